@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that the build, the tests and the benchmarks need; only the
+# missing ones, so a second run installs nothing. Uses sudo when not run as root.
+set -eu
+packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
+    # tests: real X server for screenshots, real audio through a private PulseAudio, PDF printing
+    xvfb xauth xdotool x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
+    fonts-noto-color-emoji fonts-dejavu-core
+    # benchmarks compare against OpenCV
+    python3 python3-opencv python3-numpy
+)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,64 @@
+#pragma once
+// The one record of current choices that the handlers share instead of passing state around.
+// The main window owns the instance; subsystems receive a reference, so a test can make its own.
+#include "core/vocabulary.h"
+
+#include <QString>
+#include <array>
+
+namespace core {
+
+struct TColorCount {
+    QString name;
+    TColor colour = 0;
+    int count = 0;
+};
+
+struct TRaskraskaCount {
+    QString name;
+    int count = 0;
+};
+
+struct Folders {
+    QString program;    // the executable's folder, no trailing separator
+    QString pack;       // program + "/pak/"
+    QString myPages;    // writable: "Мои раскраски/"
+    QString savedPages; // writable: "Сохраненные раскраски/"
+    QString unpack;     // private per-user folder of unpacked pages
+    QString data;       // where the writable files live: program folder, or the user's data folder
+};
+
+struct AppState {
+    // Tool and colour
+    QString CurrentTool;
+    QString CurrentShape;
+    TColor CurrentColour = 0;
+    QString BrushKind;
+    QString ColourKind;
+    int CurrentTexture = 0;
+    int CurrentStampSet = 0;
+    int PenSize = 0;
+    QString Language;
+
+    // Page
+    int CurrentPageIndex = 0;
+    int LastClearedPage = 0;
+
+    // Stroke
+    bool PointerDown = false;
+    int PressX = 0;
+    int PressY = 0;
+    bool MagnifierOn = false;
+    bool SpeakThread = false; // only tells that a loop worker was ever started
+
+    // Statistics, positions 1..10 and 1..1000 (index 0 unused so positions read as stored)
+    int TotalClicks = 0;
+    std::array<TColorCount, 11> ColourCounts{};
+    std::array<TRaskraskaCount, 1001> PageCounts{};
+
+    Folders folders;
+
+    bool isMulticolour() const { return BrushKind == MulticolourKind; }
+};
+
+} // namespace core
