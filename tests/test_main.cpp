@@ -4,15 +4,13 @@
 #include <QTest>
 
 namespace testing {
-std::vector<Factory>& registry()
-{
+std::vector<Factory>& registry() {
     static std::vector<Factory> factories;
     return factories;
 }
 } // namespace testing
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     int failed = 0;
     for (const auto& make : testing::registry()) {

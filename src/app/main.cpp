@@ -1,7 +1,10 @@
-#include <QApplication>
+#include "app/application.h"
+#include "app/program.h"
 
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    return 0;
+int main(int argc, char** argv) {
+    app::Application application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("raskraska"));
+    app::Program program(QCoreApplication::applicationDirPath());
+    program.start();
+    return program.run();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The literal choices that the handlers leave for one another. They are compared exactly, case
 // included, so every place uses these constants rather than retyping the words.
-#include <QString>
 #include <QRgb>
+#include <QString>
 #include <QtGlobal>
 
 namespace core {
@@ -14,12 +14,10 @@ using TColor = quint32;
 constexpr TColor MulticolourMarker = 0x12345678;
 constexpr TColor PureBlack = 0x000000; // the outline colour: no fill starts on it or crosses it
 
-inline QRgb toQRgb(TColor c)
-{
+inline QRgb toQRgb(TColor c) {
     return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
-inline TColor fromQRgb(QRgb rgb)
-{
+inline TColor fromQRgb(QRgb rgb) {
     return TColor(qRed(rgb)) | (TColor(qGreen(rgb)) << 8) | (TColor(qBlue(rgb)) << 16);
 }
 

@@ -1,0 +1,16 @@
+#include "app/application.h"
+
+#include "app/guarded.h"
+
+namespace app {
+
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    bool handled = false;
+    guarded([&] { handled = QApplication::notify(receiver, event); });
+    return handled;
+}
+
+} // namespace app

@@ -1,0 +1,18 @@
+#pragma once
+#include "core/app_state.h"
+
+namespace app {
+
+// Whether files can be created in a folder, found by creating one: permission bits do not tell
+// the whole story (root, read-only mounts, immutable folders).
+bool canCreateFilesIn(const QString& folder);
+
+// The program's folders. When the program folder is writable everything lives beside the
+// program; an installed copy keeps its writable files in the user's data folder instead.
+core::Folders resolveFolders(const QString& programFolder);
+
+// Creates the folders the start needs (own and saved pictures); returns false if one could not
+// be made.
+bool createWritableFolders(const core::Folders& folders);
+
+} // namespace app

@@ -1,0 +1,46 @@
+#include "app/program.h"
+
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/splash.h"
+
+#include <QApplication>
+
+namespace app {
+
+const QString Program::LoadingTitle = QStringLiteral("Загрузка...");
+const QString Program::Title = QStringLiteral("Zorbello Раскраска");
+
+Program::Program(const QString& programFolder)
+    : m_programFolder(programFolder) {}
+
+Program::~Program() = default;
+
+void Program::start() {
+    QGuiApplication::setApplicationDisplayName(LoadingTitle);
+    auto splash = std::make_unique<TFm_Splash>();
+    if (onSplash)
+        onSplash(splash.get());
+    splash->show();
+    splash->repaintNow();
+    splash->step();
+
+    m_form = std::make_unique<TForm1>(m_programFolder, splash.get());
+    m_options = std::make_unique<TFm_Options>(m_form.get());
+    m_form->attachOptions(m_options.get());
+    splash->step();
+    // The About and new-version windows come with the online features; their steps stay.
+    splash->step();
+    splash->step();
+    splash->step();
+    splash->step();
+    splash->step();
+    QGuiApplication::setApplicationDisplayName(Title);
+}
+
+int Program::run() {
+    m_form->showMaximized();
+    return QApplication::exec();
+}
+
+} // namespace app

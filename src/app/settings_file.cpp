@@ -1,0 +1,98 @@
+#include "app/settings_file.h"
+
+#include "core/cp1251.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+
+namespace app {
+
+namespace {
+
+const QString Section = QStringLiteral("Настройки");
+const QString KeyInterface = QStringLiteral("Интерфейс");
+const QString KeyMouse = QStringLiteral("Мышка");
+const QString KeyScreen = QStringLiteral("Экран");
+const QString KeySound = QStringLiteral("Звук");
+const QString Baby = QStringLiteral("Малыш");
+const QString Children = QStringLiteral("Детский");
+
+// The keys of our one section, as the profile functions see them: names without regard to
+// case, values trimmed, the first occurrence wins.
+QHash<QString, QString> parseSection(const QString& text) {
+    QHash<QString, QString> keys;
+    bool inSection = false;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            const qsizetype end = line.indexOf(QLatin1Char(']'));
+            inSection = end > 0 &&
+                        line.mid(1, end - 1).trimmed().compare(Section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq <= 0 || line.startsWith(QLatin1Char(';')))
+            continue;
+        const QString key = line.left(eq).trimmed().toLower();
+        if (!keys.contains(key))
+            keys.insert(key, line.mid(eq + 1).trimmed());
+    }
+    return keys;
+}
+
+// An integer other than 0 is true; a missing key or a value that is not an integer gives the
+// default.
+bool readBool(const QHash<QString, QString>& keys, const QString& key, bool fallback) {
+    const auto it = keys.constFind(key.toLower());
+    if (it == keys.constEnd())
+        return fallback;
+    bool ok = false;
+    const long long value = it->toLongLong(&ok);
+    return ok ? value != 0 : fallback;
+}
+
+} // namespace
+
+SettingsReadResult SettingsFile::read() const {
+    SettingsReadResult result;
+    if (!QFileInfo::exists(m_path))
+        return result; // a missing file reads as all defaults
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.failed = true;
+        result.settings = Settings{true, false, false, false};
+        return result;
+    }
+    const auto keys = parseSection(core::fromCp1251(file.readAll()));
+    Settings& s = result.settings;
+    s.babyTab = keys.value(KeyInterface.toLower(), Baby) == Baby;
+    s.mouseGuard = readBool(keys, KeyMouse, false);
+    s.fullScreen = readBool(keys, KeyScreen, true);
+    s.soundOff = readBool(keys, KeySound, true);
+    return result;
+}
+
+QByteArray SettingsFile::encode(const Settings& s) {
+    const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
+    const QString text =
+        QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
+            .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
+                 KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
+    return core::toCp1251(text);
+}
+
+bool SettingsFile::write(const Settings& settings) const {
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = encode(settings);
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace app

@@ -1,0 +1,29 @@
+#pragma once
+#include <QWidget>
+
+class QProgressBar;
+
+namespace app {
+
+// The splash window shown while the main window is made; it repaints synchronously because no
+// messages are processed until the start is over.
+class TFm_Splash : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFm_Splash(QWidget* parent = nullptr);
+
+    // One step: the bar moves on by one and the window repaints at once; never past the maximum.
+    void step();
+    void raiseMaximum(int by);
+    void repaintNow();
+
+    QProgressBar* progressBar() const { return m_bar; }
+
+signals:
+    void stepped(int position, int maximum);
+
+private:
+    QProgressBar* m_bar;
+};
+
+} // namespace app

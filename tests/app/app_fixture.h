@@ -1,0 +1,44 @@
+#pragma once
+// A program folder of its own for each test, and the messages the program shows, recorded.
+#include "app/message_box.h"
+
+#include <QTemporaryDir>
+#include <vector>
+
+struct MessageRecorder {
+    std::vector<app::Message> messages;
+    app::MessagePresenter previous;
+    MessageRecorder() {
+        previous =
+            app::setMessagePresenter([this](const app::Message& m) { messages.push_back(m); });
+    }
+    ~MessageRecorder() { app::setMessagePresenter(previous); }
+};
+
+#include <QFile>
+#include <QProcess>
+#include <unistd.h>
+
+// Makes a folder refuse new files for the life of the object. Root ignores permission bits, so
+// it is made immutable instead; returns false from ok() where neither works.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(QString path)
+        : m_path(std::move(path)) {
+        if (geteuid() == 0)
+            m_ok = QProcess::execute("chattr", {"+i", m_path}) == 0;
+        else
+            m_ok = QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ExeOwner);
+    }
+    ~ReadOnlyFolder() {
+        if (geteuid() == 0)
+            QProcess::execute("chattr", {"-i", m_path});
+        else
+            QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_path;
+    bool m_ok = false;
+};

@@ -1,0 +1,294 @@
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/program.h"
+#include "app/splash.h"
+#include "app_fixture.h"
+#include "core/cp1251.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestProgram : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void splashGetsTwelveStepsAndIsFullFromTheTenth() {
+        QTemporaryDir dir;
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        QList<QPair<int, int>> steps;
+        program.onSplash = [&](app::TFm_Splash* s) {
+            connect(s, &app::TFm_Splash::stepped, [&](int pos, int max) {
+                steps.append({pos, max});
+            });
+        };
+        QCOMPARE(QGuiApplication::applicationDisplayName(),
+                 QGuiApplication::applicationDisplayName());
+        program.start();
+        QCOMPARE(steps.size(), 12);
+        for (int i = 0; i < steps.size(); ++i) {
+            QCOMPARE(steps[i].second, 10);
+            QCOMPARE(steps[i].first, std::min(i + 1, 10));
+        }
+        QCOMPARE(QGuiApplication::applicationDisplayName(), app::Program::Title);
+        QCOMPARE(program.mainWindow()->windowTitle(), QString("Zorbello раскраска 3.8"));
+        QVERIFY(messages.messages.empty());
+    }
+
+    void titleReadsLoadingWhileTheWindowIsMade() {
+        QTemporaryDir dir;
+        app::Program program(dir.path());
+        QString during;
+        program.onSplash = [&](app::TFm_Splash*) {
+            during = QGuiApplication::applicationDisplayName();
+        };
+        program.start();
+        QCOMPARE(during, QString("Загрузка..."));
+    }
+
+    void startValuesAndFolders() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("temp-keep");
+        QFile stray(dir.filePath("temp"));
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QVERIFY(!QFile::exists(dir.filePath("temp")));
+        QVERIFY(QDir(dir.filePath("Мои раскраски")).exists());
+        QVERIFY(QDir(dir.filePath("Сохраненные раскраски")).exists());
+        QCOMPARE(form->AppState.Language, QString("rus"));
+        QCOMPARE(form->AppState.PenSize, 25);
+        QCOMPARE(form->AppState.ColourCounts[1].name, QString("Красный"));
+        QCOMPARE(form->AppState.ColourCounts[8].name, QString("Белый"));
+        QVERIFY(form->AppState.ColourCounts[9].name.isEmpty());
+        QVERIFY(form->N3->isChecked() && !form->N4->isChecked());
+        QVERIFY(!form->Panel_Tree->isVisibleTo(form) && !form->Panel_Stat->isVisibleTo(form));
+        QCOMPARE(form->Panel_Right->width(), 145);
+    }
+
+    void aFolderNamedTempIsLeftAlone() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("temp/inside"));
+        app::Program program(dir.path());
+        program.start();
+        QVERIFY(QDir(dir.filePath("temp/inside")).exists());
+    }
+
+    void foldersComeBackAtEveryStart() {
+        QTemporaryDir dir;
+        {
+            app::Program first(dir.path());
+            first.start();
+        }
+        QVERIFY(QDir(dir.filePath("Мои раскраски")).removeRecursively());
+        QVERIFY(QDir(dir.filePath("Сохраненные раскраски")).removeRecursively());
+        app::Program second(dir.path());
+        second.start();
+        QVERIFY(QDir(dir.filePath("Мои раскраски")).exists());
+        QVERIFY(QDir(dir.filePath("Сохраненные раскраски")).exists());
+    }
+
+    void mainWindowHasItsControls() {
+        QTemporaryDir dir;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        for (const char* name : {"Panel1",         "Panel_Color",
+                                 "PageControl1",   "TabSheet1",
+                                 "TabSheet2",      "Panel_left",
+                                 "BitBtn6",        "But_kist",
+                                 "But_Erase",      "But_Kras",
+                                 "btn9",           "btn12",
+                                 "Panel_Right",    "Panel_Buttons_Right",
+                                 "Button_Stat",    "Button_Folder",
+                                 "But_Sneg",       "But_Bolonchik",
+                                 "Panel_Tree",     "TreeView1",
+                                 "pnl1",           "Panel_Stat",
+                                 "Panel_PaintBox", "Panel2",
+                                 "Panel3",         "PageControl_Dop",
+                                 "Tab_PenSize",    "Tab_Shtamp",
+                                 "Tab_Effect",     "Tab_Zalivka",
+                                 "Panel4",         "Button_Rotate",
+                                 "BitBtn19",       "BitBtn22",
+                                 "PaintBox1",      "Label_Load",
+                                 "img4",           "Label_Error",
+                                 "Label_Error2",   "Button_RndRaskraska",
+                                 "Button_Sterka",  "Button_RndRaskraska2",
+                                 "Button_Sterka2", "Image2",
+                                 "Image3",         "Image1_Color",
+                                 "Image10_Color"})
+            QVERIFY2(form->findChild<QWidget*>(name), name);
+        QCOMPARE(form->Panel_Color->height(), 156);
+        QCOMPARE(form->Panel_left->width(), 135);
+        QCOMPARE(form->Panel3->height(), 100);
+        QCOMPARE(form->Panel4->width(), 236);
+        QVERIFY(!form->findChild<QWidget*>("btn9")->isVisibleTo(form));
+        QVERIFY(!form->img4->isVisibleTo(form));
+        QCOMPARE(form->PageControl1->tabText(0), QString("Режим малыш"));
+        QCOMPARE(form->PageControl1->tabText(1), QString("Детский"));
+
+        // The menu, item by item, with its separators and hidden menus.
+        QStringList seen;
+        for (QAction* top : form->menuBar()->actions()) {
+            QString line = top->text() + (top->isVisible() ? ":" : " (hidden):");
+            for (QAction* item : top->menu()->actions())
+                line += " " + (item->isSeparator() ? QString("-") : item->text());
+            seen << line;
+        }
+        QCOMPARE(
+            seen,
+            QStringList({
+                "Файл: Открыть свою раскраску... Сохранить раскраску... Открыть папку программы - "
+                "Настройки программы... Печать раскраски - Выход",
+                "Раскраски детей: Отправить работу ребенка Посмотреть работы детей Отправить "
+                "раскраски для детей",
+                "Язык обучения: Русский язык Англиский язык",
+                "О программе: О программе... Есть идея, напиши нам",
+                "Новая версия программы (hidden): Что нового...",
+                "Автору (hidden): Загрузить свою текстуру",
+            }));
+    }
+
+    void languageRadioItems() {
+        QTemporaryDir dir;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        form->N4->trigger();
+        QCOMPARE(form->AppState.Language, QString("eng"));
+        QVERIFY(form->N4->isChecked() && !form->N3->isChecked());
+        form->N3->trigger();
+        QCOMPARE(form->AppState.Language, QString("rus"));
+        QVERIFY(form->N3->isChecked() && !form->N4->isChecked());
+    }
+
+    void noSettingsFileStartsBabyFullScreenSilentAndCloseWritesIt() {
+        QTemporaryDir dir;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QCOMPARE(form->PageControl1->currentIndex(), 0);
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+        form->show();
+        QVERIFY(program.options()->CheckBox_Sound->isChecked());
+        QVERIFY(program.options()->CheckBox_ScreenAll->isChecked());
+        QVERIFY(!program.options()->CheckBox_MouseOut->isChecked());
+        QVERIFY(!form->Label_Load->isVisibleTo(form));
+        QVERIFY(!form->Timer_Color->isActive());
+        form->close();
+        QCOMPARE(
+            readAll(dir.filePath("config.ini")),
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\nЭкран=1\r\nЗвук=1\r\n"));
+    }
+
+    void storedChildrensTabAndHandAddedSectionGoneAfterClose() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(core::toCp1251(
+            "[Свое]\nа=1\n[Настройки]\nИнтерфейс=Детский\nМышка=1\nЭкран=0\nЗвук=0\n"));
+        f.close();
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QCOMPARE(form->PageControl1->currentIndex(), 1);
+        form->show();
+        QVERIFY(program.options()->CheckBox_MouseOut->isChecked());
+        QVERIFY(!program.options()->CheckBox_Sound->isChecked());
+        form->close();
+        QCOMPARE(
+            readAll(dir.filePath("config.ini")),
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n"));
+    }
+
+    void exitLeavesTheSettingsFileUntouched() {
+        QTemporaryDir dir;
+        const QByteArray before = core::toCp1251("[Настройки]\nЗвук=0\n");
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+        f.close();
+        app::Program program(dir.path());
+        program.start();
+        program.mainWindow()->show();
+        program.options()->CheckBox_Sound->setChecked(true);
+        program.mainWindow()->findChild<QAction*>("menu_exit")->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(readAll(dir.filePath("config.ini")), before);
+    }
+
+    void largestWindowSizeIsTheScreenPlusTheFrame() {
+        QCOMPARE(app::TForm1::largestWindowSize({1920, 1080}, {1296, 1010}, {1280, 960}),
+                 QSize(1936, 1130));
+        QTemporaryDir dir;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        form->show();
+        QCOMPARE(form->maximumSize(), form->screen()->size());
+        QCOMPARE(form->width(),
+                 std::min(form->screen()->availableGeometry().right() + 1, form->maximumWidth()));
+    }
+
+    void aFailedStepIsShownAndTheStartCompletes() {
+        QTemporaryDir dir;
+        QFile blocker(dir.filePath("Мои раскраски")); // a file where the folder must go
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QCOMPARE(messages.messages.size(), size_t(1));
+        QVERIFY(messages.messages[0].text.contains("Мои раскраски"));
+        QCOMPARE(form->AppState.PenSize, 25);
+        QCOMPARE(form->windowTitle(), QString("Zorbello раскраска 3.8"));
+        QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    void readOnlyProgramFolderStillStartsComplete() {
+        QTemporaryDir dir;
+        ReadOnlyFolder locked(dir.path());
+        if (!locked.ok())
+            QSKIP("this machine cannot make a folder read-only");
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QCOMPARE(form->AppState.folders.data, QDir::cleanPath(data));
+        QVERIFY(QDir(form->AppState.folders.myPages).exists());
+        QVERIFY(QDir(form->AppState.folders.savedPages).exists());
+        QVERIFY(!QDir(dir.filePath("Мои раскраски")).exists());
+        form->show();
+        form->close();
+        QVERIFY(QFile::exists(QDir(data).filePath("config.ini")));
+        QVERIFY2(messages.messages.empty(),
+                 messages.messages.empty() ? "" : qPrintable(messages.messages[0].text));
+        QDir(data).removeRecursively();
+    }
+};
+RASKRASKA_TEST(TestProgram)
+#include "test_program.moc"

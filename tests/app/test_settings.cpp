@@ -1,0 +1,117 @@
+#include "app/settings_file.h"
+#include "app_fixture.h"
+#include "core/cp1251.h"
+#include "test_registry.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+void writeCp1251(const QString& path, const QString& text) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(core::toCp1251(text));
+}
+
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void read_data() {
+        QTest::addColumn<QString>("content"); // empty: no file at all
+        QTest::addColumn<bool>("babyTab");
+        QTest::addColumn<bool>("mouseGuard");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::addColumn<bool>("soundOff");
+        const QString all = "[Настройки]\nИнтерфейс=%1\nМышка=%2\nЭкран=%3\nЗвук=%4\n";
+        QTest::newRow("no file") << QString() << true << false << true << true;
+        QTest::newRow("empty file") << QString(" ") << true << false << true << true;
+        QTest::newRow("all valid")
+            << all.arg("Детский", "1", "0", "0") << false << true << false << false;
+        QTest::newRow("other tab value")
+            << all.arg("Взрослый", "0", "1", "1") << false << false << true << true;
+        QTest::newRow("tab value is exact")
+            << all.arg("малыш", "0", "1", "1") << false << false << true << true;
+        QTest::newRow("non-zero is true")
+            << all.arg("Малыш", "7", "-2", "1") << true << true << true << true;
+        QTest::newRow("damaged values fall back one by one")
+            << all.arg("Малыш", "да", "x1", "0") << true << false << true << false;
+        QTest::newRow("interface missing")
+            << QString("[Настройки]\nМышка=1\n") << true << true << true << true;
+        QTest::newRow("mouse missing")
+            << QString("[Настройки]\nЭкран=0\nЗвук=0\n") << true << false << false << false;
+        QTest::newRow("screen missing")
+            << QString("[Настройки]\nЭкран=\n") << true << false << true << true;
+        QTest::newRow("sound missing")
+            << QString("[Настройки]\nЗвук\n") << true << false << true << true;
+        QTest::newRow("keys of another section are not ours")
+            << QString("[Другое]\nИнтерфейс=Детский\nЗвук=0\n") << true << false << true << true;
+        QTest::newRow("windows line ends")
+            << QString("[Настройки]\r\nЗвук=0\r\n") << true << false << true << false;
+    }
+    void read() {
+        QFETCH(QString, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        if (!content.isEmpty())
+            writeCp1251(path, content);
+        const app::SettingsReadResult r = app::SettingsFile(path).read();
+        QVERIFY(!r.failed);
+        QTEST(r.settings.babyTab, "babyTab");
+        QTEST(r.settings.mouseGuard, "mouseGuard");
+        QTEST(r.settings.fullScreen, "fullScreen");
+        QTEST(r.settings.soundOff, "soundOff");
+    }
+
+    void unreadableFileWarnsWithEveryFlagOff() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        QVERIFY(QDir().mkpath(path)); // a folder in the file's place cannot be read
+        const app::SettingsReadResult r = app::SettingsFile(path).read();
+        QVERIFY(r.failed);
+        QVERIFY(r.settings.babyTab);
+        QVERIFY(!r.settings.mouseGuard && !r.settings.fullScreen && !r.settings.soundOff);
+    }
+
+    void writesExactlyFiveLinesInCp1251() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        writeCp1251(path, "[Мое]\nключ=1\n[Настройки]\nЛишний=5\n");
+        app::Settings s;
+        s.babyTab = false;
+        s.mouseGuard = true;
+        s.fullScreen = false;
+        s.soundOff = true;
+        QVERIFY(app::SettingsFile(path).write(s));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(
+            bytes,
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=1\r\n"));
+        QCOMPARE(quint8(bytes[1]), quint8(0xCD)); // "Н" in Windows-1251, one byte
+        const app::Settings back = app::SettingsFile(path).read().settings;
+        QVERIFY(!back.babyTab && back.mouseGuard && !back.fullScreen && back.soundOff);
+    }
+
+    void failedWriteKeepsTheOldFile() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        const QString old = "[Настройки]\nЗвук=0\n";
+        writeCp1251(path, old);
+        {
+            ReadOnlyFolder locked(dir.path());
+            if (!locked.ok())
+                QSKIP("this machine cannot make a folder read-only");
+            QVERIFY(!app::SettingsFile(path).write(app::Settings{}));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), core::toCp1251(old));
+    }
+};
+RASKRASKA_TEST(TestSettings)
+#include "test_settings.moc"
