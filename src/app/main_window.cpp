@@ -8,64 +8,21 @@
 #include "app/splash.h"
 #include "core/random_source.h"
 
-#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolButton>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace app {
 
 namespace {
-
-constexpr int RightPanelWidth = 145; // only the column of buttons shows
 const QString Caption = QStringLiteral("Zorbello раскраска 3.8");
-
-template <typename W> W* named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-QWidget* panel(QWidget* parent, const char* name, const QString& style = {}) {
-    auto* w = named(new QWidget(parent), name);
-    if (!style.isEmpty()) {
-        w->setAttribute(Qt::WA_StyledBackground, true);
-        w->setStyleSheet(QStringLiteral("#%1 { %2 }").arg(QLatin1String(name), style));
-    }
-    return w;
-}
-
-// A large picture button; the caption (if any) sits under the picture.
-QToolButton* pictureButton(QWidget* parent, const char* name, const QString& caption,
-                           const QString& picture, QSize size) {
-    auto* b = named(new QToolButton(parent), name);
-    b->setText(caption);
-    b->setIcon(QIcon(picture));
-    b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(size);
-    b->setIconSize(caption.isEmpty() ? size - QSize(10, 10) : QSize(48, 48));
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-struct ButtonSpec {
-    const char* name;
-    const char* caption;
-    const char* picture;
-};
-
 } // namespace
 
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent)
@@ -76,7 +33,8 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent
     resize(1296, 1010);
     buildLayout();
     buildMenu();
-    Timer_Color = named(new QTimer(this), "Timer_Color");
+    Timer_Color = new QTimer(this);
+    Timer_Color->setObjectName(QStringLiteral("Timer_Color"));
     Timer_Color->setInterval(100);
     connect(Timer_Color, &QTimer::timeout, this,
             [this] { guarded([this] { Timer_ColorTimer(); }); });
@@ -95,295 +53,6 @@ QString TForm1::settingsPath() const {
 void TForm1::splashStep() {
     if (m_splash)
         m_splash->step();
-}
-
-// ---- layout -------------------------------------------------------------------------------
-
-void TForm1::buildLayout() {
-    Panel1 = panel(this, "Panel1", QStringLiteral("background: white; border: 2px inset #c0c0c0;"));
-    setCentralWidget(Panel1);
-    auto* outer = new QVBoxLayout(Panel1);
-    outer->setContentsMargins(2, 2, 2, 2);
-    outer->setSpacing(0);
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    middle->addWidget(buildLeftRegion());
-    middle->addWidget(buildPageRegion(), 1);
-    middle->addWidget(buildRightRegion());
-    outer->addLayout(middle, 1);
-    outer->addWidget(buildColourRegion());
-}
-
-QWidget* TForm1::buildColourRegion() {
-    Panel_Color = panel(Panel1, "Panel_Color");
-    Panel_Color->setFixedHeight(156);
-    auto* layout = new QVBoxLayout(Panel_Color);
-    layout->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = named(new QTabWidget(Panel_Color), "PageControl1");
-    QFont tabs(QStringLiteral("Tahoma"));
-    tabs.setPixelSize(16);
-    PageControl1->setFont(tabs);
-    layout->addWidget(PageControl1);
-
-    TabSheet1 = panel(PageControl1, "TabSheet1");
-    TabSheet2 = panel(PageControl1, "TabSheet2");
-    PageControl1->addTab(TabSheet1, QStringLiteral("Режим малыш"));
-    PageControl1->addTab(TabSheet2, QStringLiteral("Детский"));
-
-    // "Случайная" and "Очистить" stand on both tabs.
-    struct PageButtons {
-        QWidget* tab;
-        const char* random;
-        const char* clear;
-    };
-    for (const PageButtons& t :
-         {PageButtons{TabSheet1, "Button_RndRaskraska", "Button_Sterka"},
-          PageButtons{TabSheet2, "Button_RndRaskraska2", "Button_Sterka2"}}) {
-        pictureButton(t.tab, t.random, QStringLiteral("Случайная"),
-                      QStringLiteral(":/art/glyph_random.png"), {110, 110})
-            ->move(16, 0);
-        pictureButton(t.tab, t.clear, QStringLiteral("Очистить"),
-                      QStringLiteral(":/art/glyph_clear.png"), {110, 110})
-            ->move(132, 0);
-    }
-
-    // The swatches; their pictures and handlers belong to the palettes.
-    struct Swatch {
-        const char* name;
-        QPoint at;
-    };
-    static const Swatch swatches[] = {
-        {"Image1_Color", {259, 2}}, {"Image2_Color", {369, 0}},  {"Image3_Color", {479, 1}},
-        {"Image4_Color", {588, 1}}, {"Image5_Color", {697, 0}},  {"Image6_Color", {807, 2}},
-        {"Image8_Color", {921, 2}}, {"Image7_Color", {1033, 4}}, {"Image10_Color", {1153, 1}},
-    };
-    for (const Swatch& s : swatches) {
-        auto* image = named(new QLabel(TabSheet1), s.name);
-        image->setGeometry(QRect(s.at, QSize(103, 116)));
-    }
-
-    auto* panel7 = panel(TabSheet2, "Panel7", QStringLiteral("border: 1px inset #a0a0a0;"));
-    panel7->setGeometry(255, 2, 835, 114);
-    named(new QLabel(panel7), "Image2")->setGeometry(1, 1, 833, 112);
-    named(new QLabel(TabSheet2), "Image3")->setGeometry(1128, 1, 103, 116);
-    return Panel_Color;
-}
-
-QWidget* TForm1::buildLeftRegion() {
-    Panel_left = panel(Panel1, "Panel_left");
-    Panel_left->setFixedWidth(135);
-    auto* layout = new QVBoxLayout(Panel_left);
-    layout->setContentsMargins(7, 6, 7, 6);
-    layout->setSpacing(8);
-    static const ButtonSpec tools[] = {
-        {"BitBtn6", "", ":/art/tool_shapes.png"},
-        {"But_kist", "", ":/art/tool_brush.png"},
-        {"But_Erase", "", ":/art/tool_eraser.png"},
-        {"But_Kras", "", ":/art/tool_fill.png"},
-    };
-    for (const ButtonSpec& t : tools)
-        layout->addWidget(
-            pictureButton(Panel_left, t.name, QString(), QLatin1String(t.picture), {120, 120}));
-    // The effect buttons exist but are never shown.
-    static const ButtonSpec effects[] = {{"btn9", "Волны", ""},
-                                         {"btn10", "Мозайка", ""},
-                                         {"btn11", "Инвертировать", ""},
-                                         {"btn12", "Снег", ""}};
-    for (const ButtonSpec& e : effects) {
-        auto* b = named(new QPushButton(QString::fromUtf8(e.caption), Panel_left), e.name);
-        b->hide();
-    }
-    layout->addStretch(1);
-    return Panel_left;
-}
-
-QWidget* TForm1::buildRightRegion() {
-    Panel_Right = panel(Panel1, "Panel_Right");
-    Panel_Right->setFixedWidth(RightPanelWidth);
-    auto* row = new QHBoxLayout(Panel_Right);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-
-    Panel_Buttons_Right = panel(Panel_Right, "Panel_Buttons_Right");
-    Panel_Buttons_Right->setFixedWidth(132);
-    auto* buttons = new QVBoxLayout(Panel_Buttons_Right);
-    buttons->setContentsMargins(6, 6, 6, 6);
-    buttons->setSpacing(8);
-    static const ButtonSpec specs[] = {
-        {"Button_Stat", "Статистика", ":/art/glyph_stats.png"},
-        {"Button_Folder", "Раскраски", ":/art/glyph_folder.png"},
-        {"But_Sneg", "", ":/art/tool_stamp.png"},
-        {"But_Bolonchik", "", ":/art/tool_spray.png"},
-    };
-    for (const ButtonSpec& b : specs) {
-        const QString caption = QString::fromUtf8(b.caption);
-        const QSize size = caption.isEmpty() ? QSize(120, 120) : QSize(120, 80);
-        buttons->addWidget(
-            pictureButton(Panel_Buttons_Right, b.name, caption, QLatin1String(b.picture), size));
-    }
-    buttons->addStretch(1);
-    row->addWidget(Panel_Buttons_Right);
-
-    Panel_Tree = panel(Panel_Right, "Panel_Tree");
-    auto* treeLayout = new QVBoxLayout(Panel_Tree);
-    treeLayout->setContentsMargins(0, 0, 0, 0);
-    TreeView1 = named(new QTreeWidget(Panel_Tree), "TreeView1");
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setCursor(Qt::PointingHandCursor);
-    QFont treeFont(QStringLiteral("Tahoma"));
-    treeFont.setPixelSize(15);
-    TreeView1->setFont(treeFont);
-    TreeView1->setStyleSheet(QStringLiteral("QTreeWidget { background: rgb(253, 248, 200); }"));
-    TreeView1->setIconSize(QSize(24, 24));
-    TreeView1->setIndentation(27);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    treeLayout->addWidget(TreeView1, 1);
-    auto* pnl1 = panel(Panel_Tree, "pnl1");
-    pnl1->hide();
-    treeLayout->addWidget(pnl1);
-    row->addWidget(Panel_Tree);
-
-    Panel_Stat = panel(Panel_Right, "Panel_Stat");
-    row->addWidget(Panel_Stat);
-    row->addStretch(1);
-    return Panel_Right;
-}
-
-QWidget* TForm1::buildPageRegion() {
-    Panel_PaintBox = panel(Panel1, "Panel_PaintBox");
-    auto* fill = new QVBoxLayout(Panel_PaintBox);
-    fill->setContentsMargins(0, 0, 0, 0);
-    Panel2 = panel(Panel_PaintBox, "Panel2", QStringLiteral("background: white;"));
-    fill->addWidget(Panel2);
-
-    auto* column = new QVBoxLayout(Panel2);
-    column->setContentsMargins(1, 1, 1, 1);
-    column->setSpacing(0);
-
-    Panel3 = panel(Panel2, "Panel3");
-    Panel3->setFixedHeight(100);
-    auto* strip = new QHBoxLayout(Panel3);
-    strip->setContentsMargins(0, 0, 0, 0);
-    PageControl_Dop = named(new QStackedWidget(Panel3), "PageControl_Dop");
-    Tab_PenSize = panel(PageControl_Dop, "Tab_PenSize");
-    Tab_Shtamp = panel(PageControl_Dop, "Tab_Shtamp");
-    Tab_Effect = panel(PageControl_Dop, "Tab_Effect");
-    Tab_Zalivka = panel(PageControl_Dop, "Tab_Zalivka");
-    for (QWidget* page : {Tab_PenSize, Tab_Shtamp, Tab_Effect, Tab_Zalivka})
-        PageControl_Dop->addWidget(page);
-    strip->addWidget(PageControl_Dop, 1);
-
-    Panel4 = panel(Panel3, "Panel4");
-    Panel4->setFixedWidth(236);
-    auto* history = new QHBoxLayout(Panel4);
-    history->setContentsMargins(2, 2, 2, 2);
-    history->setSpacing(4);
-    static const ButtonSpec specs[] = {
-        {"Button_Rotate", "Повернуть", ":/art/glyph_rotate.png"},
-        {"BitBtn19", "Назад", ":/art/glyph_back.png"},
-        {"BitBtn22", "Вперед", ":/art/glyph_forward.png"},
-    };
-    for (const ButtonSpec& b : specs)
-        history->addWidget(pictureButton(Panel4, b.name, QString::fromUtf8(b.caption),
-                                         QLatin1String(b.picture), {74, 94}));
-    strip->addWidget(Panel4);
-    column->addWidget(Panel3);
-
-    PaintBox1 = new PaintBox(Panel2);
-    column->addWidget(PaintBox1, 1);
-
-    // Overlays over the page, placed by hand.
-    Label_Load =
-        named(new QLabel(QStringLiteral("Загрузка программы. Подождите немножко..."), Panel2),
-              "Label_Load");
-    Label_Load->setAlignment(Qt::AlignCenter);
-    Label_Load->setStyleSheet(QStringLiteral("color: green; font-weight: bold; font-size: 20px;"));
-    Label_Load->setGeometry(300, 400, 600, 40);
-
-    img4 = named(new QLabel(Panel2), "img4");
-    img4->setFixedSize(200, 200);
-    img4->setScaledContents(true);
-    img4->setAttribute(Qt::WA_TransparentForMouseEvents); // presses over the lens reach the page
-    img4->hide();
-
-    Label_Error =
-        named(new QLabel(QStringLiteral("Файлы раскрасок не найдены."), Panel2), "Label_Error");
-    Label_Error->setStyleSheet(QStringLiteral("color: red; font-weight: bold; font-size: 18px;"));
-    Label_Error->setGeometry(40, 115, 360, 30);
-    Label_Error->hide();
-    Label_Error2 = named(new QLabel(Panel2), "Label_Error2");
-    Label_Error2->setStyleSheet(
-        QStringLiteral("color: blue; text-decoration: underline; font-size: 18px;"));
-    Label_Error2->setCursor(Qt::PointingHandCursor);
-    Label_Error2->setGeometry(410, 115, 360, 30);
-    Label_Error2->hide();
-    return Panel_PaintBox;
-}
-
-void TForm1::buildMenu() {
-    struct Item {
-        const char* name; // nullptr: a separator
-        const char* caption;
-        void (TForm1::*handler)();
-    };
-    struct Menu {
-        const char* name;
-        const char* caption;
-        std::vector<Item> items;
-        bool visible = true;
-    };
-    const std::vector<Menu> menus = {
-        {"menu_file",
-         "Файл",
-         {{"menu_open", "Открыть свою раскраску...", nullptr},
-          {"menu_Save", "Сохранить раскраску...", nullptr},
-          {"menu_openfolder", "Открыть папку программы", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"menu_options", "Настройки программы...", &TForm1::menu_optionsClick},
-          {"menu_print", "Печать раскраски", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"menu_exit", "Выход", &TForm1::menu_exitClick}}},
-        {"menu_Coloring",
-         "Раскраски детей",
-         {{"menu_ColroingSend", "Отправить работу ребенка", nullptr},
-          {"menu_ColoringView", "Посмотреть работы детей", nullptr},
-          {"N5", "Отправить раскраски для детей", nullptr}}},
-        {"N1",
-         "Язык обучения",
-         {{"N3", "Русский язык", &TForm1::N3Click}, {"N4", "Англиский язык", &TForm1::N4Click}}},
-        {"menu_about",
-         "О программе",
-         {{"menu_Menu_About", "О программе...", nullptr},
-          {"menu_Mail", "Есть идея, напиши нам", nullptr}}},
-        {"N17", "Новая версия программы", {{"N18", "Что нового...", nullptr}}, false},
-        {"N16", "Автору", {{"N19", "Загрузить свою текстуру", nullptr}}, false},
-    };
-    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    for (const Menu& m : menus) {
-        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.caption));
-        menu->setObjectName(QLatin1String(m.name));
-        menu->menuAction()->setObjectName(QLatin1String(m.name));
-        menu->menuAction()->setVisible(m.visible);
-        for (const Item& item : m.items) {
-            if (!item.name) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(QString::fromUtf8(item.caption));
-            action->setObjectName(QLatin1String(item.name));
-            if (item.handler)
-                connect(action, &QAction::triggered, this,
-                        [this, h = item.handler] { guarded([this, h] { (this->*h)(); }); });
-        }
-    }
-    N3 = findChild<QAction*>(QStringLiteral("N3"));
-    N4 = findChild<QAction*>(QStringLiteral("N4"));
-    auto* languages = new QActionGroup(this);
-    for (QAction* radio : {N3, N4}) {
-        radio->setCheckable(true);
-        languages->addAction(radio);
-    }
-    N3->setChecked(true);
 }
 
 // ---- life of the window -------------------------------------------------------------------

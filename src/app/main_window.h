@@ -22,6 +22,8 @@ class TFm_Splash;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
+    static constexpr int RightPanelWidth = 145; // only the column of buttons shows
+
     // The splash may be null (tests); the options dialog is attached once the entry has made it.
     TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent = nullptr);
     ~TForm1() override;
