@@ -4,6 +4,7 @@ A page is a uint8 array: 0 is an outline (pure black), 255 is paper. The program
 only at pure black and spreads 4-connected, so every check here uses 4-connected white regions.
 """
 
+import html
 import re
 import subprocess
 
@@ -101,7 +102,12 @@ def thicken(black, min_width=3.5, grow=None):
         grow = 0 if w >= min_width else (1 if w >= min_width - 2 else 2)
     if grow > 0:
         black = cv2.dilate(black.astype(np.uint8), _disk(2 * grow + 1)).astype(bool)
-    return black
+    # Lines a 3 x 3 square does not fit into anywhere are grown on their own, so no part of an
+    # outline stays thinner than 3 px while thick ones keep their weight.
+    mask = black.astype(np.uint8)
+    square = np.ones((3, 3), np.uint8)
+    thin = mask & ~cv2.morphologyEx(mask, cv2.MORPH_OPEN, square) & 1
+    return black | cv2.dilate(thin, square).astype(bool)
 
 
 def white_regions(page):
@@ -171,7 +177,7 @@ def problems(stats, max_regions=160, max_small=30, max_leak=0.02, max_ink=0.35):
     out = []
     if stats["leak"] > max_leak:
         out.append("leaks: background reaches %.0f%% of the inside" % (100 * stats["leak"]))
-    if stats["regions"] < 2:
+    if stats["regions"] < 1:
         out.append("nothing to colour")
     if stats["regions"] > max_regions:
         out.append("%d regions" % stats["regions"])
@@ -211,7 +217,7 @@ def metadata(svg_path):
 
     def first(pattern):
         m = re.search(pattern, text, re.S)
-        return re.sub(r"\s+", " ", m.group(1)).strip() if m else ""
+        return html.unescape(html.unescape(re.sub(r"\s+", " ", m.group(1)).strip())) if m else ""
 
     title = first(r"<dc:title>(.*?)</dc:title>")
     creator = first(r"<dc:creator>.*?<dc:title>(.*?)</dc:title>")

@@ -80,10 +80,14 @@ def read_pack(path):
     data = open(path, "rb").read()
     pos, out = 0, []
     while pos < len(data):
+        if pos + 2 > len(data):
+            raise ValueError("%s: record header runs past the end" % path)
         (length,) = struct.unpack_from("<H", data, pos)
+        start = pos + 6 + length
+        if start > len(data):
+            raise ValueError("%s: record header runs past the end" % path)
         name = data[pos + 2:pos + 2 + length].decode("cp1251")
         (size,) = struct.unpack_from("<I", data, pos + 2 + length)
-        start = pos + 6 + length
         if start + size > len(data):
             raise ValueError("%s: record %s runs past the end" % (path, name))
         out.append((name, data[start:start + size]))
@@ -160,7 +164,59 @@ def main():
         f.write("pack\tpage\tdrawing\ttitle\tauthor\n")
         for row in credits:
             f.write("\t".join(row) + "\n")
+    write_readme(os.path.join(args.out, "README.md"), packs, credits)
     return 1 if rejected else 0
+
+
+README = """# Sample page packs
+
+The colouring pages that come with the program, one pack per theme:
+
+{packs}
+
+Each page is a 1000 x 750 (or 750 x 1000) black-and-white picture stored as a 1-bit Windows
+bitmap: white paper, pure black (0, 0, 0) outlines at least 3 px wide, every area closed so that
+the fill bucket stays inside it.
+
+## Sources and licence
+
+Every page is converted from a drawing of the Open Clip Art Library as packaged by Debian
+(`openclipart-svg`, files under /usr/share/openclipart/svg/). The library dedicates its
+drawings to the public domain (Creative Commons CC0 1.0); no permission is needed, but we
+gladly name the authors below (from each drawing's dc:creator metadata).
+
+## Regenerating
+
+Needs the Debian packages `openclipart-svg`, `librsvg2-bin`, `python3-numpy`, `python3-opencv`
+(and `imagemagick` for contact sheets).
+
+    /usr/bin/python3 tools/pages/make_pages.py [--pak-tool build/bin/raskraska-pak] [--sheet pages.png]
+
+The script reads `tools/pages/pages.tsv` (pack, page name, drawing, conversion options), renders
+each drawing with rsvg-convert, turns it into line art (ready line art is thresholded; colour
+drawings keep their near-black parts, lose their fills and get black edges where colours meet),
+thickens thin lines, merges specks and slivers into the outline, and then checks the page by
+filling its areas: a page whose outside reaches into the drawing, or with too many tiny areas,
+is rejected and left out. It writes the packs here, reads each one back to verify it, and
+refreshes `tools/pages/credits.tsv` and this file. To add a page, add a line to pages.tsv;
+`tools/pages/sheet.py OUT.png colour|bw FILE.svg...` shows candidates as the fill sees them.
+
+A parent can make a pack of their own pictures the same way, or with the `raskraska-pak` tool;
+any file of the record layout (name length, Windows-1251 name, data length, BMP data) works.
+
+## Authors
+
+| Pack | Page | Drawing | Title | Author |
+|---|---|---|---|---|
+{credits}
+"""
+
+
+def write_readme(path, packs, credits):
+    pack_lines = "\n".join("- %s.pak: %d pages" % (pack, len(pages)) for pack, pages in packs.items())
+    credit_lines = "\n".join("| %s | %s | %s | %s | %s |" % row for row in credits)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(README.format(packs=pack_lines, credits=credit_lines))
 
 
 if __name__ == "__main__":
