@@ -1,0 +1,41 @@
+#include "library/bmp_file.h"
+
+#include "core/error.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QSaveFile>
+
+namespace library {
+
+QImage BmpFile::toIndexed8(const QImage& image) {
+    // AvoidDither keeps a page of 256 colours or fewer exact; only richer pictures are dithered.
+    QImage indexed = image.convertToFormat(QImage::Format_RGB32)
+                         .convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither);
+    QList<QRgb> table = indexed.colorTable();
+    while (table.size() < 256)
+        table.append(qRgb(0, 0, 0));
+    indexed.setColorTable(table);
+    return indexed;
+}
+
+QByteArray BmpFile::encode(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "BMP"))
+        throw core::Error(QStringLiteral("Не удалось закодировать картинку в формате BMP"));
+    return bytes;
+}
+
+void BmpFile::save(const QImage& image, const QString& path) {
+    const QByteArray bytes = encode(image);
+    QSaveFile file(path);
+    const bool ok =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!ok)
+        throw core::Error(QStringLiteral("Не удалось сохранить картинку в файл %1: %2")
+                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+} // namespace library

@@ -1,0 +1,50 @@
+#include "library/pack_check.h"
+
+#include "core/error.h"
+#include "library/pack_reader.h"
+#include "library/page_name.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QSet>
+
+namespace library {
+
+PackCheckReport PackCheck::check(const QString& packPath) {
+    PackReader reader(packPath);
+    if (!reader.open())
+        throw core::Error(QStringLiteral("Не удалось открыть пакет %1: %2")
+                              .arg(QDir::toNativeSeparators(packPath), reader.errorString()));
+    PackCheckReport report;
+    QSet<QString> seen;
+    PackRecord record;
+    QByteArray data;
+    while (true) {
+        data.clear();
+        QBuffer page(&data);
+        page.open(QIODevice::WriteOnly);
+        if (!reader.next(record, &page))
+            break;
+        const int number = ++report.records;
+        auto problem = [&](const QString& text) {
+            report.problems.append({number, record.name, text});
+        };
+        if (record.truncated)
+            problem(QStringLiteral("запись обрывается: заявлено %1 байт данных, есть %2")
+                        .arg(record.declaredLength)
+                        .arg(record.dataLength));
+        if (!isSafePageName(record.name))
+            problem(QStringLiteral("недопустимое имя файла: страница не будет распакована"));
+        else if (!record.name.endsWith(QLatin1String(".bmp")))
+            problem(QStringLiteral("имя не оканчивается на «.bmp»: страница не откроется"));
+        if (seen.contains(record.name))
+            problem(QStringLiteral("имя повторяется: откроется страница первой записи"));
+        seen.insert(record.name);
+        if (!record.truncated && QImage::fromData(data, "BMP").isNull())
+            problem(QStringLiteral("данные не являются картинкой BMP"));
+    }
+    return report;
+}
+
+} // namespace library

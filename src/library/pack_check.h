@@ -1,0 +1,28 @@
+#pragma once
+// Looks a pack over record by record and tells what the program would stumble on: records cut
+// short, names that would be refused as file names, names the catalogue cannot open, pages that
+// are not pictures, names stored twice.
+#include <QList>
+#include <QString>
+
+namespace library {
+
+struct PackProblem {
+    int record = 0; // 1-based record number
+    QString name;
+    QString text; // in Russian, for the user
+};
+
+struct PackCheckReport {
+    int records = 0;
+    QList<PackProblem> problems;
+};
+
+class PackCheck {
+public:
+    // Throws core::Error if the pack cannot be opened. Decoding the pages holds one page in
+    // memory at a time, never more than the pack's own size.
+    static PackCheckReport check(const QString& packPath);
+};
+
+} // namespace library

@@ -1,0 +1,84 @@
+#include "library/pack_reader.h"
+
+#include "core/cp1251.h"
+
+#include <QtEndian>
+
+namespace library {
+
+PackReader::PackReader(const QString& path)
+    : m_file(path) {}
+
+bool PackReader::open() {
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    m_size = m_file.size();
+    m_pos = 0;
+    return true;
+}
+
+QByteArray PackReader::readUpTo(qint64 count, bool& shortRead) {
+    const qint64 available = qMin(count, m_size - m_pos);
+    QByteArray bytes = m_file.read(available);
+    m_pos += bytes.size();
+    if (bytes.size() < count)
+        shortRead = true;
+    return bytes;
+}
+
+bool PackReader::nextHeader(PackRecord& record) {
+    copyData(nullptr); // a caller that did not want the previous record's data
+    if (!m_file.isOpen() || m_pos >= m_size)
+        return false;
+    record = PackRecord{};
+    bool shortRead = false;
+
+    // Missing bytes of a cut-off length field read as zero.
+    QByteArray field = readUpTo(2, shortRead);
+    field.resize(2, '\0');
+    const quint16 nameLength = qFromLittleEndian<quint16>(field.constData());
+    record.rawName = readUpTo(nameLength, shortRead);
+    record.name = core::fromCp1251(record.rawName);
+
+    field = readUpTo(4, shortRead);
+    field.resize(4, '\0');
+    record.declaredLength = qFromLittleEndian<quint32>(field.constData());
+
+    // The length decides how far to read, but never past the end of the file.
+    record.dataLength = qMin<qint64>(record.declaredLength, m_size - m_pos);
+    record.truncated = shortRead || record.dataLength < record.declaredLength;
+    m_dataLeft = record.dataLength;
+    return true;
+}
+
+bool PackReader::copyData(QIODevice* destination) {
+    if (m_dataLeft == 0)
+        return true;
+    if (!destination) {
+        m_pos += m_dataLeft;
+        m_dataLeft = 0;
+        return m_file.seek(m_pos);
+    }
+    char buffer[BufferSize];
+    while (m_dataLeft > 0) {
+        const qint64 got = m_file.read(buffer, qMin(m_dataLeft, BufferSize));
+        if (got <= 0) { // the file shrank under us: this is its end now
+            m_pos = m_size;
+            m_dataLeft = 0;
+            break;
+        }
+        m_pos += got;
+        m_dataLeft -= got;
+        if (destination->write(buffer, got) != got) {
+            copyData(nullptr); // the next record still starts where it should
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PackReader::next(PackRecord& record, QIODevice* destination) {
+    return nextHeader(record) && copyData(destination);
+}
+
+} // namespace library

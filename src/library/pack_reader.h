@@ -1,0 +1,51 @@
+#pragma once
+// Walks the records of a page pack: 16-bit LE name length, Windows-1251 name, 32-bit LE data
+// length, data; no header, records run to the end of the file.
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+class QIODevice;
+
+namespace library {
+
+struct PackRecord {
+    QByteArray rawName;         // the stored bytes
+    QString name;               // decoded from Windows-1251
+    quint32 declaredLength = 0; // the data length the record claims
+    qint64 dataLength = 0;      // the bytes actually present (less when the pack is cut short)
+    bool truncated = false;     // the pack ended inside this record
+};
+
+class PackReader {
+public:
+    // The copy buffer: memory use never grows with a page's or a pack's size.
+    static constexpr qint64 BufferSize = 4096;
+
+    explicit PackReader(const QString& path);
+
+    bool open(); // false if the pack cannot be opened; errorString() tells why
+    QString errorString() const { return m_file.errorString(); }
+    qint64 size() const { return m_size; }
+
+    // Reads the name and length of the next record; false when no record is left. A record
+    // whose lengths reach past the end of the file ends at the end of the file.
+    bool nextHeader(PackRecord& record);
+
+    // Copies the data of the record just read to destination, or skips it when destination is
+    // null. False if writing to destination failed; the reader still moves past the record.
+    bool copyData(QIODevice* destination);
+
+    // nextHeader() and copyData() in one; false when no record is left or the copy failed.
+    bool next(PackRecord& record, QIODevice* destination);
+
+private:
+    QByteArray readUpTo(qint64 count, bool& shortRead);
+
+    QFile m_file;
+    qint64 m_size = 0;
+    qint64 m_pos = 0;
+    qint64 m_dataLeft = 0; // bytes of the current record's data not yet copied or skipped
+};
+
+} // namespace library

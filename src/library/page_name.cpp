@@ -1,0 +1,56 @@
+#include "library/page_name.h"
+
+#include <QStringList>
+
+namespace library {
+
+namespace {
+
+bool isReservedDeviceName(const QString& name) {
+    // Windows opens a device instead of a file for these, whatever the extension.
+    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList plain = {QStringLiteral("CON"), QStringLiteral("PRN"),
+                                      QStringLiteral("AUX"), QStringLiteral("NUL")};
+    if (plain.contains(stem))
+        return true;
+    if (stem.size() == 4 &&
+        (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return stem[3] >= QLatin1Char('1') && stem[3] <= QLatin1Char('9');
+    return false;
+}
+
+} // namespace
+
+bool isSafePageName(const QString& name) {
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+        switch (c.unicode()) {
+        case '/':
+        case '\\':
+        case '<':
+        case '>':
+        case ':':
+        case '"':
+        case '|':
+        case '?':
+        case '*':
+        case 0xFFFD: // a byte that Windows-1251 does not define
+            return false;
+        default:
+            break;
+        }
+    }
+    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')) ||
+        name == QLatin1String("."))
+        return false;
+    return !isReservedDeviceName(name);
+}
+
+QString pageCaption(const QString& storedName) {
+    return storedName.size() > 4 ? storedName.left(storedName.size() - 4) : QString();
+}
+
+} // namespace library

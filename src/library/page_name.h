@@ -1,0 +1,17 @@
+#pragma once
+// A page name inside a pack is outside input that decides a file path, so it is checked before
+// anything is written under it or opened by it.
+#include <QString>
+
+namespace library {
+
+// True when the name can be used as a plain file name inside the unpack folder and nowhere else:
+// no separator, no "..", no drive or root prefix, no control character, no character or device
+// name that Windows refuses, no trailing dot or space, not empty.
+bool isSafePageName(const QString& name);
+
+// The catalogue caption of a stored page name: the name without its last four characters
+// (".bmp"); empty if the name is four characters or shorter.
+QString pageCaption(const QString& storedName);
+
+} // namespace library

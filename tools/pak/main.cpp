@@ -1,0 +1,213 @@
+// raskraska-pak: the page-pack tool for parents and teachers.
+#include "core/error.h"
+#include "library/pack_check.h"
+#include "library/pack_reader.h"
+#include "library/pack_writer.h"
+#include "library/page_encoder.h"
+#include "library/page_name.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+#include <QSet>
+#include <QTextStream>
+#include <cstdio>
+
+namespace {
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+QTextStream& err() {
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+constexpr int ExitProblems = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage = R"(Usage:
+  raskraska-pak create PACK.pak PICTURE...   build a pack from PNG, JPEG or BMP pictures
+  raskraska-pak list PACK.pak                 list the pages of a pack
+  raskraska-pak extract PACK.pak DIR          write the pages of a pack into DIR
+  raskraska-pak verify PACK.pak               check a pack; exit code 1 if anything is wrong
+
+create stores each picture as the page "<name>.bmp" (the picture's file name without its
+extension). Near-black pixels become pure black, so fills stop at the outlines; a page of only
+black and white is stored at 1 bit per pixel, any other at 8 bits per pixel.
+Options of create:
+  --black N   pixels whose red, green and blue are all <= N become black (default 80)
+Exit codes: 0 success, 1 problems found or a step failed, 2 wrong usage.
+)";
+
+int usage() {
+    err() << Usage;
+    return ExitUsage;
+}
+
+QString native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+int create(QStringList args) {
+    int threshold = library::PageEncoder::DefaultBlackThreshold;
+    const qsizetype option = args.indexOf(QStringLiteral("--black"));
+    if (option >= 0) {
+        bool ok = false;
+        threshold = option + 1 < args.size() ? args[option + 1].toInt(&ok) : -1;
+        if (!ok || threshold < 0 || threshold > 255) {
+            err() << "--black needs a number from 0 to 255\n";
+            return ExitUsage;
+        }
+        args.remove(option, 2);
+    }
+    if (args.size() < 2)
+        return usage();
+    const QString packPath = args.takeFirst();
+
+    std::vector<library::PackEntry> entries;
+    QSet<QString> names;
+    for (const QString& picturePath : args) {
+        QImageReader reader(picturePath);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(true);
+        const QImage picture = reader.read();
+        if (picture.isNull()) {
+            err() << native(picturePath) << ": cannot read the picture: " << reader.errorString()
+                  << "\n";
+            return ExitProblems;
+        }
+        const QString name = QFileInfo(picturePath).completeBaseName() + QStringLiteral(".bmp");
+        if (!library::isSafePageName(name)) {
+            err() << native(picturePath) << ": \"" << name << "\" cannot be a page name\n";
+            return ExitProblems;
+        }
+        if (names.contains(name)) {
+            err() << native(picturePath) << ": a page named \"" << name
+                  << "\" is already in the pack\n";
+            return ExitProblems;
+        }
+        names.insert(name);
+        const QImage page = library::PageEncoder::prepare(picture, threshold);
+        entries.push_back({name, library::PageEncoder::encode(page)});
+        out() << name << "  " << page.width() << "x" << page.height() << "  "
+              << (library::PageEncoder::isBlackAndWhite(page) ? "1-bit" : "8-bit") << "  "
+              << entries.back().data.size() << " bytes\n";
+    }
+    library::PackWriter::writeFile(packPath, entries);
+    out() << native(packPath) << ": " << entries.size() << " pages, " << QFileInfo(packPath).size()
+          << " bytes\n";
+    return 0;
+}
+
+int list(const QStringList& args) {
+    if (args.size() != 1)
+        return usage();
+    library::PackReader reader(args[0]);
+    if (!reader.open()) {
+        err() << native(args[0]) << ": cannot open: " << reader.errorString() << "\n";
+        return ExitProblems;
+    }
+    library::PackRecord record;
+    int count = 0;
+    while (reader.next(record, nullptr)) {
+        ++count;
+        out() << record.name << "\t" << record.declaredLength;
+        if (record.truncated)
+            out() << "\t(cut short: " << record.dataLength << " bytes present)";
+        if (!library::isSafePageName(record.name))
+            out() << "\t(unsafe name)";
+        out() << "\n";
+    }
+    out() << count << " pages\n";
+    return 0;
+}
+
+int extract(const QStringList& args) {
+    if (args.size() != 2)
+        return usage();
+    library::PackReader reader(args[0]);
+    if (!reader.open()) {
+        err() << native(args[0]) << ": cannot open: " << reader.errorString() << "\n";
+        return ExitProblems;
+    }
+    const QDir dir(args[1]);
+    if (!QDir().mkpath(dir.path())) {
+        err() << native(dir.path()) << ": cannot create the folder\n";
+        return ExitProblems;
+    }
+    int written = 0;
+    int problems = 0;
+    QSet<QString> done;
+    library::PackRecord record;
+    while (reader.nextHeader(record)) {
+        if (record.truncated) {
+            err() << record.name << ": cut short, " << record.dataLength << " of "
+                  << record.declaredLength << " bytes present\n";
+            ++problems;
+        }
+        if (!library::isSafePageName(record.name)) {
+            err() << "skipped unsafe name \"" << record.name << "\"\n";
+            ++problems;
+            continue;
+        }
+        if (done.contains(record.name)) {
+            err() << "skipped second page named \"" << record.name << "\"\n";
+            ++problems;
+            continue;
+        }
+        done.insert(record.name);
+        QSaveFile file(dir.filePath(record.name));
+        if (!file.open(QIODevice::WriteOnly) || !reader.copyData(&file) || !file.commit()) {
+            err() << native(file.fileName()) << ": cannot write: " << file.errorString() << "\n";
+            ++problems;
+            continue;
+        }
+        ++written;
+    }
+    out() << written << " pages written to " << native(dir.path()) << "\n";
+    return problems ? ExitProblems : 0;
+}
+
+int verify(const QStringList& args) {
+    if (args.size() != 1)
+        return usage();
+    const library::PackCheckReport report = library::PackCheck::check(args[0]);
+    for (const library::PackProblem& p : report.problems)
+        out() << "record " << p.record << " \"" << p.name << "\": " << p.text << "\n";
+    out() << native(args[0]) << ": " << report.records << " pages, " << report.problems.size()
+          << " problems\n";
+    return report.problems.isEmpty() ? 0 : ExitProblems;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString command = args.takeFirst();
+    try {
+        if (command == QLatin1String("create"))
+            return create(args);
+        if (command == QLatin1String("list"))
+            return list(args);
+        if (command == QLatin1String("extract"))
+            return extract(args);
+        if (command == QLatin1String("verify"))
+            return verify(args);
+        if (command == QLatin1String("-h") || command == QLatin1String("--help")) {
+            out() << Usage;
+            return 0;
+        }
+    } catch (const core::Error& e) {
+        err() << e.text() << "\n";
+        return ExitProblems;
+    }
+    return usage();
+}
