@@ -1,0 +1,202 @@
+#include "canvas/flood_fill.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <emmintrin.h>
+#include <vector>
+
+namespace canvas {
+
+namespace {
+
+// Format_RGB32 keeps alpha at 0xFF. Where painted pixels could still look like the region (a
+// border fill, a pattern, a colour equal to the area's) a painted pixel is written with alpha 0
+// first: that is the visited mark, no separate mask is needed, and a second pass over the
+// recorded spans makes those pixels opaque again.
+constexpr quint32 Opaque = 0xFF000000u;
+
+// Surface style: exactly the region's colour, opaque (so marked pixels are outside).
+struct SameColour {
+    quint32 target;
+    bool operator()(quint32 p) const { return p == target; }
+    int mask4(__m128i v) const {
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(int(target)))));
+    }
+};
+
+// Border style: anything but the border colour that is not yet marked.
+struct NotBorder {
+    quint32 border;
+    bool operator()(quint32 p) const { return p != border && p >= Opaque; }
+    int mask4(__m128i v) const {
+        const __m128i alpha = _mm_set1_epi32(int(Opaque));
+        const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha);
+        const __m128i isBorder = _mm_cmpeq_epi32(v, _mm_set1_epi32(int(border)));
+        return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(isBorder, opaque)));
+    }
+};
+
+// First index >= x where the row leaves the region (or w). Open areas are long runs, so the
+// test goes sixteen pixels at a time.
+template <class Inside> int runEnd(const quint32* row, int x, int w, Inside inside) {
+    while (x + 16 <= w) {
+        const auto* p = reinterpret_cast<const __m128i*>(row + x);
+        const int m = inside.mask4(_mm_loadu_si128(p)) | inside.mask4(_mm_loadu_si128(p + 1)) << 4 |
+                      inside.mask4(_mm_loadu_si128(p + 2)) << 8 |
+                      inside.mask4(_mm_loadu_si128(p + 3)) << 12;
+        if (m != 0xFFFF)
+            return x + std::countr_one(unsigned(m));
+        x += 16;
+    }
+    while (x < w && inside(row[x]))
+        ++x;
+    return x;
+}
+
+struct Painter {
+    quint32* bits;
+    qsizetype stride; // in pixels
+    quint32 colour;
+    const QImage* pattern; // Format_RGB32, not empty, or null
+    quint32 keepMask;      // 0x00FFFFFF while marking, all ones otherwise
+
+    // Paints [x0, x1] of row y.
+    void operator()(int y, int x0, int x1) const {
+        quint32* row = bits + y * stride;
+        if (!pattern) {
+            std::fill(row + x0, row + x1 + 1, colour & keepMask);
+            return;
+        }
+        const int pw = pattern->width();
+        const auto* src =
+            reinterpret_cast<const quint32*>(pattern->constScanLine(y % pattern->height()));
+        int x = x0;
+        int px = x0 % pw;
+        while (x <= x1) {
+            const int n = std::min(pw - px, x1 + 1 - x);
+            for (int i = 0; i < n; ++i)
+                row[x + i] = src[px + i] & keepMask;
+            x += n;
+            px = 0;
+        }
+    }
+};
+
+struct Span {
+    int y, x0, x1;
+};
+
+// One pending row: [x0, x1] of row y - dy is painted; look at row y below or above it.
+struct Segment {
+    int y, x0, x1, dy;
+};
+
+// Span fill with an explicit stack: every popped segment scans its row once, paints whole runs
+// and pushes the next row, plus the parent row only where the run reaches past the parent.
+template <class Inside>
+void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Inside inside,
+              const Painter& paint, std::vector<Span>* spans) {
+    std::vector<Segment> stack;
+    stack.reserve(1024);
+    auto paintRun = [&](int y, int x0, int x1) {
+        paint(y, x0, x1);
+        if (spans)
+            spans->push_back({y, x0, x1});
+    };
+    auto push = [&](int y, int x0, int x1, int dy) {
+        if (y >= 0 && y < h)
+            stack.push_back({y, x0, x1, dy});
+    };
+
+    {
+        const quint32* row = bits + start.y() * stride;
+        int left = start.x();
+        while (left > 0 && inside(row[left - 1]))
+            --left;
+        const int right = runEnd(row, start.x(), w, inside) - 1;
+        paintRun(start.y(), left, right);
+        push(start.y() + 1, left, right, 1);
+        push(start.y() - 1, left, right, -1);
+    }
+
+    while (!stack.empty()) {
+        const Segment s = stack.back();
+        stack.pop_back();
+        const quint32* row = bits + s.y * stride;
+        int x = s.x0;
+        while (x <= s.x1) {
+            if (!inside(row[x])) {
+                ++x;
+                continue;
+            }
+            int left = x;
+            if (x == s.x0) {
+                while (left > 0 && inside(row[left - 1]))
+                    --left;
+            }
+            const int end = runEnd(row, x + 1, w, inside);
+            paintRun(s.y, left, end - 1);
+            push(s.y + s.dy, left, end - 1, s.dy);
+            // The parent row is painted over [x0, x1] and stops at x0 - 1 and x1 + 1.
+            if (left < s.x0 - 1)
+                push(s.y - s.dy, left, s.x0 - 2, -s.dy);
+            if (end - 1 > s.x1 + 1)
+                push(s.y - s.dy, s.x1 + 2, end - 1, -s.dy);
+            x = end + 1;
+        }
+    }
+}
+
+} // namespace
+
+bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const FillBrush& brush) {
+    if (page.isNull() || !page.rect().contains(start))
+        return false;
+    if (page.format() != QImage::Format_RGB32)
+        page.convertTo(QImage::Format_RGB32);
+
+    QImage pattern;
+    if (brush.pattern && !brush.pattern->isNull()) {
+        pattern = brush.pattern->convertToFormat(QImage::Format_RGB32);
+    }
+    const bool usePattern = !pattern.isNull();
+    const quint32 fillColour = quint32(brush.colour) | Opaque;
+    const quint32 region = quint32(colour) | Opaque;
+    const int w = page.width(), h = page.height();
+    quint32* bits = reinterpret_cast<quint32*>(page.bits());
+    const qsizetype stride = page.bytesPerLine() / 4;
+    const quint32 seed = bits[start.y() * stride + start.x()];
+
+    if (style == Style::Surface) {
+        if (seed != region)
+            return false;
+        if (!usePattern) {
+            if (fillColour == region)
+                return false; // same colour: nothing would change, and the walk would never end
+            // Painted pixels leave the region by their colour: one pass, no marks.
+            scanFill(bits, stride, w, h, start, SameColour{region},
+                     {bits, stride, fillColour, nullptr, ~0u}, nullptr);
+            return true;
+        }
+    } else if (seed == region) {
+        return false;
+    }
+
+    std::vector<Span> spans;
+    spans.reserve(4096);
+    const Painter marker{bits, stride, fillColour, usePattern ? &pattern : nullptr, 0x00FFFFFFu};
+    if (style == Style::Surface)
+        scanFill(bits, stride, w, h, start, SameColour{region}, marker, &spans);
+    else
+        scanFill(bits, stride, w, h, start, NotBorder{region}, marker, &spans);
+
+    for (const Span& s : spans) {
+        quint32* row = bits + s.y * stride;
+        for (int x = s.x0; x <= s.x1; ++x)
+            row[x] |= Opaque;
+    }
+    return true;
+}
+
+} // namespace canvas

@@ -1,0 +1,123 @@
+#include "canvas/history_ring.h"
+
+#include <cstring>
+#include <lz4.h>
+#include <memory>
+
+namespace canvas {
+
+namespace {
+
+QImage asRgb32(const QImage& image) {
+    return image.format() == QImage::Format_RGB32 ? image
+                                                  : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Copies the overlap of `from` onto `to`, both Format_RGB32, top-left corners together.
+void copyOverlap(const QImage& from, QImage& to) {
+    const int w = std::min(from.width(), to.width());
+    const int h = std::min(from.height(), to.height());
+    for (int y = 0; y < h; ++y)
+        std::memcpy(to.scanLine(y), from.constScanLine(y), size_t(w) * 4);
+}
+
+} // namespace
+
+bool HistoryRing::isEmpty(int slot) const {
+    return slot < 0 || slot >= SlotCount || m_slots[slot].size.isEmpty();
+}
+
+QSize HistoryRing::slotSize(int slot) const {
+    return isEmpty(slot) ? QSize() : m_slots[slot].size;
+}
+
+qsizetype HistoryRing::memoryUsed() const {
+    qsizetype total = 0;
+    for (const Slot& s : m_slots)
+        total += s.data.capacity();
+    return total;
+}
+
+void HistoryRing::store(int slot, const QImage& image) {
+    Slot& s = m_slots[slot];
+    if (image.isNull() || qint64(image.width()) * image.height() * 4 > LZ4_MAX_INPUT_SIZE) {
+        s = Slot{};
+        return;
+    }
+    // Format_RGB32 rows are 4-byte pixels with no padding, so the image is one block.
+    const int rawSize = image.width() * image.height() * 4;
+    const int bound = LZ4_compressBound(rawSize);
+    // Not zeroed: the allocator maps it lazily and only the compressed bytes are touched.
+    std::unique_ptr<char[]> scratch(new char[size_t(bound)]);
+    const int packed = LZ4_compress_default(reinterpret_cast<const char*>(image.constBits()),
+                                            scratch.get(), rawSize, bound);
+    s.size = image.size();
+    s.data = QByteArray(scratch.get(), packed);
+}
+
+QImage HistoryRing::slotImage(int slot) const {
+    if (isEmpty(slot))
+        return {};
+    const Slot& s = m_slots[slot];
+    QImage image(s.size, QImage::Format_RGB32);
+    const int rawSize = s.size.width() * s.size.height() * 4;
+    LZ4_decompress_safe(s.data.constData(), reinterpret_cast<char*>(image.bits()),
+                        int(s.data.size()), rawSize);
+    return image;
+}
+
+void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
+    m_position = m_position + 1 > SlotCount - 1 ? 0 : m_position + 1;
+    const QImage source = asRgb32(page);
+    if (source.size() == areaSize) {
+        store(m_position, source);
+        return;
+    }
+    QImage area(areaSize, QImage::Format_RGB32);
+    area.fill(Qt::white);
+    copyOverlap(source, area);
+    store(m_position, area);
+}
+
+void HistoryRing::RecordLoadedPage(const QImage& page) {
+    store(m_position, asRgb32(page));
+}
+
+void HistoryRing::ResetHistory() {
+    for (Slot& s : m_slots)
+        s = Slot{};
+    m_position = 0;
+}
+
+bool HistoryRing::ShowSlot(int slot, QImage& page) const {
+    if (isEmpty(slot) || page.isNull())
+        return false;
+    if (page.format() != QImage::Format_RGB32)
+        page.convertTo(QImage::Format_RGB32);
+    const Slot& s = m_slots[slot];
+    if (s.size == page.size()) {
+        // The usual case: straight into the page, no intermediate copy.
+        LZ4_decompress_safe(s.data.constData(), reinterpret_cast<char*>(page.bits()),
+                            int(s.data.size()), s.size.width() * s.size.height() * 4);
+        return true;
+    }
+    copyOverlap(slotImage(slot), page);
+    return true;
+}
+
+bool HistoryRing::StepBack(QImage& page) {
+    if (--m_position < 0) {
+        m_position = 0;
+        return false;
+    }
+    return ShowSlot(m_position, page);
+}
+
+bool HistoryRing::StepForward(QImage& page) {
+    if (m_position == SlotCount - 1 || isEmpty(m_position + 1))
+        return false;
+    ++m_position;
+    return ShowSlot(m_position, page);
+}
+
+} // namespace canvas

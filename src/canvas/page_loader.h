@@ -1,0 +1,27 @@
+#pragma once
+// Turns a picture file into a page: decoded by its extension, laid on white, stretched by
+// nearest pixel into fitRect() of a white page of the drawing area's size, every pixel mapped to
+// the nearest of StandardPalette16. The black outlines then bound the fills.
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace canvas {
+
+class PageLoader {
+public:
+    // Decoded images may take this many bytes at most (Qt's own default limit); larger JPEG
+    // files are decoded at 1/2, 1/4 or 1/8 scale, others are refused.
+    static constexpr qint64 MaxDecodedBytes = 128LL * 1024 * 1024;
+
+    // A missing file or an empty path gives a blank white page. A file with another extension
+    // than .bmp .png .jpg .jpeg, a damaged file or a picture too large to decode throws
+    // core::Error with a Russian text. The result is Format_RGB32 of size `area`.
+    static QImage load(const QString& path, QSize area);
+
+    // The stretch and reduction alone: `source` (any format, already on white) covers a picture
+    // of `fullSize` pixels, possibly decoded at a reduced scale.
+    static QImage compose(const QImage& source, QSize fullSize, QSize area);
+};
+
+} // namespace canvas

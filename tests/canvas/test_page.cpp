@@ -1,0 +1,227 @@
+#include "art.h"
+#include "canvas/magnifier.h"
+#include "canvas/page.h"
+#include "canvas/press_dispatch.h"
+#include "core/error.h"
+#include "core/random_source.h"
+#include "test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using core::AppState;
+
+class TestPage : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { core::RandomSource::instance().clearFixedSeed(); }
+
+    void fillAt_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("texture");
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<bool>("painted");
+        // Page: {"#######", "#..#rr#", "#.g#r.#", "#######"}; colour red-ish 'y' (yellow).
+        QTest::newRow("ordinary fills the clicked white area")
+            << core::colourkind::Ordinary << false << QPoint(1, 1)
+            << QStringList{"#######", "#yy#rr#", "#yg#r.#", "#######"} << true;
+        QTest::newRow("ordinary fills exactly the clicked colour")
+            << core::colourkind::Ordinary << false << QPoint(4, 1)
+            << QStringList{"#######", "#..#yy#", "#.g#y.#", "#######"} << true;
+        QTest::newRow("ordinary on pure black fills nothing")
+            << core::colourkind::Ordinary << false << QPoint(3, 1)
+            << QStringList{"#######", "#..#rr#", "#.g#r.#", "#######"} << false;
+        QTest::newRow("special paints every colour up to the outline")
+            << core::colourkind::Special << false << QPoint(5, 2)
+            << QStringList{"#######", "#..#yy#", "#.g#yy#", "#######"} << true;
+        QTest::newRow("special on black fills nothing")
+            << core::colourkind::Special << false << QPoint(0, 0)
+            << QStringList{"#######", "#..#rr#", "#.g#r.#", "#######"} << false;
+        QTest::newRow("a texture forces the special kind")
+            << core::colourkind::Ordinary << true << QPoint(1, 1)
+            << QStringList{"#######", "#bb#rr#", "#bb#r.#", "#######"} << true;
+        QTest::newRow("outside the page nothing")
+            << core::colourkind::Special << false << QPoint(7, 1)
+            << QStringList{"#######", "#..#rr#", "#.g#r.#", "#######"} << false;
+    }
+    void fillAt() {
+        QFETCH(QString, kind);
+        QFETCH(bool, texture);
+        QFETCH(QPoint, at);
+        QFETCH(QStringList, expected);
+        QFETCH(bool, painted);
+        AppState state;
+        state.ColourKind = kind;
+        state.CurrentColour = core::fromQRgb(testing::artColour('y'));
+        const QImage blue = testing::fromArt({"b"});
+        if (texture)
+            state.CurrentTexture = 3;
+        canvas::Page page(state);
+        page.PageBitmap() = testing::fromArt({"#######", "#..#rr#", "#.g#r.#", "#######"});
+        QCOMPARE(page.FillAt(at.x(), at.y(), texture ? &blue : nullptr), painted);
+        QCOMPARE(testing::toArt(page.PageBitmap(), "#.rgby"), expected);
+        if (texture)
+            QCOMPARE(state.ColourKind, core::colourkind::Special);
+    }
+
+    // Multicolour: each fill takes a new colour 0..64999, so its blue part is 0, and paints it.
+    void multicolourFillsHaveNoBlue() {
+        AppState state;
+        state.BrushKind = core::MulticolourKind;
+        state.ColourKind = core::colourkind::Special;
+        core::RandomSource::instance().setFixedSeed(11);
+        canvas::Page page(state);
+        page.PageBitmap() = testing::fromArt({"###", "#.#", "###"});
+        QSet<core::TColor> seen;
+        for (int i = 0; i < 200; ++i) {
+            QVERIFY(page.FillAt(1, 1, nullptr));
+            QVERIFY(state.CurrentColour < 65000);
+            QCOMPARE(state.CurrentColour & 0xFF0000, 0u);
+            QCOMPARE(page.PageBitmap().pixel(1, 1), core::toQRgb(state.CurrentColour));
+            seen.insert(state.CurrentColour);
+        }
+        QVERIFY(seen.size() > 150);
+    }
+
+    // With the angle drawn as 0 the stamp lands unturned: top-left at (x-20, y-70), and pixels of
+    // the colour at (1, 1) (not the corner's) are left out.
+    void stampCornerAndTransparentPixel() {
+        auto& random = core::RandomSource::instance();
+        int seed = 0;
+        for (;; ++seed) {
+            random.setFixedSeed(quint64(seed));
+            if (random.below(360) == 0)
+                break;
+        }
+        random.setFixedSeed(quint64(seed));
+        AppState state;
+        canvas::Page page(state);
+        QImage blank(6, 5, QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        page.PageBitmap() = blank;
+        QVERIFY(page.PlaceStamp(21, 72, testing::fromArt({"rgy", "yyy", "gyg"})));
+        QCOMPARE(testing::toArt(page.PageBitmap(), ".rgy"),
+                 (QStringList{"......", "......", ".rg...", "......", ".g.g.."}));
+    }
+
+    void emptyStampDrawsNothing() {
+        AppState state;
+        canvas::Page page(state);
+        page.PageBitmap() = testing::fromArt({"..", ".."});
+        QVERIFY(!page.PlaceStamp(30, 80, QImage()));
+        QCOMPARE(page.PageBitmap(), testing::fromArt({"..", ".."}));
+    }
+
+    void pressDispatch_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("pageIndex");
+        QTest::addColumn<QString>("actions"); // M magnifier, H shape, S spray, T stamp,
+                                              // E eraser, B brush, F fill
+        const int left = Qt::LeftButton, right = Qt::RightButton, middle = Qt::MiddleButton;
+        using namespace core::tool;
+        QTest::newRow("fill left") << Fill << left << 5 << "F";
+        QTest::newRow("fill middle") << Fill << middle << 5 << "F";
+        QTest::newRow("fill right") << Fill << right << 5 << "M";
+        QTest::newRow("fill without a page") << Fill << left << 0 << "";
+        QTest::newRow("brush left") << Brush << left << 0 << "B";
+        QTest::newRow("brush middle") << Brush << middle << 0 << "B";
+        QTest::newRow("brush right") << Brush << right << 0 << "M";
+        QTest::newRow("spray middle") << Spray << middle << 0 << "S";
+        QTest::newRow("spray right") << Spray << right << 0 << "M";
+        QTest::newRow("stamp middle") << Stamp << middle << 0 << "T";
+        QTest::newRow("stamp right") << Stamp << right << 0 << "M";
+        QTest::newRow("eraser left") << Eraser << left << 0 << "E";
+        QTest::newRow("eraser right erases too") << Eraser << right << 0 << "ME";
+        QTest::newRow("eraser middle does not") << Eraser << middle << 0 << "";
+        QTest::newRow("shapes right starts a shape") << Shapes << right << 0 << "MH";
+        QTest::newRow("shapes middle") << Shapes << middle << 0 << "H";
+        QTest::newRow("unknown tool") << QStringLiteral("заливать") << left << 5 << "";
+    }
+    void pressDispatch() {
+        QFETCH(QString, tool);
+        QFETCH(int, button);
+        QFETCH(int, pageIndex);
+        QFETCH(QString, actions);
+        const canvas::PressActions a =
+            canvas::pressActions(tool, Qt::MouseButton(button), pageIndex);
+        QString got;
+        const std::pair<bool, char> flags[] = {
+            {a.toggleMagnifier, 'M'}, {a.shapePress, 'H'}, {a.sprayPress, 'S'}, {a.stamp, 'T'},
+            {a.eraserPress, 'E'},     {a.brushPress, 'B'}, {a.fill, 'F'}};
+        for (const auto& [on, letter] : flags)
+            if (on)
+                got += QChar(letter);
+        QCOMPARE(got, actions);
+    }
+
+    void magnifier() {
+        QCOMPARE(canvas::Magnifier::lensTopLeft(300, 200), QPoint(212, 200));
+        const QRect square = canvas::Magnifier::sourceRect(300, 200);
+        QCOMPARE(square.topLeft(), QPoint(251, 151));
+        QCOMPARE(square.bottomRight() + QPoint(1, 1), QPoint(350, 250));
+
+        // Every page pixel names its own coordinates.
+        QImage page(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < 300; ++y)
+            for (int x = 0; x < 400; ++x)
+                reinterpret_cast<quint32*>(page.scanLine(y))[x] = 0xFF000000u | (x << 12) | y;
+        const auto at = [](const QImage& lens, int i, int j) {
+            return lens.pixel(i, j) & 0xFFFFFF;
+        };
+        const QImage lens = canvas::Magnifier::UpdateMagnifier(page, 300, 200);
+        QCOMPARE(lens.size(), QSize(200, 200));
+        QCOMPARE(at(lens, 1, 1), quint32((251 << 12) | 151));     // the square's corner
+        QCOMPARE(at(lens, 100, 100), quint32((300 << 12) | 200)); // the pointer near the centre
+        QCOMPARE(at(lens, 198, 198), quint32((349 << 12) | 249)); // the square's last pixel
+        for (int k = 0; k < 200; ++k) {
+            QCOMPARE(at(lens, k, 0), 0u);
+            QCOMPARE(at(lens, 199, k), 0u);
+            QCOMPARE(at(lens, k, 199), 0u);
+            QCOMPARE(at(lens, 0, k), 0u);
+        }
+        // Off the page the lens shows white.
+        const QImage corner = canvas::Magnifier::UpdateMagnifier(page, 10, 10);
+        QCOMPARE(at(corner, 20, 20), 0xFFFFFFu);
+        QCOMPARE(at(corner, 100, 100), quint32((10 << 12) | 10));
+    }
+
+    // A picture that does not decode throws before anything changes: page, history, position.
+    void undecodableFileChangesNothing_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("damaged png") << "bad.png" << QByteArray("\x89PNG\r\n\x1a\nnot really", 18);
+        QTest::newRow("text as jpeg") << "notes.JPG" << QByteArray("hello");
+        QTest::newRow("unsupported extension") << "picture.gif" << QByteArray("GIF89a");
+    }
+    void undecodableFileChangesNothing() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+
+        AppState state;
+        canvas::Page page(state);
+        page.LoadKartinka(QString(), QSize(40, 30));
+        page.PageBitmap().setPixel(5, 5, qRgb(255, 0, 0));
+        page.RecordStep(QSize(40, 30));
+        const QImage before = page.PageBitmap();
+        const QImage slot = page.history().slotImage(1);
+        try {
+            page.LoadKartinka(file.fileName(), QSize(60, 50));
+            QFAIL("no error");
+        } catch (const core::Error& e) {
+            QVERIFY(e.text().contains(name));
+        }
+        QCOMPARE(page.PageBitmap(), before);
+        QCOMPARE(page.history().position(), 1);
+        QCOMPARE(page.history().slotImage(1), slot);
+        QCOMPARE(page.history().slotImage(0).size(), QSize(40, 30));
+    }
+};
+RASKRASKA_TEST(TestPage)
+#include "test_page.moc"
