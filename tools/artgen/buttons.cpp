@@ -17,21 +17,22 @@ const BrushShape kButtonBrush{{9, 9}, 45, 36, 34, 16, 38, 76, 32, 42};
 
 struct ToolButton {
     const char* file;
-    QSizeF frame;
+    QRectF frame; // the part of the object's frame the button shows
     QColor paint;
     void (*draw)(QPainter&, const Look&);
 };
 
 const ToolButton kButtons[] = {
-    {"tool_shapes.png", {120, 120}, {}, drawShapes},
+    {"tool_shapes.png", {0, 0, 120, 120}, {}, drawShapes},
     {"tool_brush.png",
-     {120, 120},
+     {0, 0, 120, 120},
      QColor(40, 120, 250),
      [](QPainter& p, const Look& look) { drawBrush(p, kButtonBrush, look); }},
-    {"tool_eraser.png", {87, 69}, {}, drawEraser},
-    {"tool_fill.png", {144, 102}, QColor(96, 196, 255), drawWateringCan},
-    {"tool_stamp.png", {69, 105}, {}, drawWand},
-    {"tool_spray.png", {110, 146}, QColor(255, 80, 170), drawSprayCan},
+    {"tool_eraser.png", {0, 0, 87, 69}, {}, drawEraser},
+    {"tool_fill.png", {0, 0, 144, 102}, QColor(96, 196, 255), drawWateringCan},
+    {"tool_stamp.png", {0, 0, 69, 105}, {}, drawWand},
+    // Room above the nozzle for the spray.
+    {"tool_spray.png", {-18, -18, 128, 164}, QColor(255, 80, 170), drawSprayCan},
 };
 
 } // namespace
@@ -49,6 +50,7 @@ Pictures makeToolButtons() {
             p.translate((kSide - button.frame.width() * scale) / 2,
                         (kSide - button.frame.height() * scale) / 2);
             p.scale(scale, scale);
+            p.translate(-button.frame.topLeft());
             button.draw(p, Look{kLine / scale, button.paint, false, true});
         }
         require(!image.isNull(), QString::fromLatin1(button.file) + ": not drawn");

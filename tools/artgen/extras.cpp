@@ -4,7 +4,6 @@
 #include "style.h"
 
 #include <QLinearGradient>
-#include <QPainterPathStroker>
 #include <QtMath>
 
 namespace artgen {
@@ -20,21 +19,6 @@ const QColor kBlue(52, 110, 240);
 const QColor kPurple(150, 72, 224);
 const QColor kPaperWhite(252, 250, 242);
 
-QPainterPath polygon(std::initializer_list<QPointF> points) {
-    QPainterPath path;
-    path.addPolygon(QPolygonF(QList<QPointF>(points)));
-    path.closeSubpath();
-    return path;
-}
-
-QPainterPath strokeArea(const QPainterPath& centreLine, qreal width) {
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::FlatCap);
-    stroker.setJoinStyle(Qt::RoundJoin);
-    return stroker.createStroke(centreLine).simplified();
-}
-
 // ---- Button glyphs, 48 x 48 ----
 
 void drawRotate(QPainter& p) {
@@ -44,7 +28,7 @@ void drawRotate(QPainter& p) {
     QPainterPath arc;
     arc.arcMoveTo(dial, startDegrees);
     arc.arcTo(dial, startDegrees, sweepDegrees);
-    fillOutlined(p, strokeArea(arc, 8), kOrange, 2.5);
+    fillOutlined(p, strokeArea(arc, 8, Qt::FlatCap), kOrange, 2.5);
     const qreal end = qDegreesToRadians(startDegrees + sweepDegrees);
     const QPointF at = arc.currentPosition();
     const QPointF along(-qSin(end), -qCos(end));

@@ -37,13 +37,6 @@ void fillShiny(QPainter& p, const QPainterPath& area, const QColor& colour, cons
     drawShine(p, area, colour);
 }
 
-QPainterPath polygon(std::initializer_list<QPointF> points) {
-    QPainterPath path;
-    path.addPolygon(QPolygonF(QList<QPointF>(points)));
-    path.closeSubpath();
-    return path;
-}
-
 // A water drop hanging from its point.
 QPainterPath drop(QPointF top, qreal size) {
     QPainterPath path;
@@ -203,6 +196,15 @@ void drawSprayCan(QPainter& p, const Look& look) {
     if (look.extras) {
         drawSparkle(p, QPointF(92, 26), 11, kStarYellow, look.line * 0.7);
         drawSparkle(p, QPointF(40, 124), 8, QColor(255, 110, 190), look.line * 0.7);
+        // The mist of paint leaving the nozzle, above and left of the frame.
+        p.save();
+        p.setPen(Qt::NoPen);
+        p.setBrush(look.paint);
+        const QPointF mist[] = {{-2, -4},  {-10, 2},  {4, -12},   {-12, -10}, {-4, -16},
+                                {-16, -2}, {10, -16}, {-16, -15}, {12, -6},   {-7, 8}};
+        for (int i = 0; i < 10; ++i)
+            p.drawEllipse(mist[i], 2.0 + (i % 3), 2.0 + (i % 3));
+        p.restore();
     }
     // The can leans so that its nozzle points at the upper-left corner.
     p.save();
@@ -231,7 +233,7 @@ void drawSprayCan(QPainter& p, const Look& look) {
     strokeOutline(p, body, look.line);
 
     drawPaint(p, ellipse(QPointF(0, 0), 12.5, 12.5), look);
-    drawFace(p, QPointF(0, 25), 14);
+    drawFace(p, QPointF(0, 28), 16);
     p.restore();
 }
 

@@ -152,14 +152,26 @@ QPainterPath ellipse(QPointF centre, qreal rx, qreal ry) {
     return path;
 }
 
+QPainterPath polygon(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(points)));
+    path.closeSubpath();
+    return path;
+}
+
+QPainterPath strokeArea(const QPainterPath& centreLine, qreal width, Qt::PenCapStyle cap) {
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(centreLine).simplified();
+}
+
 QPainterPath thickLine(QPointF from, QPointF to, qreal width) {
     QPainterPath line;
     line.moveTo(from);
     line.lineTo(to);
-    QPainterPathStroker stroker;
-    stroker.setWidth(width);
-    stroker.setCapStyle(Qt::RoundCap);
-    return stroker.createStroke(line).simplified();
+    return strokeArea(line, width);
 }
 
 } // namespace artgen

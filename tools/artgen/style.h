@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <initializer_list>
+
 namespace artgen {
 
 // The outline colour: a very dark violet reads as black but never equals the pages' pure black.
@@ -43,7 +45,10 @@ void drawSparkle(QPainter& p, QPointF centre, qreal radius, const QColor& colour
 
 QPainterPath roundedRect(const QRectF& r, qreal radius);
 QPainterPath ellipse(QPointF centre, qreal rx, qreal ry);
-// A thick straight stroke with round ends, as an area to fill and outline.
+QPainterPath polygon(std::initializer_list<QPointF> points);
+// A thick stroke along the centre line, as an area to fill and outline.
+QPainterPath strokeArea(const QPainterPath& centreLine, qreal width,
+                        Qt::PenCapStyle cap = Qt::RoundCap);
 QPainterPath thickLine(QPointF from, QPointF to, qreal width);
 
 } // namespace artgen

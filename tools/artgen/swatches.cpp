@@ -82,6 +82,15 @@ QImage drawBlot(const QBrush& fill, const QColor& base, bool face) {
     beginPretty(p);
     const QPainterPath blot = blotPath();
     fillOutlined(p, blot, fill, 3.5);
+    // A shadowed rim along the lower right gives the paint some body (and shows the white
+    // blot as paint, not as a hole).
+    const bool white = base.lightness() > 240;
+    QColor shadow = kInk;
+    shadow.setAlpha(56);
+    p.setPen(Qt::NoPen);
+    p.setBrush(white ? QColor(212, 220, 240) : shadow);
+    p.drawPath(blot.subtracted(blot.translated(-5, -6)));
+    strokeOutline(p, blot, 3.5);
     drawShine(p, QRectF(kCentre.x() - 34, kCentre.y() - 36, 68, 72), base);
     if (face) {
         // A dark smile vanishes on dark paint.
