@@ -49,6 +49,11 @@ bool isSafePageName(const QString& name) {
     return !isReservedDeviceName(name);
 }
 
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
 QString pageCaption(const QString& storedName) {
     return storedName.size() > 4 ? storedName.left(storedName.size() - 4) : QString();
 }

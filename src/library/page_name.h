@@ -10,6 +10,10 @@ namespace library {
 // name that Windows refuses, no trailing dot or space, not empty.
 bool isSafePageName(const QString& name);
 
+// Lighter: a name that stays inside its folder (not empty, no separator, not "." or ".."). For
+// names the file system gave us, such as the own pictures.
+bool isPlainFileName(const QString& name);
+
 // The catalogue caption of a stored page name: the name without its last four characters
 // (".bmp"); empty if the name is four characters or shorter.
 QString pageCaption(const QString& storedName);

@@ -1,0 +1,60 @@
+#pragma once
+// The page catalogue without its widget: the nodes in display order, which the main window
+// mirrors in its tree. A node's position in that order is its absolute index, the page index the
+// rest of the program keeps.
+#include <QString>
+#include <vector>
+
+namespace library {
+
+// Image indexes of the tree's icons; they also tell the node kinds apart.
+enum NodeImage { OwnPagesImage = 0, PackImage = 1, PageImage = 2 };
+
+struct CatalogueNode {
+    QString caption;
+    int image = OwnPagesImage;
+    int parent = -1; // absolute index of the parent; -1 for a top-level node
+};
+
+class Catalogue {
+public:
+    int size() const { return int(m_nodes.size()); }
+    bool isEmpty() const { return m_nodes.empty(); }
+    const CatalogueNode& node(int index) const { return m_nodes.at(std::size_t(index)); }
+    const std::vector<CatalogueNode>& nodes() const { return m_nodes; }
+    void clear();
+
+    // Building, always at the end of the display order: a pack and its pages are added one after
+    // the other, then the own-pictures node and its children.
+    int addPack(const QString& caption);
+    void setCaption(int index, const QString& caption);
+    void setImage(int index, int image);
+    int addPage(int parent, const QString& caption);
+    int addOwnPagesNode();
+
+    // The own-pictures node ("Мои раскраски"), or -1 before it is added.
+    int ownPagesNode() const { return m_ownPages; }
+
+    // Adds an own picture as the last child of the own-pictures node; returns its index.
+    int addOwnPicture(const QString& fileName);
+
+    // Adds the entries of folder whose extension is exactly ".png", ".jpg", ".jpeg" or ".bmp"
+    // (case included), sorted by name.
+    void addOwnPictures(const QString& folder);
+    static bool isOwnPictureName(const QString& fileName);
+
+    bool isPageNode(int index) const;
+
+    // The file a page node opens: the own-pictures folder + caption for a child of "Мои
+    // раскраски", else the unpack folder + caption + ".bmp". Empty (the blank page) for a node
+    // that is not a page, or whose file name would reach outside its folder.
+    QString pageFile(int index, const QString& myPagesFolder, const QString& unpackFolder) const;
+
+private:
+    int append(CatalogueNode node);
+
+    std::vector<CatalogueNode> m_nodes;
+    int m_ownPages = -1;
+};
+
+} // namespace library

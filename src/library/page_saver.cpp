@@ -1,0 +1,30 @@
+#include "library/page_saver.h"
+
+#include "core/error.h"
+#include "library/bmp_file.h"
+
+#include <QDir>
+
+namespace library {
+
+QImage PageSaver::prepare(const QImage& page, QSize canvasSize) {
+    const QImage sized =
+        canvasSize.isValid() && !canvasSize.isEmpty() && canvasSize != page.size()
+            ? page.scaled(canvasSize, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+            : page;
+    return BmpFile::toIndexed8(sized);
+}
+
+void PageSaver::save(const QImage& page, const QString& path, QSize canvasSize) {
+    if (page.isNull())
+        throw core::Error(QStringLiteral("Нет раскраски, которую можно сохранить"));
+    try {
+        BmpFile::save(prepare(page, canvasSize), path);
+    } catch (const core::Error&) {
+        throw core::Error(QStringLiteral("Не удалось сохранить раскраску в файл %1. Проверьте, "
+                                         "что папка существует и в неё можно записывать.")
+                              .arg(QDir::toNativeSeparators(path)));
+    }
+}
+
+} // namespace library

@@ -1,0 +1,38 @@
+#include "library/tree_loader.h"
+
+#include "core/app_state.h"
+#include "core/error.h"
+#include "library/catalogue.h"
+#include "library/unpack_folder.h"
+
+#include <QDir>
+
+namespace library {
+
+UnpackReport TreeLoader::load(Catalogue& catalogue, core::Folders& folders,
+                              const SplashHooks& hooks) {
+    catalogue.clear();
+    UnpackReport report;
+    try {
+        folders.unpack = UnpackFolder::prepare(
+            folders.unpack.isEmpty() ? UnpackFolder::defaultPath() : folders.unpack);
+        report = Unpacker(folders.pack, folders.unpack).unpack(catalogue, hooks);
+    } catch (const core::Error& e) {
+        // No folder to unpack into: the packs still move the splash bar, and own pictures show.
+        const int entries = int(Unpacker(folders.pack, QString()).packEntries().size());
+        if (hooks.raiseMaximum)
+            hooks.raiseMaximum(entries);
+        for (int i = 0; hooks.step && i < entries; ++i)
+            hooks.step();
+        report.errors.append(e.text());
+    }
+
+    catalogue.addOwnPagesNode();
+    if (!folders.myPages.isEmpty()) {
+        QDir().mkpath(folders.myPages);
+        catalogue.addOwnPictures(folders.myPages);
+    }
+    return report;
+}
+
+} // namespace library

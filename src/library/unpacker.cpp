@@ -1,0 +1,84 @@
+#include "library/unpacker.h"
+
+#include "library/catalogue.h"
+#include "library/pack_reader.h"
+#include "library/page_name.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace library {
+
+Unpacker::Unpacker(QString packFolder, QString unpackFolder)
+    : m_packFolder(std::move(packFolder))
+    , m_unpackFolder(std::move(unpackFolder)) {}
+
+QStringList Unpacker::packEntries() const {
+    QDir dir(m_packFolder);
+    dir.setNameFilters({QStringLiteral("*.pak")});
+    // Without QDir::CaseSensitive the filter ignores case: "*.PAK" counts, as on Windows.
+    dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    dir.setSorting(QDir::Name);
+    QStringList paths;
+    for (const QString& name : dir.entryList())
+        paths.append(dir.filePath(name));
+    return paths;
+}
+
+UnpackReport Unpacker::unpack(Catalogue& catalogue, const SplashHooks& hooks) {
+    UnpackReport report;
+    const QStringList entries = packEntries();
+    if (hooks.raiseMaximum)
+        hooks.raiseMaximum(int(entries.size()));
+    for (const QString& path : entries) {
+        if (hooks.step)
+            hooks.step();
+        if (QFileInfo(path).isFile())
+            unpackPack(path, catalogue, report);
+    }
+    return report;
+}
+
+void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report) {
+    PackReader reader(path);
+    if (!reader.open()) {
+        report.errors.append(QStringLiteral("Не удалось открыть пакет раскрасок %1: %2")
+                                 .arg(QDir::toNativeSeparators(path), reader.errorString()));
+        return;
+    }
+    const int pack = catalogue.addPack(QString());
+    ++report.packs;
+    int records = 0;
+    PackRecord record;
+    while (reader.nextHeader(record)) {
+        ++records;
+        catalogue.addPage(pack, pageCaption(record.name));
+        ++report.pages;
+
+        // The name decides a file path: a name that could reach outside the unpack folder gets
+        // its node but no file, so it opens as the blank page.
+        if (!isSafePageName(record.name)) {
+            report.unsafeNames.append(record.name);
+            continue;
+        }
+        if (m_writtenThisRun.contains(record.name))
+            continue;
+        m_writtenThisRun.insert(record.name);
+
+        // A temporary file in the unpack folder renamed over the page: a page from an earlier
+        // start is replaced, and a half-written page never shows.
+        QSaveFile page(QDir(m_unpackFolder).filePath(record.name));
+        if (!page.open(QIODevice::WriteOnly) || !reader.copyData(&page) || !page.commit()) {
+            report.errors.append(
+                QStringLiteral("Не удалось распаковать страницу %1 из %2: %3")
+                    .arg(record.name, QDir::toNativeSeparators(path), page.errorString()));
+            continue;
+        }
+        ++report.written;
+    }
+    catalogue.setCaption(pack, QFileInfo(path).fileName() + QStringLiteral(" (") +
+                                   QString::number(records) + QLatin1Char(')'));
+}
+
+} // namespace library

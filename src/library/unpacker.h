@@ -1,0 +1,48 @@
+#pragma once
+// Unpacks the page packs of the pack folder into the unpack folder and adds a pack node with its
+// page nodes to the catalogue for each pack, then the own-pictures branch.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace library {
+
+class Catalogue;
+
+// The splash bar, as the start drives it.
+struct SplashHooks {
+    std::function<void(int)> raiseMaximum; // by the number of pack entries found
+    std::function<void()> step;            // once per pack entry
+};
+
+struct UnpackReport {
+    QStringList errors;      // Russian texts for the user: packs or pages that failed
+    QStringList unsafeNames; // stored names refused as file names (their pages open blank)
+    int packs = 0;           // pack nodes added
+    int pages = 0;           // page nodes added
+    int written = 0;         // page files written
+};
+
+class Unpacker {
+public:
+    Unpacker(QString packFolder, QString unpackFolder);
+
+    // The "*.pak" entries of the pack folder (any case of the extension, folders included),
+    // sorted by name.
+    QStringList packEntries() const;
+
+    // Unpacks every pack in entry order and adds its nodes to catalogue. Within one run the first
+    // pack that holds a name wins; files from earlier runs are replaced. A pack that cannot be
+    // opened is reported and passed over. The unpack folder must exist.
+    UnpackReport unpack(Catalogue& catalogue, const SplashHooks& hooks = {});
+
+private:
+    void unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report);
+
+    QString m_packFolder;
+    QString m_unpackFolder;
+    QSet<QString> m_writtenThisRun;
+};
+
+} // namespace library

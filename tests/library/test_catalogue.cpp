@@ -1,0 +1,153 @@
+#include "core/random_source.h"
+#include "library/catalogue.h"
+#include "library/catalogue_visit.h"
+#include "library/random_page.h"
+#include "test_registry.h"
+
+#include <QSet>
+#include <QTest>
+
+Q_DECLARE_METATYPE(library::Catalogue)
+
+namespace {
+
+// A catalogue from pack sizes, then the own-pictures node with its pictures (when withOwnNode).
+library::Catalogue make(const QList<int>& packSizes, int ownPictures, bool withOwnNode = true) {
+    library::Catalogue c;
+    for (int p = 0; p < packSizes.size(); ++p) {
+        const int pack = c.addPack(QString("p%1.pak (%2)").arg(p).arg(packSizes[p]));
+        for (int i = 0; i < packSizes[p]; ++i)
+            c.addPage(pack, QString("page%1_%2").arg(p).arg(i));
+    }
+    if (withOwnNode) {
+        c.addOwnPagesNode();
+        for (int i = 0; i < ownPictures; ++i)
+            c.addOwnPicture(QString("own%1.png").arg(i));
+    }
+    return c;
+}
+
+} // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { core::RandomSource::instance().clearFixedSeed(); }
+    void own_picture_names_data();
+    void own_picture_names();
+    void page_files();
+    void random_page_data();
+    void random_page();
+    void leave_data();
+    void leave();
+};
+
+void TestCatalogue::own_picture_names_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("listed");
+    const QList<QPair<const char*, bool>> cases = {
+        {"Рисунок.png", true},  {"Рисунок.PNG", false}, {"фото.jpg", true},  {"фото.Jpg", false},
+        {"лес.jpeg", true},     {"кот.bmp", true},      {"кот.BMP", false},  {"кот.gif", false},
+        {"кот.bmp.txt", false}, {"png", false},         {"a.png.jpg", true}, {"кот.bmpx", false}};
+    for (const auto& [name, listed] : cases)
+        QTest::newRow(name) << QString(name) << listed;
+}
+
+void TestCatalogue::own_picture_names() {
+    QFETCH(QString, name);
+    QFETCH(bool, listed);
+    QCOMPARE(library::Catalogue::isOwnPictureName(name), listed);
+}
+
+void TestCatalogue::page_files() {
+    library::Catalogue c = make({2}, 1);
+    const int unsafe = c.addPage(0, "../up"); // a page node whose name leaves the folder
+    c.addOwnPicture("a:b.png");               // fine as an own picture: the file system gave it
+    const QString my = "/my", unpack = "/unpack";
+    const QStringList expected = {
+        "", "/unpack/page0_0.bmp", "/unpack/page0_1.bmp", "", "/my/own0.png", "", "/my/a:b.png"};
+    QStringList files;
+    for (int i = 0; i < c.size(); ++i)
+        files << c.pageFile(i, my, unpack);
+    QCOMPARE(unsafe, 5);
+    QCOMPARE(files, expected);
+}
+
+void TestCatalogue::random_page_data() {
+    QTest::addColumn<library::Catalogue>("catalogue");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QList<int>>("allowed"); // every index a draw may give; empty: blank
+
+    QTest::newRow("packs and own pictures")
+        << make({3, 2}, 2) << 2 << QList<int>{1, 3, 5, 6, 7, 8, 9};
+    QTest::newRow("packs only, no own node") << make({2, 1}, 0, false) << 1 << QList<int>{2, 4};
+    QTest::newRow("current is the own node") << make({1}, 0) << 2 << QList<int>{1};
+    QTest::newRow("empty catalogue") << make({}, 0, false) << 0 << QList<int>{};
+    QTest::newRow("only the own node, current") << make({}, 0) << 0 << QList<int>{};
+    QTest::newRow("only the own node, elsewhere") << make({}, 0) << 4 << QList<int>{0};
+    QTest::newRow("one page, current, no own node") << make({1}, 0, false) << 1 << QList<int>{};
+}
+
+void TestCatalogue::random_page() {
+    QFETCH(library::Catalogue, catalogue);
+    QFETCH(int, current);
+    QFETCH(QList<int>, allowed);
+
+    core::RandomSource::instance().setFixedSeed(20240601);
+    QSet<int> seen;
+    for (int draw = 0; draw < 300; ++draw) {
+        const library::RandomPageChoice r =
+            library::RandomPage::choose(catalogue, current, "/my", "/unpack");
+        if (allowed.isEmpty()) {
+            QCOMPARE(r.kind, library::RandomPageChoice::Blank);
+            QCOMPARE(r.index, current);
+            QCOMPARE(r.noNodes, catalogue.isEmpty());
+            return;
+        }
+        QVERIFY2(allowed.contains(r.index), qPrintable(QString::number(r.index)));
+        QCOMPARE(r.caption, catalogue.node(r.index).caption);
+        const bool own = r.index == catalogue.ownPagesNode();
+        QCOMPARE(r.kind,
+                 own ? library::RandomPageChoice::OwnNode : library::RandomPageChoice::Page);
+        QCOMPARE(r.file, catalogue.pageFile(r.index, "/my", "/unpack"));
+        seen.insert(r.index);
+    }
+    // Uniform over what qualifies: 300 draws reach every allowed index.
+    QCOMPARE(seen, QSet<int>(allowed.begin(), allowed.end()));
+}
+
+void TestCatalogue::leave_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::addColumn<int>("selectedAtShow");
+    QTest::addColumn<int>("selectedNow");
+    QTest::addColumn<int>("canvasPage");
+    QTest::addColumn<int>("opens");
+
+    // Catalogue: pack 0, pages 1-3, "Мои раскраски" 4, own picture 5.
+    QTest::newRow("only looked: the colouring stays") << true << 2 << 2 << 2 << -1;
+    QTest::newRow("only looked after a random page") << true << 2 << 2 << 5 << -1;
+    QTest::newRow("clicked a page, already opened") << true << 2 << 3 << 3 << -1;
+    QTest::newRow("moved the selection to another page") << true << 2 << 3 << 2 << 3;
+    QTest::newRow("first visit, no selection before") << true << -1 << 5 << 1 << 5;
+    QTest::newRow("selected a pack node") << true << 2 << 0 << 2 << -1;
+    QTest::newRow("selected the own-pictures node") << true << 2 << 4 << 2 << -1;
+    QTest::newRow("panel was not shown") << false << 2 << 3 << 2 << -1;
+}
+
+void TestCatalogue::leave() {
+    QFETCH(bool, shown);
+    QFETCH(int, selectedAtShow);
+    QFETCH(int, selectedNow);
+    QFETCH(int, canvasPage);
+    QFETCH(int, opens);
+
+    const library::Catalogue c = make({3}, 1);
+    library::CatalogueVisit visit;
+    if (shown)
+        visit.begin(selectedAtShow);
+    QCOMPARE(visit.leave(c, selectedNow, canvasPage), opens);
+    QCOMPARE(visit.leave(c, selectedNow, canvasPage), -1); // the visit is over
+}
+
+RASKRASKA_TEST(TestCatalogue)
+#include "test_catalogue.moc"

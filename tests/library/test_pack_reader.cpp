@@ -1,0 +1,114 @@
+#include "core/error.h"
+#include "library/pack_reader.h"
+#include "library/pack_writer.h"
+#include "pack_fixture.h"
+#include "test_registry.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace fixture;
+
+// One line per record as the reader saw it: name, bytes copied, and "cut" for a truncated one.
+using Records = QStringList;
+
+class TestPackReader : public QObject {
+    Q_OBJECT
+private slots:
+    void reads_data();
+    void reads();
+    void writer_round_trip();
+    void writer_refuses_names();
+};
+
+void TestPackReader::reads_data() {
+    QTest::addColumn<QByteArray>("pack");
+    QTest::addColumn<Records>("expected");
+    QTest::addColumn<QByteArray>("lastData");
+
+    const QByteArray page(5000, 'p'); // more than one copy buffer
+    QTest::newRow("empty pack") << QByteArray() << Records{} << QByteArray();
+    QTest::newRow("record with no data")
+        << record("Пусто.bmp", {}) << Records{"Пусто.bmp 0"} << QByteArray();
+    QTest::newRow("two records") << record("Кот.bmp", "abc") + record("Пёс.bmp", page)
+                                 << Records{"Кот.bmp 3", "Пёс.bmp 5000"} << page;
+    QTest::newRow("cut inside the data")
+        << record("Кот.bmp", "abc") + record("Пёс.bmp", page).left(2 + 7 + 4 + 100)
+        << Records{"Кот.bmp 3", "Пёс.bmp 100 cut"} << page.left(100);
+    QTest::newRow("cut inside the name")
+        << le16(10) + QByteArray("abc") << Records{"abc 0 cut"} << QByteArray();
+    QTest::newRow("cut inside the data length")
+        << record("a.bmp", "x") + le16(1) + "b" + QByteArray(2, '\x01')
+        << Records{"a.bmp 1", "b 0 cut"} << QByteArray();
+    QTest::newRow("one byte left") << record("a.bmp", "x") + QByteArray(1, '\0')
+                                   << Records{"a.bmp 1", " 0 cut"} << QByteArray();
+    QTest::newRow("huge declared data length") << le16(5) + "a.bmp" + le32(0xFFFFFFFFu) + "tail"
+                                               << Records{"a.bmp 4 cut"} << QByteArray("tail");
+    QTest::newRow("huge declared name length")
+        << le16(0xFFFF) + QByteArray(20, 'n') << Records{QString(20, 'n') + " 0 cut"}
+        << QByteArray();
+}
+
+void TestPackReader::reads() {
+    QFETCH(QByteArray, pack);
+    QFETCH(Records, expected);
+    QFETCH(QByteArray, lastData);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.pak");
+    write(path, pack);
+    library::PackReader reader(path);
+    QVERIFY(reader.open());
+
+    Records seen;
+    QByteArray data, last;
+    library::PackRecord record;
+    for (int guard = 0; guard < 100; ++guard) {
+        data.clear();
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        if (!reader.next(record, &buffer))
+            break;
+        QCOMPARE(record.dataLength, data.size());
+        last = data;
+        seen << record.name + ' ' + QString::number(data.size()) + (record.truncated ? " cut" : "");
+    }
+    QCOMPARE(seen, expected);
+    if (!expected.isEmpty())
+        QCOMPARE(last, lastData);
+
+    // Skipping the data walks the same records.
+    library::PackReader skipper(path);
+    QVERIFY(skipper.open());
+    int count = 0;
+    while (skipper.nextHeader(record) && count < 100)
+        ++count;
+    QCOMPARE(count, expected.size());
+}
+
+void TestPackReader::writer_round_trip() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.pak");
+    const std::vector<library::PackEntry> entries = {
+        {"Кот.bmp", "cat"}, {"Ёжик в тумане.bmp", QByteArray(9000, 'z')}, {"Пусто.bmp", {}}};
+    library::PackWriter::writeFile(path, entries);
+    QCOMPARE(read(path), record("Кот.bmp", "cat") +
+                             record("Ёжик в тумане.bmp", QByteArray(9000, 'z')) +
+                             record("Пусто.bmp", {}));
+}
+
+void TestPackReader::writer_refuses_names() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.pak");
+    write(path, "old pack");
+    // A name Windows-1251 cannot hold, and one too long for its 16-bit length.
+    for (const QString& name : {QString("猫.bmp"), QString(70000, 'a')}) {
+        QVERIFY_THROWS_EXCEPTION(
+            core::Error, library::PackWriter::writeFile(path, {{"ok.bmp", "x"}, {name, "y"}}));
+        QCOMPARE(read(path), QByteArray("old pack")); // the old pack stays whole
+    }
+}
+
+RASKRASKA_TEST(TestPackReader)
+#include "test_pack_reader.moc"

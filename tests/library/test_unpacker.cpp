@@ -1,0 +1,283 @@
+#include "core/app_state.h"
+#include "library/catalogue.h"
+#include "library/tree_loader.h"
+#include "library/unpack_folder.h"
+#include "library/unpacker.h"
+#include "pack_fixture.h"
+#include "test_registry.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace fixture;
+
+// A pack folder given as file name -> bytes; an empty-named entry "x.pak/" is made a folder.
+using Packs = QList<QPair<QString, QByteArray>>;
+// A catalogue written one node a line: "index caption image parent".
+using Nodes = QStringList;
+// Files of the unpack folder after the start: "name=content".
+using Files = QStringList;
+
+namespace {
+
+Nodes describe(const library::Catalogue& c) {
+    Nodes lines;
+    for (int i = 0; i < c.size(); ++i)
+        lines << QStringLiteral("%1 %2 %3 %4")
+                     .arg(i)
+                     .arg(c.node(i).caption)
+                     .arg(c.node(i).image)
+                     .arg(c.node(i).parent);
+    return lines;
+}
+
+Files listFiles(const QString& folder) {
+    Files files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+        files << name + '=' + QString::fromLatin1(read(QDir(folder).filePath(name)));
+    return files;
+}
+
+struct Start {
+    QTemporaryDir root;
+    core::Folders folders;
+    int maximum = 0;
+    int steps = 0;
+    library::Catalogue catalogue;
+    library::UnpackReport report;
+
+    Start() {
+        folders.pack = root.filePath("prog/pak");
+        folders.myPages = root.filePath("prog/Мои раскраски");
+        folders.unpack = root.filePath("tmp/raskraska");
+        QDir().mkpath(folders.pack);
+        QDir().mkpath(root.filePath("tmp"));
+    }
+    void addPacks(const Packs& packs) {
+        for (const auto& [name, bytes] : packs) {
+            if (name.endsWith('/'))
+                QDir().mkpath(QDir(folders.pack).filePath(name));
+            else
+                write(QDir(folders.pack).filePath(name), bytes);
+        }
+    }
+    void run() {
+        library::SplashHooks hooks{[this](int n) { maximum += n; }, [this] { ++steps; }};
+        report = library::TreeLoader::load(catalogue, folders, hooks);
+    }
+};
+
+} // namespace
+
+class TestUnpacker : public QObject {
+    Q_OBJECT
+private slots:
+    void start_data();
+    void start();
+    void unsafe_names_stay_inside();
+    void earlier_start_is_replaced();
+    void unreadable_pack_does_not_stop_the_start();
+    void unpack_folder_is_private();
+};
+
+void TestUnpacker::start_data() {
+    QTest::addColumn<Packs>("packs");
+    QTest::addColumn<QStringList>("ownPictures");
+    QTest::addColumn<Nodes>("nodes");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<int>("splashSteps");
+
+    QTest::newRow("nothing") << Packs{} << QStringList{} << Nodes{"0 Мои раскраски 0 -1"} << Files{}
+                             << 0;
+    QTest::newRow("empty pack") << Packs{{"a.pak", {}}} << QStringList{}
+                                << Nodes{"0 a.pak (0) 1 -1", "1 Мои раскраски 0 -1"} << Files{}
+                                << 1;
+    QTest::newRow("record with no data")
+        << Packs{{"a.pak", record("Пусто.bmp", {})}} << QStringList{}
+        << Nodes{"0 a.pak (1) 1 -1", "1 Пусто 2 0", "2 Мои раскраски 0 -1"} << Files{"Пусто.bmp="}
+        << 1;
+    QTest::newRow("two packs with one name, the first wins")
+        << Packs{{"a.pak", record("Кот.bmp", "first")}, {"b.pak", record("Кот.bmp", "second")}}
+        << QStringList{}
+        << Nodes{"0 a.pak (1) 1 -1", "1 Кот 2 0", "2 b.pak (1) 1 -1", "3 Кот 2 2",
+                 "4 Мои раскраски 0 -1"}
+        << Files{"Кот.bmp=first"} << 2;
+    QTest::newRow("a .png stored name")
+        << Packs{{"a.pak", record("Кот.png", "png")}} << QStringList{}
+        << Nodes{"0 a.pak (1) 1 -1", "1 Кот 2 0", "2 Мои раскраски 0 -1"} << Files{"Кот.png=png"}
+        << 1;
+    QTest::newRow("a folder named x.pak")
+        << Packs{{"x.pak/", {}}, {"y.pak", record("a.bmp", "A")}} << QStringList{}
+        << Nodes{"0 y.pak (1) 1 -1", "1 a 2 0", "2 Мои раскраски 0 -1"} << Files{"a.bmp=A"} << 2;
+    QTest::newRow("truncated pack")
+        << Packs{{"a.pak", record("a.bmp", "A") + record("b.bmp", "BBBBBB").chopped(2)}}
+        << QStringList{} << Nodes{"0 a.pak (2) 1 -1", "1 a 2 0", "2 b 2 0", "3 Мои раскраски 0 -1"}
+        << Files{"a.bmp=A", "b.bmp=BBBB"} << 1;
+    QTest::newRow("huge declared lengths")
+        << Packs{{"a.pak", le16(5) + "a.bmp" + le32(0xFFFFFFF0u) + "xyz"},
+                 {"b.pak", le16(0xFFFF) + "b"}}
+        << QStringList{}
+        << Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 b.pak (1) 1 -1", "3  2 2",
+                 "4 Мои раскраски 0 -1"}
+        << Files{"a.bmp=xyz", "b="} << 2;
+    QTest::newRow("packs of 3 and 2 pages and two own pictures")
+        << Packs{{"a.pak", record("1.bmp", "1") + record("2.bmp", "2") + record("3.bmp", "3")},
+                 {"b.pak", record("4.bmp", "4") + record("5.bmp", "5")},
+                 {"notes.txt", "not a pack"}}
+        << QStringList{"кот.png", "лес.jpeg", "Рисунок.PNG", "readme.txt"}
+        << Nodes{"0 a.pak (3) 1 -1", "1 1 2 0",       "2 2 2 0", "3 3 2 0",
+                 "4 b.pak (2) 1 -1", "5 4 2 4",       "6 5 2 4", "7 Мои раскраски 0 -1",
+                 "8 кот.png 2 7",    "9 лес.jpeg 2 7"}
+        << Files{"1.bmp=1", "2.bmp=2", "3.bmp=3", "4.bmp=4", "5.bmp=5"} << 2;
+}
+
+void TestUnpacker::start() {
+    QFETCH(Packs, packs);
+    QFETCH(QStringList, ownPictures);
+    QFETCH(Nodes, nodes);
+    QFETCH(Files, files);
+    QFETCH(int, splashSteps);
+
+    Start s;
+    s.addPacks(packs);
+    QDir().mkpath(s.folders.myPages);
+    for (const QString& name : ownPictures)
+        write(QDir(s.folders.myPages).filePath(name), "picture");
+    s.run();
+
+    QCOMPARE(describe(s.catalogue), nodes);
+    QCOMPARE(listFiles(s.folders.unpack), files);
+    QCOMPARE(s.maximum, splashSteps);
+    QCOMPARE(s.steps, splashSteps);
+    QVERIFY(s.report.errors.isEmpty());
+}
+
+void TestUnpacker::unsafe_names_stay_inside() {
+    QStringList unsafe = {"../evil.bmp", "../../evil.bmp", "sub/a.bmp", "sub\\b.bmp",
+                          "C:c.bmp",     "a\x01.bmp",      "..",        ".",
+                          "con.bmp",     "a?.bmp",         "a*.bmp",    "a|b.bmp",
+                          "a<b>.bmp",    "a\".bmp",        "dot.bmp."};
+    Start s;
+    const QString absolute = s.root.filePath("abs.bmp"); // a root prefix, inside the test's folder
+    unsafe << absolute;
+    QByteArray pack;
+    for (const QString& name : unsafe)
+        pack += record(name, "bad");
+    pack += le16(7) + QByteArray("n\0l.bmp", 7) + le32(3) + "bad"; // a NUL inside the name
+    pack += record("good.bmp", "ok");
+
+    QDir().mkpath(s.root.filePath("tmp/sub"));
+    s.addPacks({{"a.pak", pack}});
+    const QString outside = s.root.filePath("tmp");
+    QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    before << "raskraska"; // made by the start
+    before.sort();
+    s.run();
+
+    // Every record keeps its node, so the count stays true...
+    QCOMPARE(s.catalogue.node(0).caption, QString("a.pak (%1)").arg(unsafe.size() + 2));
+    QCOMPARE(s.report.unsafeNames.size(), unsafe.size() + 1);
+    // ...but only the safe page is written, and nothing outside the unpack folder changes.
+    QCOMPARE(listFiles(s.folders.unpack), Files{"good.bmp=ok"});
+    QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(QDir(s.root.filePath("tmp/sub")).isEmpty());
+    QVERIFY(!QFile::exists(s.root.filePath("evil.bmp")));
+    QVERIFY(!QFile::exists(absolute));
+    // The unsafe pages open as the blank page: no file name, or one that does not exist.
+    for (int i = 1; i <= unsafe.size() + 1; ++i) {
+        const QString file = s.catalogue.pageFile(i, s.folders.myPages, s.folders.unpack);
+        QVERIFY2(file.isEmpty() || !QFile::exists(file), qPrintable(file));
+    }
+    QCOMPARE(s.catalogue.pageFile(unsafe.size() + 2, s.folders.myPages, s.folders.unpack),
+             QDir(s.folders.unpack).filePath("good.bmp"));
+}
+
+void TestUnpacker::earlier_start_is_replaced() {
+    Start s;
+    s.addPacks({{"a.pak", record("Кот.bmp", "old")}});
+    s.run();
+    s.addPacks({{"a.pak", record("Кот.bmp", "new")}});
+    s.run();
+    QCOMPARE(listFiles(s.folders.unpack), Files{"Кот.bmp=new"});
+}
+
+void TestUnpacker::unreadable_pack_does_not_stop_the_start() {
+    Start s;
+    s.addPacks({{"a.pak", record("a.bmp", "A")},
+                {"b.pak", record("b.bmp", "B")},
+                {"c.pak", record("c.bmp", "C")}});
+    QDir().mkpath(s.folders.myPages);
+    write(QDir(s.folders.myPages).filePath("моя.bmp"), "mine");
+    QFile::setPermissions(QDir(s.folders.pack).filePath("b.pak"), {});
+
+    // Root reads any file: take another identity for the start so the pack really cannot be
+    // opened. Everything else must stay reachable for that identity.
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        for (const QString& d : {s.root.path(), s.root.filePath("prog"), s.folders.pack,
+                                 s.folders.myPages, s.root.filePath("tmp")})
+            ::chmod(QFile::encodeName(d).constData(), 0777);
+        for (const QString& f : {QString("a.pak"), QString("c.pak")})
+            ::chmod(QFile::encodeName(QDir(s.folders.pack).filePath(f)).constData(), 0644);
+        ::chmod(QFile::encodeName(QDir(s.folders.myPages).filePath("моя.bmp")).constData(), 0644);
+        QCOMPARE(::seteuid(65534), 0);
+    }
+    s.run();
+    if (root)
+        QCOMPARE(::seteuid(0), 0);
+
+    QCOMPARE(s.report.errors.size(), 1);
+    QVERIFY(s.report.errors[0].contains("b.pak"));
+    QCOMPARE(describe(s.catalogue), (Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 c.pak (1) 1 -1",
+                                           "3 c 2 2", "4 Мои раскраски 0 -1", "5 моя.bmp 2 4"}));
+    QCOMPARE(s.steps, 3);
+}
+
+void TestUnpacker::unpack_folder_is_private() {
+    QTemporaryDir root;
+    struct Case {
+        const char* what;
+        std::function<void(const QString&)> prepare;
+        bool keepsPath;
+    };
+    const Case cases[] = {
+        {"missing", [](const QString&) {}, true},
+        {"ours but open to all",
+         [](const QString& p) {
+             QDir().mkpath(p);
+             ::chmod(QFile::encodeName(p).constData(), 0777);
+         },
+         true},
+        {"a link to another folder",
+         [&](const QString& p) {
+             QDir().mkpath(root.filePath("elsewhere"));
+             QFile::link(root.filePath("elsewhere"), p);
+         },
+         false},
+        {"a file in the way", [](const QString& p) { write(p, "x"); }, false},
+        {"someone else's",
+         [](const QString& p) {
+             QDir().mkpath(p);
+             if (::chown(QFile::encodeName(p).constData(), 65534, 65534) != 0)
+                 ::chmod(QFile::encodeName(p).constData(), 0777); // not root: at least not 0700
+         },
+         ::geteuid() != 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = root.filePath(QString("u%1").arg(n++));
+        c.prepare(path);
+        const QString used = library::UnpackFolder::prepare(path);
+        QVERIFY2(library::UnpackFolder::isPrivate(used), c.what);
+        QVERIFY2((used == path) == c.keepsPath, c.what);
+        if (used != path)
+            QDir(used).removeRecursively();
+    }
+}
+
+RASKRASKA_TEST(TestUnpacker)
+#include "test_unpacker.moc"
