@@ -83,8 +83,16 @@ struct Painter {
     }
 };
 
-struct Span {
-    int y, x0, x1;
+// Per row, the columns a marking fill painted between: the second pass makes them opaque.
+struct RowExtents {
+    std::vector<int> left, right;
+    explicit RowExtents(int h)
+        : left(size_t(h), INT_MAX)
+        , right(size_t(h), -1) {}
+    void add(int y, int x0, int x1) {
+        left[size_t(y)] = std::min(left[size_t(y)], x0);
+        right[size_t(y)] = std::max(right[size_t(y)], x1);
+    }
 };
 
 // One pending row: [x0, x1] of row y - dy is painted; look at row y below or above it.
@@ -96,13 +104,13 @@ struct Segment {
 // and pushes the next row, plus the parent row only where the run reaches past the parent.
 template <class Inside>
 void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Inside inside,
-              const Painter& paint, std::vector<Span>* spans) {
+              const Painter& paint, RowExtents* extents) {
     std::vector<Segment> stack;
     stack.reserve(1024);
     auto paintRun = [&](int y, int x0, int x1) {
         paint(y, x0, x1);
-        if (spans)
-            spans->push_back({y, x0, x1});
+        if (extents)
+            extents->add(y, x0, x1);
     };
     auto push = [&](int y, int x0, int x1, int dy) {
         if (y >= 0 && y < h)
@@ -183,17 +191,17 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
         return false;
     }
 
-    std::vector<Span> spans;
-    spans.reserve(4096);
+    RowExtents extents(h);
     const Painter marker{bits, stride, fillColour, usePattern ? &pattern : nullptr, 0x00FFFFFFu};
     if (style == Style::Surface)
-        scanFill(bits, stride, w, h, start, SameColour{region}, marker, &spans);
+        scanFill(bits, stride, w, h, start, SameColour{region}, marker, &extents);
     else
-        scanFill(bits, stride, w, h, start, NotBorder{region}, marker, &spans);
+        scanFill(bits, stride, w, h, start, NotBorder{region}, marker, &extents);
 
-    for (const Span& s : spans) {
-        quint32* row = bits + s.y * stride;
-        for (int x = s.x0; x <= s.x1; ++x)
+    // Every unmarked pixel is opaque already, so whole stretches of rows can be OR-ed.
+    for (int y = 0; y < h; ++y) {
+        quint32* row = bits + y * stride;
+        for (int x = extents.left[size_t(y)]; x <= extents.right[size_t(y)]; ++x)
             row[x] |= Opaque;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "canvas/history_ring.h"
 
+#include "canvas/raster_buffer.h"
+
 #include <cstring>
 #include <lz4.h>
 #include <memory>
@@ -47,8 +49,11 @@ void HistoryRing::store(int slot, const QImage& image) {
     // Format_RGB32 rows are 4-byte pixels with no padding, so the image is one block.
     const int rawSize = image.width() * image.height() * 4;
     const int bound = LZ4_compressBound(rawSize);
-    // Not zeroed: the allocator maps it lazily and only the compressed bytes are touched.
-    std::unique_ptr<char[]> scratch(new char[size_t(bound)]);
+    const RasterBytes scratch = allocateRasterBytes(size_t(bound));
+    if (!scratch) {
+        s = Slot{};
+        return;
+    }
     const int packed = LZ4_compress_default(reinterpret_cast<const char*>(image.constBits()),
                                             scratch.get(), rawSize, bound);
     s.size = image.size();
@@ -59,7 +64,7 @@ QImage HistoryRing::slotImage(int slot) const {
     if (isEmpty(slot))
         return {};
     const Slot& s = m_slots[slot];
-    QImage image(s.size, QImage::Format_RGB32);
+    QImage image = allocateImage(s.size);
     const int rawSize = s.size.width() * s.size.height() * 4;
     LZ4_decompress_safe(s.data.constData(), reinterpret_cast<char*>(image.bits()),
                         int(s.data.size()), rawSize);
@@ -73,7 +78,7 @@ void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
         store(m_position, source);
         return;
     }
-    QImage area(areaSize, QImage::Format_RGB32);
+    QImage area = allocateImage(areaSize);
     area.fill(Qt::white);
     copyOverlap(source, area);
     store(m_position, area);

@@ -2,6 +2,7 @@
 
 #include "canvas/fit_rect.h"
 #include "canvas/palette16.h"
+#include "canvas/raster_buffer.h"
 #include "core/error.h"
 
 #include <QFileInfo>
@@ -65,7 +66,7 @@ QImage onWhite(QImage image) {
 }
 
 QImage whitePage(QSize area) {
-    QImage page(area, QImage::Format_RGB32);
+    QImage page = allocateImage(area);
     page.fill(Qt::white);
     return page;
 }
@@ -108,8 +109,12 @@ QImage PageLoader::load(const QString& path, QSize area) {
         reader.setScaledSize(decode);
     }
 
-    const QImage decoded = reader.read();
-    if (decoded.isNull())
+    // Decoders fill an image of the right size and format in place, so it can come from our
+    // allocator; any other image they replace.
+    QImage decoded = allocateImage(decode, reader.imageFormat() == QImage::Format_Invalid
+                                               ? QImage::Format_RGB32
+                                               : reader.imageFormat());
+    if (!reader.read(&decoded) || decoded.isNull())
         refuse(QStringLiteral("Картинку «%1» не удалось прочитать: файл повреждён или это не "
                               "картинка.")
                    .arg(fileName(path)));

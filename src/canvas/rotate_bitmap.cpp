@@ -1,5 +1,7 @@
 #include "canvas/rotate_bitmap.h"
 
+#include "canvas/raster_buffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
@@ -20,12 +22,15 @@ inline int roundEven(double v) {
 // same column from every listed row. Blocks of new rows keep the listed rows in cache.
 void quarterTurn(QImage& bitmap, const QImage& src, bool clockwise) {
     const int W = src.width(), H = src.height();
-    bitmap = QImage(H, W, QImage::Format_RGB32);
+    bitmap = allocateImage(QSize(H, W));
     std::vector<const quint32*> rows(H);
     for (int x = 0; x < H; ++x) {
         const int sy = clockwise ? H - 1 - x : x;
         rows[x] = reinterpret_cast<const quint32*>(src.constScanLine(sy));
     }
+    std::vector<quint32*> out(W);
+    for (int y = 0; y < W; ++y)
+        out[y] = reinterpret_cast<quint32*>(bitmap.scanLine(y));
     constexpr int Block = 16;
     for (int y0 = 0; y0 < W; y0 += Block) {
         const int y1 = std::min(W, y0 + Block);
@@ -33,8 +38,7 @@ void quarterTurn(QImage& bitmap, const QImage& src, bool clockwise) {
             const quint32* from = rows[x];
             for (int y = y0; y < y1; ++y) {
                 // 90: new (x, y) = old (y, H-1-x); 270: new (x, y) = old (W-1-y, x).
-                const int sx = clockwise ? y : W - 1 - y;
-                reinterpret_cast<quint32*>(bitmap.scanLine(y))[x] = from[sx];
+                out[y][x] = from[clockwise ? y : W - 1 - y];
             }
         }
     }
@@ -76,7 +80,7 @@ void generalTurn(QImage& bitmap, const QImage& src, QRgb background, double angl
     const double back = -angle * std::numbers::pi / 180.0;
     const double bc = std::cos(back), bs = std::sin(back);
     const int newW = maxX - minX, newH = maxY - minY;
-    bitmap = QImage(newW, newH, QImage::Format_RGB32);
+    bitmap = allocateImage(QSize(newW, newH));
     if (bitmap.isNull())
         return;
     const quint32 fill = quint32(background) | 0xFF000000u;
@@ -92,14 +96,29 @@ void generalTurn(QImage& bitmap, const QImage& src, QRgb background, double angl
         ucos[x] = u * bc;
         usin[x] = u * bs;
     }
+    std::vector<double> vsin(newH), vcos(newH);
     for (int y = 0; y < newH; ++y) {
         const double v = y + minY;
-        const double vsin = v * bs, vcos = v * bc;
-        auto* to = reinterpret_cast<quint32*>(bitmap.scanLine(y));
-        for (int x = 0; x < newW; ++x) {
-            const int sx = roundEven(ucos[x] - vsin);
-            const int sy = roundEven(usin[x] + vcos);
-            to[x] = unsigned(sx) < unsigned(W) && unsigned(sy) < unsigned(H) ? rows[sy][sx] : fill;
+        vsin[y] = v * bs;
+        vcos[y] = v * bc;
+    }
+    // Tiles of the new bitmap read a compact patch of the source whatever the angle, where whole
+    // rows would walk the source diagonally and miss the cache at every pixel.
+    constexpr int Tile = 64;
+    for (int ty = 0; ty < newH; ty += Tile) {
+        const int yEnd = std::min(newH, ty + Tile);
+        for (int tx = 0; tx < newW; tx += Tile) {
+            const int xEnd = std::min(newW, tx + Tile);
+            for (int y = ty; y < yEnd; ++y) {
+                auto* to = reinterpret_cast<quint32*>(bitmap.scanLine(y));
+                const double rowSin = vsin[y], rowCos = vcos[y];
+                for (int x = tx; x < xEnd; ++x) {
+                    const int sx = roundEven(ucos[x] - rowSin);
+                    const int sy = roundEven(usin[x] + rowCos);
+                    to[x] = unsigned(sx) < unsigned(W) && unsigned(sy) < unsigned(H) ? rows[sy][sx]
+                                                                                     : fill;
+                }
+            }
         }
     }
 }

@@ -1,0 +1,198 @@
+#!/usr/bin/python3
+"""Times raskraska-bench against OpenCV on the same pictures and prints the ratios.
+
+Usage: compare_opencv.py [path/to/raskraska-bench] [--work DIR] [--repeat N]
+Needs python3-opencv and python3-numpy. Makes its own test pictures in the work folder.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+import cv2
+import numpy as np
+
+W, H = 3840, 2160
+PALETTE = np.array([(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128),
+                    (128, 0, 128), (0, 128, 128), (128, 128, 128), (192, 192, 192),
+                    (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
+                    (0, 255, 255), (255, 255, 255)], dtype=np.int32)  # RGB
+
+
+def make_open(path):
+    page = np.full((H, W, 3), 255, np.uint8)
+    page[0, :] = page[-1, :] = 0
+    page[:, 0] = page[:, -1] = 0
+    cv2.imwrite(path, page)
+
+
+def make_maze(path):
+    """A perfect maze of 3-pixel corridors and 1-pixel walls: one connected region."""
+    cell = 4
+    cw, ch = (W - 1) // cell, (H - 1) // cell
+    page = np.zeros((H, W, 3), np.uint8)
+    rng = np.random.default_rng(1)
+    seen = np.zeros((ch, cw), bool)
+    stack = [(0, 0)]
+    seen[0, 0] = True
+    page[1:cell, 1:cell] = 255
+    moves = [(0, 1), (1, 0), (0, -1), (-1, 0)]
+    while stack:
+        y, x = stack[-1]
+        options = [(y + dy, x + dx) for dy, dx in moves
+                   if 0 <= y + dy < ch and 0 <= x + dx < cw and not seen[y + dy, x + dx]]
+        if not options:
+            stack.pop()
+            continue
+        ny, nx = options[rng.integers(len(options))]
+        seen[ny, nx] = True
+        y0, x0 = min(y, ny) * cell + 1, min(x, nx) * cell + 1
+        y1, x1 = max(y, ny) * cell + cell, max(x, nx) * cell + cell
+        page[y0:y1, x0:x1] = 255
+        stack.append((ny, nx))
+    cv2.imwrite(path, page)
+
+
+def make_line_art(path, w, h, seed):
+    """Outlined circles and boxes, no antialiasing, like a colouring page."""
+    rng = np.random.default_rng(seed)
+    page = np.full((h, w, 3), 255, np.uint8)
+    for _ in range(120):
+        x, y = int(rng.integers(w)), int(rng.integers(h))
+        r = int(rng.integers(20, h // 6))
+        if rng.integers(2):
+            cv2.circle(page, (x, y), r, (0, 0, 0), 4, lineType=cv2.LINE_8)
+        else:
+            cv2.rectangle(page, (x, y), (x + r, y + r // 2), (0, 0, 0), 4, lineType=cv2.LINE_8)
+    cv2.imwrite(path, page)
+
+
+def make_photo(path):
+    """A 4000 x 3000 JPEG with smooth colour and a drawing on top."""
+    y, x = np.mgrid[0:3000, 0:4000]
+    photo = np.dstack([(x * 255 // 4000), (y * 255 // 3000), ((x + y) * 255 // 7000)])
+    photo = photo.astype(np.uint8)
+    cv2.circle(photo, (2000, 1500), 900, (0, 0, 0), 12)
+    cv2.imwrite(path, photo, [cv2.IMWRITE_JPEG_QUALITY, 90])
+
+
+def median_ms(fn, repeat):
+    times = []
+    for _ in range(repeat):
+        t = time.perf_counter()
+        fn()
+        times.append((time.perf_counter() - t) * 1000)
+    return sorted(times)[len(times) // 2]
+
+
+def ours(bench, *args):
+    out = subprocess.run([bench, *args], check=True, capture_output=True, text=True).stdout
+    return out.strip()
+
+
+def ms_of(text):
+    return float(re.search(r"([0-9.]+) ms", text).group(1))
+
+
+def cv_fill_surface(page, at, repeat):
+    def run():
+        img = page.copy()
+        mask = np.zeros((page.shape[0] + 2, page.shape[1] + 2), np.uint8)
+        cv2.floodFill(img, mask, at, (0, 0, 255), (0, 0, 0), (0, 0, 0), 4)
+    return median_ms(run, repeat)
+
+
+def cv_fill_border(page, at, repeat):
+    def run():
+        img = page.copy()
+        # The wall mask has to be built from the page on every fill.
+        walls = np.all(img == 0, axis=2).astype(np.uint8)
+        mask = np.pad(walls, 1, constant_values=1)
+        cv2.floodFill(img, mask, at, (0, 0, 255), (255, 255, 255), (255, 255, 255),
+                      4 | cv2.FLOODFILL_FIXED_RANGE)
+    return median_ms(run, repeat)
+
+
+def cv_load(path, area, repeat):
+    aw, ah = area
+
+    def run():
+        img = cv2.imread(path, cv2.IMREAD_COLOR)
+        h, w = img.shape[:2]
+        scale = min((aw - 20) / w, (ah - 20) / h)
+        small = cv2.resize(img, (int(w * scale), int(h * scale)), interpolation=cv2.INTER_NEAREST)
+        rgb = small[:, :, ::-1].reshape(-1, 1, 3).astype(np.int32)
+        best = np.argmin(((rgb - PALETTE[None, :, :]) ** 2).sum(axis=2), axis=1)
+        page = np.full((ah, aw, 3), 255, np.uint8)
+        page[:small.shape[0], :small.shape[1]] = PALETTE[best][:, ::-1].reshape(small.shape)
+    return median_ms(run, repeat)
+
+
+def cv_rotate(page, angle, repeat):
+    if angle == 180:
+        return median_ms(lambda: cv2.rotate(page, cv2.ROTATE_180), repeat)
+    h, w = page.shape[:2]
+    m = cv2.getRotationMatrix2D((0, 0), -angle, 1.0)
+    corners = np.array([[0, 0, 1], [w, 0, 1], [w, h, 1], [0, h, 1]], float) @ m.T
+    lo, hi = corners.min(axis=0), corners.max(axis=0)
+    m[:, 2] -= lo
+    size = (int(round(hi[0] - lo[0])), int(round(hi[1] - lo[1])))
+    return median_ms(lambda: cv2.warpAffine(page, m, size, flags=cv2.INTER_NEAREST,
+                                            borderValue=(255, 255, 255)), repeat)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("bench", nargs="?",
+                        default=os.path.join(here, "..", "..", "build", "bin", "raskraska-bench"))
+    parser.add_argument("--work", default=None)
+    parser.add_argument("--repeat", type=int, default=7)
+    a = parser.parse_args()
+    work = a.work or tempfile.mkdtemp(prefix="raskraska-bench-")
+    os.makedirs(work, exist_ok=True)
+    cv2.setNumThreads(1)  # our tool uses one core; compare like with like
+
+    files = {n: os.path.join(work, n) for n in
+             ("open.png", "maze.png", "photo.jpg", "page4k.png")}
+    make_open(files["open.png"])
+    make_maze(files["maze.png"])
+    make_photo(files["photo.jpg"])
+    make_line_art(files["page4k.png"], W, H, 3)
+    r = str(a.repeat)
+    rows = []
+
+    def row(name, our_ms, cv_ms, target):
+        ratio = cv_ms / our_ms
+        rows.append((name, our_ms, cv_ms, ratio, target))
+
+    for kind, cv_fn in (("ordinary", cv_fill_surface), ("special", cv_fill_border)):
+        for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
+            path = files[name + ".png"]
+            text = ours(a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", kind,
+                        "--colour", "FF0000", "--repeat", r)
+            page = cv2.imread(path)
+            row("fill %s %s (%s)" % (kind, name, text.split(", ")[-1]), ms_of(text),
+                cv_fn(page, at, a.repeat), 2.0 if name == "open" else 1.5)
+    text = ours(a.bench, "load", "--image", files["photo.jpg"], "--size", "%dx%d" % (W, H),
+                "--repeat", r)
+    row("load 4000x3000 jpeg into 4K", ms_of(text), cv_load(files["photo.jpg"], (W, H), a.repeat),
+        2.0)
+    page = cv2.imread(files["page4k.png"])
+    for angle in (180, 45):
+        text = ours(a.bench, "rotate", "--image", files["page4k.png"], "--angle", str(angle),
+                    "--repeat", r)
+        row("rotate %d 4K" % angle, ms_of(text), cv_rotate(page, angle, a.repeat), 1.0)
+
+    print("%-44s %10s %10s %8s %8s" % ("case", "ours ms", "opencv ms", "ratio", "target"))
+    for name, o, c, ratio, target in rows:
+        flag = "ok" if ratio >= target else "MISSED"
+        print("%-44s %10.2f %10.2f %7.2fx %6.1fx %s" % (name, o, c, ratio, target, flag))
+    print(ours(a.bench, "history", "--image", files["page4k.png"], "--strokes", "40"))
+
+
+if __name__ == "__main__":
+    sys.exit(main())
