@@ -39,7 +39,12 @@ struct NotBorder {
 
 // First index >= x where the row leaves the region (or w). Open areas are long runs, so the
 // test goes sixteen pixels at a time.
-template <class Inside> int runEnd(const quint32* row, int x, int w, Inside inside) {
+template <class Inside>
+inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int w, Inside inside) {
+    // Corridors are narrow: a few pixels one by one before the wide test.
+    for (const int stop = std::min(w, x + 4); x < stop; ++x)
+        if (!inside(row[x]))
+            return x;
     while (x + 16 <= w) {
         const auto* p = reinterpret_cast<const __m128i*>(row + x);
         const int m = inside.mask4(_mm_loadu_si128(p)) | inside.mask4(_mm_loadu_si128(p + 1)) << 4 |
@@ -145,12 +150,18 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
             }
             const int end = runEnd(row, x + 1, w, inside);
             paintRun(s.y, left, end - 1);
-            push(s.y + s.dy, left, end - 1, s.dy);
             // The parent row is painted over [x0, x1] and stops at x0 - 1 and x1 + 1.
             if (left < s.x0 - 1)
                 push(s.y - s.dy, left, s.x0 - 2, -s.dy);
             if (end - 1 > s.x1 + 1)
                 push(s.y - s.dy, s.x1 + 2, end - 1, -s.dy);
+            // Pushed last, the next row in the same direction is scanned next: narrow corridors
+            // are followed row after row, and the row after that is fetched ahead.
+            push(s.y + s.dy, left, end - 1, s.dy);
+            const int ahead = s.y + 2 * s.dy;
+            if (ahead >= 0 && ahead < h)
+                _mm_prefetch(reinterpret_cast<const char*>(bits + ahead * stride + left),
+                             _MM_HINT_T0);
             x = end + 1;
         }
     }
