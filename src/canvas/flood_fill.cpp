@@ -59,6 +59,25 @@ inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int 
     return x;
 }
 
+// First index in [x, limit) that is inside the region (or limit): walls above and below a long
+// run are skipped sixteen pixels at a time too.
+template <class Inside>
+inline __attribute__((always_inline)) int nextInside(const quint32* row, int x, int limit,
+                                                     Inside inside) {
+    while (x + 16 <= limit) {
+        const auto* p = reinterpret_cast<const __m128i*>(row + x);
+        const int m = inside.mask4(_mm_loadu_si128(p)) | inside.mask4(_mm_loadu_si128(p + 1)) << 4 |
+                      inside.mask4(_mm_loadu_si128(p + 2)) << 8 |
+                      inside.mask4(_mm_loadu_si128(p + 3)) << 12;
+        if (m != 0)
+            return x + std::countr_zero(unsigned(m));
+        x += 16;
+    }
+    while (x < limit && !inside(row[x]))
+        ++x;
+    return x;
+}
+
 struct Painter {
     quint32* bits;
     qsizetype stride; // in pixels
@@ -140,7 +159,7 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
         int x = s.x0;
         while (x <= s.x1) {
             if (!inside(row[x])) {
-                ++x;
+                x = nextInside(row, x + 1, s.x1 + 1, inside);
                 continue;
             }
             int left = x;
