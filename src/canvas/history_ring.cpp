@@ -10,9 +10,11 @@ namespace canvas {
 
 namespace {
 
+// Format_RGB32 with rows packed end to end, so the image is one block for LZ4.
 QImage asRgb32(const QImage& image) {
-    return image.format() == QImage::Format_RGB32 ? image
-                                                  : image.convertToFormat(QImage::Format_RGB32);
+    if (image.format() != QImage::Format_RGB32)
+        return image.convertToFormat(QImage::Format_RGB32);
+    return image.bytesPerLine() == qsizetype(image.width()) * 4 ? image : image.copy();
 }
 
 // Copies the overlap of `from` onto `to`, both Format_RGB32, top-left corners together.
@@ -46,7 +48,6 @@ void HistoryRing::store(int slot, const QImage& image) {
         s = Slot{};
         return;
     }
-    // Format_RGB32 rows are 4-byte pixels with no padding, so the image is one block.
     const int rawSize = image.width() * image.height() * 4;
     const int bound = LZ4_compressBound(rawSize);
     const RasterBytes scratch = allocateRasterBytes(size_t(bound));
