@@ -13,7 +13,7 @@ namespace {
 // Format_RGB32 keeps alpha at 0xFF. Where painted pixels could still look like the region (a
 // border fill, a pattern, a colour equal to the area's) a painted pixel is written with alpha 0
 // first: that is the visited mark, no separate mask is needed, and a second pass over the
-// recorded spans makes those pixels opaque again.
+// painted stretch of each row makes those pixels opaque again.
 constexpr quint32 Opaque = 0xFF000000u;
 
 // Surface style: exactly the region's colour, opaque (so marked pixels are outside).
