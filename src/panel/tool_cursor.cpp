@@ -1,0 +1,66 @@
+#include "panel/tool_cursor.h"
+
+#include "canvas/flood_fill.h"
+
+#include <QPixmap>
+
+namespace panel {
+
+namespace {
+
+constexpr QRgb BrushKey = qRgb(215, 215, 215); // the bristles
+constexpr QRgb PaintKey = qRgb(246, 73, 110);  // the water of the can, the label of the spray
+
+QImage loadArt(const QString& name) {
+    return QImage(QStringLiteral(":/art/%1.png").arg(name)).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+std::optional<CursorArt> cursorArtFor(const QString& tool) {
+    using namespace core::tool;
+    // clang-format off
+    // The shapes draw with the brush, so they wear its cursor.
+    if (tool == Brush || tool == Shapes)
+        return CursorArt{"cursor_kist", "cursor_kist_mask", {201, 230}, BrushKey, {{20, 21}}, {0, 0}};
+    if (tool == Fill)
+        return CursorArt{"cursor_leika", "cursor_leika_mask", {144, 102}, PaintKey, {{90, 20}, {6, 8}}, {1, 7}};
+    if (tool == Spray)
+        return CursorArt{"cursor_bolon", "cursor_bolon_mask", {110, 146}, PaintKey, {{60, 84}}, {5, 10}};
+    if (tool == Eraser)
+        return CursorArt{"cursor_sterka", "cursor_sterka_mask", {87, 69}, std::nullopt, {}, {0, 0}};
+    if (tool == Stamp)
+        return CursorArt{"cur_palka", "cur_palka_mask", {69, 105}, std::nullopt, {}, {5, 5}};
+    // clang-format on
+    return std::nullopt;
+}
+
+QImage tintedPicture(const CursorArt& art, core::TColor colour) {
+    QImage picture = loadArt(art.picture);
+    if (art.key) {
+        // The marker of multicolour is painted as it is: the colour it happens to spell.
+        const canvas::FillBrush paint{core::toQRgb(colour)};
+        for (const QPoint& seed : art.seeds)
+            canvas::FloodFill::fill(picture, seed, *art.key, canvas::FloodFill::Style::Surface,
+                                    paint);
+    }
+    return picture;
+}
+
+QCursor buildCursor(const CursorArt& art, core::TColor colour) {
+    const QImage picture = tintedPicture(art, colour);
+    const QImage mask = loadArt(art.mask);
+    if (picture.isNull() || mask.size() != picture.size())
+        return QCursor(Qt::ArrowCursor);
+    QImage cursor(picture.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < cursor.height(); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        const auto* holes = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(cursor.scanLine(y));
+        for (int x = 0; x < cursor.width(); ++x)
+            to[x] = (holes[x] & 0xFFFFFFu) == 0xFFFFFFu ? 0u : (from[x] | 0xFF000000u);
+    }
+    return QCursor(QPixmap::fromImage(cursor), art.hotspot.x(), art.hotspot.y());
+}
+
+} // namespace panel

@@ -1,0 +1,32 @@
+#pragma once
+// The big tool cursors: a colour picture and a mask per tool, the paint-carrying part tinted with
+// the current colour.
+#include "core/vocabulary.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QPoint>
+#include <optional>
+#include <vector>
+
+namespace panel {
+
+struct CursorArt {
+    QString picture; // resource name of the colour picture, black background
+    QString mask;    // white where the cursor is transparent
+    QSize size;
+    std::optional<QRgb> key; // the area painted in the current colour
+    std::vector<QPoint> seeds;
+    QPoint hotspot;
+};
+
+// The art of a tool's cursor; none for a tool without one.
+std::optional<CursorArt> cursorArtFor(const QString& tool);
+
+// The colour picture with its key area flooded with the colour, from each seed in order.
+QImage tintedPicture(const CursorArt& art, core::TColor colour);
+
+// The finished cursor: the tinted picture where the mask is black, transparent elsewhere.
+QCursor buildCursor(const CursorArt& art, core::TColor colour);
+
+} // namespace panel

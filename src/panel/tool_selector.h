@@ -1,0 +1,42 @@
+#pragma once
+// Choosing a tool and committing a colour: both end in NewCursor, which stores the colour, sets
+// the multicolour mode, shows the tool's option page, rebuilds its cursor and speaks the name.
+#include "core/app_state.h"
+#include "panel/palette.h"
+
+#include <QCursor>
+#include <functional>
+
+namespace panel {
+
+enum class OptionPage { PenSize, Stamp, Shapes, Fill };
+
+class ToolSelector {
+public:
+    struct Hooks {
+        std::function<void(OptionPage)> showPage;
+        std::function<void(const QCursor&)> installCursor;
+        std::function<void(const QString&)> speakName; // decides itself whether sound is off
+    };
+
+    ToolSelector(core::AppState& state, Hooks hooks);
+
+    void NewCursor(const QString& name, core::TColor colour, bool speak);
+
+    // A tool button's click: the tool, its extra field, then NewCursor with the colour (the
+    // multicolour marker while multicolour is on, so it survives the change of tool).
+    void chooseTool(const QString& tool);
+
+    // A swatch: all but light blue turn textures off and make fills spread up to the outline.
+    void chooseSwatch(const Swatch& swatch);
+    // The children's palette names no colour, so nothing is spoken and multicolour ends.
+    void pickColour(core::TColor colour);
+
+private:
+    void buildCursorFor(const QString& tool);
+
+    core::AppState& m_state;
+    Hooks m_hooks;
+};
+
+} // namespace panel
