@@ -7,8 +7,8 @@ packages=(
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
     # tests: real X server for screenshots, real audio through a private PulseAudio, PDF printing
     xvfb xauth xdotool x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
-    fonts-noto-color-emoji fonts-dejavu-core
-    # benchmarks compare against OpenCV
+    fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
+    # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy
 )
 missing=()
