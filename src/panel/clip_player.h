@@ -1,0 +1,17 @@
+#pragma once
+// Where the sound decisions end: one clip at a time, each request replacing the one playing.
+// The program plays through Qt Multimedia; tests put a recorder of requests here.
+#include <QString>
+
+namespace panel {
+
+class ClipPlayer {
+public:
+    virtual ~ClipPlayer() = default;
+    // Names are stored clip names (ClipSet::resolve). Every call returns at once.
+    virtual void playOnce(const QString& clip) = 0;
+    virtual void playLooped(const QString& clip) = 0;
+    virtual void stopAll() = 0;
+};
+
+} // namespace panel

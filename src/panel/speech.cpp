@@ -1,0 +1,58 @@
+#include "panel/speech.h"
+
+#include "core/app_state.h"
+#include "panel/clip_player.h"
+#include "panel/clip_set.h"
+
+namespace panel {
+
+Speech::Speech(core::AppState& state, ClipPlayer& player, std::function<bool()> soundOff)
+    : m_state(state)
+    , m_player(player)
+    , m_soundOff(std::move(soundOff)) {}
+
+bool Speech::russian() const {
+    return m_state.Language == core::language::Russian;
+}
+
+void Speech::PlayClip(const QString& name) {
+    if (soundOff())
+        return;
+    m_player.playOnce(ClipSet::resolve(name));
+}
+
+void Speech::SpeakWord(const QString& rus, const QString& eng) {
+    if (soundOff())
+        return;
+    const QString& clip = russian() ? rus : eng;
+    if (!clip.isEmpty())
+        PlayClip(clip);
+}
+
+void Speech::SpeakName(const QString& name) {
+    if (soundOff())
+        return;
+    // Every row is tested, as the table is read: a name matches at most one.
+    for (const NamedWord& row : nameWords())
+        if (row.name == name)
+            SpeakWord(row.word);
+    if (m_state.CurrentTool == core::tool::Shapes)
+        SpeakWord(shapesToolWord());
+}
+
+void Speech::StartToolLoop() {
+    // QAudioSink::start returns at once (the sound server is fed from its own thread), so the
+    // loop starts here on the calling thread; no worker thread is needed to keep the press quick.
+    m_state.SpeakThread = true;
+    if (m_state.CurrentTool == core::tool::Spray)
+        m_player.playLooped(ClipSet::resolve(clip::SprayLoop));
+    else if (m_state.CurrentTool == core::tool::Eraser)
+        m_player.playLooped(ClipSet::resolve(clip::EraserLoop));
+}
+
+void Speech::StopToolLoop() {
+    if (m_state.SpeakThread)
+        m_player.stopAll();
+}
+
+} // namespace panel

@@ -1,0 +1,140 @@
+// Which clip plays when: the decisions of Speech, driven through a recorder of player requests.
+#include "test_registry.h"
+
+#include "core/app_state.h"
+#include "panel/clip_player.h"
+#include "panel/speech.h"
+
+#include <QTest>
+
+namespace {
+
+class RecordingPlayer : public panel::ClipPlayer {
+public:
+    QStringList requests;
+    void playOnce(const QString& clip) override { requests << QStringLiteral("once ") + clip; }
+    void playLooped(const QString& clip) override { requests << QStringLiteral("loop ") + clip; }
+    void stopAll() override { requests << QStringLiteral("stop"); }
+};
+
+} // namespace
+
+class TestSpeech : public QObject {
+    Q_OBJECT
+private slots:
+    void requests_data();
+    void requests();
+};
+
+// Each case is a script of steps run against a fresh state (tool "Заливать", language "rus",
+// sounds on) and the requests the player must see, in order:
+//   lang X | tool X | off | on        change the state or the sound-off box
+//   name X | clip X | word RUS ENG    SpeakName, PlayClip, SpeakWord ("-" for an empty clip)
+//   control X | shape X | stamp N     SpeakWord with the word of a control, a shape literal or
+//                                     a stamp set
+//   start | stop                      StartToolLoop, StopToolLoop (a press and a release)
+void TestSpeech::requests_data() {
+    QTest::addColumn<QStringList>("script");
+    QTest::addColumn<QStringList>("expected");
+    auto row = [](const char* name, QStringList script, QStringList expected) {
+        QTest::newRow(name) << script << expected;
+    };
+    row("colour word, Russian", {"name Красный"}, {"once RED"});
+    row("colour word, English", {"lang eng", "name Голубой"}, {"once EN_BLUELIGHT"});
+    row("tool word", {"name Штамп"}, {"once VOLSHEBNIK"});
+    row("multicolour", {"lang eng", "name Цветной"}, {"once EN_RANDOM"});
+    row("swatch under the shapes tool: colour, then the shapes word",
+        {"tool Фигуры", "name Зеленый"}, {"once GREEN", "once FIGURA"});
+    row("same in English", {"lang eng", "tool Фигуры", "name Белый"},
+        {"once EN_WHITE", "once EN_FIGURES"});
+    row("the shapes tool itself: the shapes word once", {"tool Фигуры", "name Фигуры"},
+        {"once FIGURA"});
+    row("a name outside the table says nothing", {"name all"}, {});
+    row("names compare exactly", {"name красный", "name Желтый ", "name Жёлтый"}, {});
+    row("sound off: no word, no chime",
+        {"off", "name Красный", "clip S1", "word big en_big", "tool Фигуры", "name Фигуры"}, {});
+    row("sound off: the loops still play and stop", {"off", "tool Болончик", "start", "stop"},
+        {"loop SNDFUSE", "stop"});
+    row("switching sound on again speaks the next word", {"off", "name Синий", "on", "name Синий"},
+        {"once BLUE"});
+    row("eraser press after a word: the loop follows the word",
+        {"tool Стирать", "name Стирать", "start", "stop"},
+        {"once SOUND_STTIR", "loop SNDSTIR", "stop"});
+    row("every press starts the loop again", {"tool Болончик", "start", "start", "stop"},
+        {"loop SNDFUSE", "loop SNDFUSE", "stop"});
+    row("release before any loop was started stops nothing", {"tool Болончик", "stop", "stop"}, {});
+    row("a press with another tool plays no loop, but later releases stop all sound",
+        {"tool Рисовать", "start", "clip S3", "stop"}, {"once S3", "stop"});
+    row("a stop also cuts off a word", {"tool Болончик", "start", "name Красный", "stop"},
+        {"loop SNDFUSE", "once RED", "stop"});
+    row("chimes are the same in English", {"lang eng", "clip S1", "clip S3"},
+        {"once S1", "once S3"});
+    row("clip names are looked up without regard to case", {"clip en_Red", "clip SKY"},
+        {"once EN_RED", "once SKY"});
+    row("a clip the set lacks plays the default sound", {"clip nosuch", "clip "},
+        {"once DEFAULT", "once DEFAULT"});
+    row("pen sizes", {"control BitBtn5", "control BitBtn21", "lang eng", "control BitBtn8"},
+        {"once GIGANT", "once MALUS", "once EN_MIDEL"});
+    row("shape buttons and rotate",
+        {"control btn13", "lang eng", "control btn7", "control Button_Rotate"},
+        {"once ROMB", "once EN_POLYGON", "once EN_ROTATE"});
+    row("shape literals", {"shape Круг", "shape Трапеция"}, {"once KRUG", "once TRAPECIA"});
+    row("stamp sets in Russian", {"stamp 1", "stamp 4", "stamp 6"},
+        {"once SNEG", "once SERDCE", "once LISTIKO"});
+    row("stamp sets in English: set 6 says nothing", {"lang eng", "stamp 2", "stamp 6"},
+        {"once EN_LISTOCHEK"});
+    row("silent stamp sets", {"stamp 0", "stamp 5", "stamp 7", "stamp 8", "lang eng", "stamp 5"},
+        {});
+    row("an empty English word says nothing", {"lang eng", "word listiko -"}, {});
+    row("English, then Russian again: the next word is Russian",
+        {"lang eng", "name Черный", "lang rus", "name Черный"}, {"once EN_BLACK", "once BLACK"});
+}
+
+void TestSpeech::requests() {
+    QFETCH(QStringList, script);
+    QFETCH(QStringList, expected);
+
+    core::AppState state;
+    state.CurrentTool = core::tool::Fill;
+    state.Language = core::language::Russian;
+    bool soundOff = false;
+    RecordingPlayer player;
+    panel::Speech speech(state, player, [&] { return soundOff; });
+
+    for (const QString& step : script) {
+        const QString verb = step.section(QLatin1Char(' '), 0, 0);
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        auto clipArg = [](const QString& a) { return a == QLatin1String("-") ? QString() : a; };
+        if (verb == QLatin1String("lang"))
+            state.Language = arg;
+        else if (verb == QLatin1String("tool"))
+            state.CurrentTool = arg;
+        else if (verb == QLatin1String("off") || verb == QLatin1String("on"))
+            soundOff = verb == QLatin1String("off");
+        else if (verb == QLatin1String("name"))
+            speech.SpeakName(arg);
+        else if (verb == QLatin1String("clip"))
+            speech.PlayClip(arg);
+        else if (verb == QLatin1String("word"))
+            speech.SpeakWord(clipArg(arg.section(QLatin1Char(' '), 0, 0)),
+                             clipArg(arg.section(QLatin1Char(' '), 1, 1)));
+        else if (verb == QLatin1String("control") || verb == QLatin1String("shape")) {
+            const auto word =
+                verb == QLatin1String("shape") ? panel::shapeWord(arg) : panel::controlWord(arg);
+            QVERIFY2(word, qPrintable(step));
+            speech.SpeakWord(*word);
+        } else if (verb == QLatin1String("stamp")) {
+            if (const auto word = panel::stampSetWord(arg.toInt()))
+                speech.SpeakWord(*word);
+        } else if (verb == QLatin1String("start"))
+            speech.StartToolLoop();
+        else if (verb == QLatin1String("stop"))
+            speech.StopToolLoop();
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+    QCOMPARE(player.requests, expected);
+}
+
+RASKRASKA_TEST(TestSpeech)
+#include "test_speech.moc"
