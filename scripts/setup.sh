@@ -9,7 +9,7 @@ packages=(
     xvfb xauth xdotool x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
     # the benchmarks compare against OpenCV; the page generator's checks use it too
-    python3 python3-opencv python3-numpy
+    python3 python3-opencv python3-numpy libbenchmark-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/event_hook.h"
 #include "app/folders.h"
 #include "app/guarded.h"
 #include "app/message_box.h"
@@ -7,17 +8,21 @@
 #include "app/paint_box.h"
 #include "app/splash.h"
 #include "core/random_source.h"
+#include "panel/qt_clip_player.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace app {
 
@@ -27,6 +32,9 @@ const QString Caption = QStringLiteral("Zorbello раскраска 3.8");
 
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent)
     : QMainWindow(parent)
+    , m_page(std::make_unique<canvas::Page>(AppState))
+    , m_player(std::make_unique<panel::QtClipPlayer>())
+    , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
     , m_splash(splash)
     , m_programFolder(programFolder) {
     setObjectName(QStringLiteral("Form1"));
@@ -40,8 +48,85 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent
             [this] { guarded([this] { Timer_ColorTimer(); }); });
     Timer_Color->start();
 
+    m_speech->setSoundOff([this] { return Fm_Options && Fm_Options->CheckBox_Sound->isChecked(); });
+    m_tools = std::make_unique<panel::ToolSelector>(
+        AppState,
+        panel::ToolSelector::Hooks{[this](panel::OptionPage page) { showOptionPage(page); },
+                                   [](const QCursor& cursor) { installApplicationCursor(cursor); },
+                                   [this](const QString& name) { m_speech->SpeakName(name); }});
+    chooseOwnPicture = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), AppState.folders.myPages,
+                                            QStringLiteral("Форматы файлов (*.bmp;*.jpg;*.png)"));
+    };
+    chooseSaveFile = [this](const QString& proposed) {
+        QFileDialog dialog(this, QStringLiteral("Сохранить раскраску"), proposed,
+                           QStringLiteral("*.bmp"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        dialog.selectFile(proposed);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    wireHandlers();
+
     // An error that escapes a step is shown, and the start goes on with what can be had.
     guarded([this] { FormCreate(); });
+}
+
+void TForm1::wireHandlers() {
+    const auto click = [this](const char* control, void (TForm1::*handler)()) {
+        connect(findChild<QAbstractButton*>(QLatin1String(control)), &QAbstractButton::clicked,
+                this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    click("Button_RndRaskraska", &TForm1::Button_RndRaskraskaClick);
+    click("Button_RndRaskraska2", &TForm1::Button_RndRaskraskaClick);
+    click("Button_Sterka", &TForm1::Button_SterkaClick);
+    click("Button_Sterka2", &TForm1::Button_SterkaClick);
+    click("Button_Folder", &TForm1::Button_FolderClick);
+    click("Button_Rotate", &TForm1::Button_RotateClick);
+    click("BitBtn19", &TForm1::BitBtn19Click);
+    click("BitBtn22", &TForm1::BitBtn22Click);
+    wireToolButtons();
+    wirePalettes();
+
+    connect(PaintBox1, &PaintBox::pressed, this, [this](Qt::MouseButton b, QPoint at) {
+        guarded([&] { PaintBox1MouseDown(b, at.x(), at.y()); });
+    });
+    connect(PaintBox1, &PaintBox::moved, this, [this](Qt::MouseButtons, QPoint at) {
+        guarded([&] { PaintBox1MouseMove(at.x(), at.y()); });
+    });
+    connect(PaintBox1, &PaintBox::released, this, [this](Qt::MouseButton b, QPoint at) {
+        guarded([&] { PaintBox1MouseUp(b, at.x(), at.y()); });
+    });
+    // The tree acts on whatever node is selected when a click ends, wherever it landed.
+    new EventHook(TreeView1->viewport(), {QEvent::MouseButtonRelease}, [this](QEvent*) {
+        guarded([this] { TreeView1Click(); });
+        return false;
+    });
+}
+
+void TForm1::showOptionPage(panel::OptionPage page) {
+    switch (page) {
+    case panel::OptionPage::PenSize:
+        PageControl_Dop->setCurrentWidget(Tab_PenSize);
+        break;
+    case panel::OptionPage::Stamp:
+        PageControl_Dop->setCurrentWidget(Tab_Shtamp);
+        break;
+    case panel::OptionPage::Shapes:
+        PageControl_Dop->setCurrentWidget(Tab_Effect);
+        break;
+    case panel::OptionPage::Fill:
+        PageControl_Dop->setCurrentWidget(Tab_Zalivka);
+        break;
+    }
+}
+
+void TForm1::installApplicationCursor(const QCursor& cursor) {
+    // Application-wide, so the tool shows over every window of the program, dialogs included.
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
 }
 
 TForm1::~TForm1() = default;
@@ -95,6 +180,7 @@ void TForm1::FormCreate() {
     HideSidePanels();
     splashStep();
     setWindowTitle(Caption);
+    guarded([this] { LoadTreeFile(); });
     splashStep();
 }
 
@@ -121,8 +207,11 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::FormShow() {
     Label_Load->hide();
     QCoreApplication::processEvents();
+    centralWidget()->layout()->activate(); // the page takes the drawing area's size now
+    guarded([this] { Button_RndRaskraskaClick(); });
     AppState.CurrentTool = core::tool::Fill;
     Timer_Color->stop();
+    NewCursor(QStringLiteral("Синий"), 0xFF0000, false);
     AppState.ColourKind = core::colourkind::Ordinary;
     PageControl_Dop->setCurrentWidget(Tab_Zalivka);
     if (Fm_Options) {

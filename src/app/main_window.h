@@ -1,15 +1,29 @@
 #pragma once
 #include "app/settings_file.h"
+#include "canvas/page.h"
 #include "core/app_state.h"
+#include "library/catalogue.h"
+#include "library/catalogue_visit.h"
+#include "panel/speech.h"
+#include "panel/tool_selector.h"
 
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
 class QAction;
+class QPrinter;
+class QTreeWidgetItem;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+
+namespace panel {
+class ClipPlayer;
+class SwatchEvents;
+} // namespace panel
 
 namespace app {
 
@@ -35,6 +49,15 @@ public:
     // The largest size the user may give the window: the screen plus the window's own frame.
     static QSize largestWindowSize(QSize screen, QSize window, QSize client);
 
+    canvas::Page& page() { return *m_page; }
+    const library::Catalogue& catalogue() const { return m_catalogue; }
+    panel::Speech& speech() { return *m_speech; }
+    panel::ToolSelector& tools() { return *m_tools; }
+
+    // The dialogs of the file commands; tests answer them instead of a person.
+    std::function<QString()> chooseOwnPicture;
+    std::function<QString(const QString& proposedPath)> chooseSaveFile;
+
     // Handlers
     void FormCreate();
     void FormShow();
@@ -44,6 +67,37 @@ public:
     void Timer_ColorTimer();
     void N3Click();
     void N4Click();
+
+    // The page
+    void LoadKartinka(const QString& path);
+    void RepaintPage();
+    void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
+    void PaintBox1MouseMove(int x, int y);
+    void PaintBox1MouseUp(Qt::MouseButton button, int x, int y);
+    void Button_SterkaClick();
+    void BitBtn19Click();
+    void BitBtn22Click();
+    void Button_RotateClick();
+
+    // The catalogue and the files
+    void LoadTreeFile();
+    void OpenPageNode(int index);
+    void TreeView1Click();
+    void Button_RndRaskraskaClick();
+    void Button_FolderClick();
+    void LeaveCatalogue();
+    void menu_openClick();
+    void menu_SaveClick();
+    void menu_printClick();
+    void menu_openfolderClick();
+    // Draws the page at three times its size at the top left of the sheet; false if the
+    // printer could not be opened.
+    bool printPage(QPrinter& printer);
+    int selectedNode() const;
+
+    // Tools and colours
+    void NewCursor(const QString& name, core::TColor colour, bool speak);
+    void Image2MouseDown(QPoint at);
 
     // Side panels
     void HideSidePanels();
@@ -86,6 +140,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void wireHandlers();
+    void showOptionPage(panel::OptionPage page);
+    static void installApplicationCursor(const QCursor& cursor);
+    void wireToolButtons();
+    void wirePalettes();
+    void addTreeItem(int index);
+    void setPageName(int index, const QString& caption);
     void buildLayout();
     void buildMenu();
     QWidget* buildColourRegion();
@@ -96,6 +157,15 @@ private:
     void applyLargestSize();
     void removeMaximiseBox();
     void splashStep();
+
+    std::unique_ptr<canvas::Page> m_page;
+    library::Catalogue m_catalogue;
+    library::CatalogueVisit m_visit;
+    std::vector<QTreeWidgetItem*> m_treeItems; // by absolute index
+    std::unique_ptr<panel::ClipPlayer> m_player;
+    std::unique_ptr<panel::Speech> m_speech;
+    std::unique_ptr<panel::ToolSelector> m_tools;
+    panel::SwatchEvents* m_swatchEvents = nullptr;
 
     TFm_Splash* m_splash;
     QString m_programFolder;

@@ -2,22 +2,10 @@
 #include "test_registry.h"
 
 #include "core/app_state.h"
-#include "panel/clip_player.h"
 #include "panel/speech.h"
+#include "recording_player.h"
 
 #include <QTest>
-
-namespace {
-
-class RecordingPlayer : public panel::ClipPlayer {
-public:
-    QStringList requests;
-    void playOnce(const QString& clip) override { requests << QStringLiteral("once ") + clip; }
-    void playLooped(const QString& clip) override { requests << QStringLiteral("loop ") + clip; }
-    void stopAll() override { requests << QStringLiteral("stop"); }
-};
-
-} // namespace
 
 class TestSpeech : public QObject {
     Q_OBJECT

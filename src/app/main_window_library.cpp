@@ -1,0 +1,187 @@
+// The catalogue and the file commands.
+#include "app/main_window.h"
+
+#include "app/message_box.h"
+#include "app/paint_box.h"
+#include "app/splash.h"
+#include "core/error.h"
+#include "library/own_picture.h"
+#include "library/page_saver.h"
+#include "library/random_page.h"
+#include "library/save_name.h"
+#include "library/tree_loader.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace app {
+
+namespace {
+
+QIcon treeIcon(int image) {
+    static const char* const icons[] = {":/art/tree_own.png", ":/art/tree_pack.png",
+                                        ":/art/tree_page.png"};
+    return QIcon(QLatin1String(icons[std::clamp(image, 0, 2)]));
+}
+
+} // namespace
+
+void TForm1::LoadTreeFile() {
+    library::SplashHooks hooks;
+    if (m_splash) {
+        hooks.raiseMaximum = [this](int by) { m_splash->raiseMaximum(by); };
+        hooks.step = [this] { m_splash->step(); };
+    }
+    const library::UnpackReport report =
+        library::TreeLoader::load(m_catalogue, AppState.folders, hooks);
+    TreeView1->clear();
+    m_treeItems.clear();
+    for (int i = 0; i < m_catalogue.size(); ++i)
+        addTreeItem(i);
+    TreeView1->collapseAll();
+    if (!report.errors.isEmpty())
+        showError(report.errors.join(QLatin1Char('\n')));
+}
+
+void TForm1::addTreeItem(int index) {
+    const library::CatalogueNode& node = m_catalogue.node(index);
+    auto* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1)
+                                 : new QTreeWidgetItem(m_treeItems.at(std::size_t(node.parent)));
+    item->setText(0, node.caption);
+    item->setIcon(0, treeIcon(node.image));
+    item->setData(0, Qt::UserRole, index);
+    m_treeItems.push_back(item);
+}
+
+int TForm1::selectedNode() const {
+    const QTreeWidgetItem* item = TreeView1->currentItem();
+    return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : -1;
+}
+
+void TForm1::setPageName(int index, const QString& caption) {
+    if (index >= 1 && index <= 1000)
+        AppState.PageCounts[std::size_t(index)].name = caption;
+}
+
+void TForm1::OpenPageNode(int index) {
+    LoadKartinka(m_catalogue.pageFile(index, AppState.folders.myPages, AppState.folders.unpack));
+}
+
+void TForm1::TreeView1Click() {
+    const int selected = selectedNode();
+    if (selected < 0 || !m_catalogue.isPageNode(selected))
+        return;
+    AppState.CurrentPageIndex = selected;
+    OpenPageNode(selected);
+    setPageName(selected, m_catalogue.node(selected).caption);
+}
+
+void TForm1::Button_RndRaskraskaClick() {
+    const library::RandomPageChoice choice = library::RandomPage::choose(
+        m_catalogue, AppState.CurrentPageIndex, AppState.folders.myPages, AppState.folders.unpack);
+    switch (choice.kind) {
+    case library::RandomPageChoice::Page:
+        AppState.CurrentPageIndex = choice.index;
+        LoadKartinka(choice.file);
+        setPageName(choice.index, choice.caption);
+        break;
+    case library::RandomPageChoice::OwnNode:
+        AppState.CurrentPageIndex = choice.index; // the canvas keeps its page
+        setPageName(choice.index, choice.caption);
+        break;
+    case library::RandomPageChoice::Blank:
+        LoadKartinka(QString());
+        if (choice.noNodes) {
+            for (QLabel* label : {Label_Error, Label_Error2}) {
+                label->move(label->x(), 115);
+                label->show();
+            }
+        }
+        break;
+    }
+    AppState.CurrentTexture = 0;
+    m_page->ResetHistory();
+}
+
+void TForm1::Button_FolderClick() {
+    Panel_Tree->show();
+    Panel_Stat->hide();
+    Panel_Right->setFixedWidth(430);
+    Panel_Tree->setFixedWidth(300);
+    m_visit.begin(selectedNode());
+}
+
+void TForm1::LeaveCatalogue() {
+    if (!Panel_Tree->isVisible() && !Panel_Stat->isVisible())
+        return;
+    HideSidePanels();
+    const int open = m_visit.leave(m_catalogue, selectedNode(), AppState.CurrentPageIndex);
+    if (open >= 0)
+        OpenPageNode(open);
+}
+
+void TForm1::menu_openClick() {
+    const QString chosen = chooseOwnPicture();
+    if (chosen.isEmpty())
+        return;
+    // A picture that cannot be read or written ends the command quietly.
+    try {
+        const QString name = library::OwnPicture::import(chosen, AppState.folders.myPages);
+        const int index = m_catalogue.addOwnPicture(name);
+        addTreeItem(index);
+        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
+        AppState.CurrentPageIndex = index;
+        setPageName(index, name);
+        m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
+        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
+    } catch (const core::Error&) {
+    }
+}
+
+void TForm1::menu_SaveClick() {
+    const QString folder = AppState.folders.savedPages;
+    if (!QDir().mkpath(folder))
+        throw core::Error(
+            QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder)));
+    const QString proposed = QDir(folder).filePath(library::SaveName::propose(folder));
+    const QString chosen = chooseSaveFile(proposed);
+    if (!chosen.isEmpty())
+        library::PageSaver::save(m_page->PageBitmap(), chosen, PaintBox1->size());
+}
+
+bool TForm1::printPage(QPrinter& printer) {
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QImage& page = m_page->PageBitmap();
+    painter.drawImage(QRect(0, 0, 3 * page.width(), 3 * page.height()), page);
+    return painter.end();
+}
+
+void TForm1::menu_printClick() {
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        showMessage(
+            {QStringLiteral("Принтер не найден. Подключите принтер и выберите его принтером "
+                            "по умолчанию."),
+             QStringLiteral("Печать раскраски"), MessageIcon::Warning});
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true); // dots are counted from the sheet's corner
+    if (!printPage(printer))
+        throw core::Error(QStringLiteral("Не удалось напечатать раскраску на принтере %1.")
+                              .arg(printer.printerName()));
+}
+
+void TForm1::menu_openfolderClick() {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppState.folders.program));
+}
+
+} // namespace app

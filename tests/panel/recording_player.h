@@ -1,0 +1,13 @@
+#pragma once
+// A player that writes down every request instead of playing it.
+#include "panel/clip_player.h"
+
+#include <QStringList>
+
+class RecordingPlayer : public panel::ClipPlayer {
+public:
+    QStringList requests;
+    void playOnce(const QString& clip) override { requests << QStringLiteral("once ") + clip; }
+    void playLooped(const QString& clip) override { requests << QStringLiteral("loop ") + clip; }
+    void stopAll() override { requests << QStringLiteral("stop"); }
+};
