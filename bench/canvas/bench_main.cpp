@@ -11,8 +11,8 @@
 #include "canvas/rotate_bitmap.h"
 #include "core/error.h"
 
-#include <QElapsedTimer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
 #include <QRandomGenerator>
