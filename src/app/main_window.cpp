@@ -23,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 namespace app {
 
@@ -198,10 +199,19 @@ void TForm1::readSettings() {
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     applyLargestSize();
-    if (!m_shown) {
-        m_shown = true;
-        guarded([this] { FormShow(); });
-    }
+    if (m_shown)
+        return;
+    m_shown = true;
+    // The first page takes the drawing area's size, so the first show waits until the window is
+    // on the screen: by then the window manager has given it its maximised size.
+    QWindow* window = windowHandle();
+    new EventHook(window, {QEvent::Expose}, [this, window](QEvent*) {
+        if (window->isExposed() && !m_formShowDone) {
+            m_formShowDone = true;
+            QTimer::singleShot(0, this, [this] { guarded([this] { FormShow(); }); });
+        }
+        return false;
+    });
 }
 
 void TForm1::FormShow() {

@@ -42,3 +42,15 @@ private:
     QString m_path;
     bool m_ok = false;
 };
+
+#include "app/main_window.h"
+
+#include <QLabel>
+#include <QTest>
+
+// Shows the window and waits for its first-show steps, which run once it is on the screen.
+inline bool showAndWait(app::TForm1* form) {
+    form->show();
+    return QTest::qWaitForWindowExposed(form) &&
+           QTest::qWaitFor([form] { return !form->Label_Load->isVisibleTo(form); }, 5000);
+}

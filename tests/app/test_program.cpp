@@ -191,7 +191,7 @@ private slots:
         app::TForm1* form = program.mainWindow();
         QCOMPARE(form->PageControl1->currentIndex(), 0);
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
-        form->show();
+        QVERIFY(showAndWait(form));
         QVERIFY(program.options()->CheckBox_Sound->isChecked());
         QVERIFY(program.options()->CheckBox_ScreenAll->isChecked());
         QVERIFY(!program.options()->CheckBox_MouseOut->isChecked());
@@ -214,7 +214,7 @@ private slots:
         program.start();
         app::TForm1* form = program.mainWindow();
         QCOMPARE(form->PageControl1->currentIndex(), 1);
-        form->show();
+        QVERIFY(showAndWait(form));
         QVERIFY(program.options()->CheckBox_MouseOut->isChecked());
         QVERIFY(!program.options()->CheckBox_Sound->isChecked());
         form->close();
@@ -232,7 +232,7 @@ private slots:
         f.close();
         app::Program program(dir.path());
         program.start();
-        program.mainWindow()->show();
+        QVERIFY(showAndWait(program.mainWindow()));
         program.options()->CheckBox_Sound->setChecked(true);
         program.mainWindow()->findChild<QAction*>("menu_exit")->trigger();
         QCoreApplication::processEvents();
@@ -246,7 +246,7 @@ private slots:
         app::Program program(dir.path());
         program.start();
         app::TForm1* form = program.mainWindow();
-        form->show();
+        QVERIFY(showAndWait(form));
         QCOMPARE(form->maximumSize(), form->screen()->size());
         QCOMPARE(form->width(),
                  std::min(form->screen()->availableGeometry().right() + 1, form->maximumWidth()));
@@ -282,7 +282,7 @@ private slots:
         QVERIFY(QDir(form->AppState.folders.myPages).exists());
         QVERIFY(QDir(form->AppState.folders.savedPages).exists());
         QVERIFY(!QDir(dir.filePath("Мои раскраски")).exists());
-        form->show();
+        QVERIFY(showAndWait(form));
         form->close();
         QVERIFY(QFile::exists(QDir(data).filePath("config.ini")));
         QVERIFY2(messages.messages.empty(),

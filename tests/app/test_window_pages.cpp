@@ -36,7 +36,7 @@ struct Started {
         program->start();
         form = program->mainWindow();
         form->resize(1200, 900);
-        form->show();
+        QVERIFY(showAndWait(form));
     }
 
     QTreeWidgetItem* item(int index) const {
