@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -198,6 +199,16 @@ private slots:
         QImage saved(target);
         QCOMPARE(saved.depth(), 8);
         QCOMPARE(saved.size(), s.form->page().PageBitmap().size());
+    }
+
+    void withoutAPrinterItSaysSoAndPrintsNothing() {
+        if (!QPrinterInfo::defaultPrinter().isNull())
+            QSKIP("this machine has a default printer");
+        Started s;
+        MessageRecorder messages;
+        s.form->findChild<QAction*>("menu_print")->trigger();
+        QCOMPARE(messages.messages.size(), size_t(1));
+        QVERIFY(messages.messages[0].text.startsWith("Принтер не найден"));
     }
 
     void printsThreeTimesThePageSize() {
