@@ -78,8 +78,9 @@ void TForm1::TreeView1Click() {
     const int selected = selectedNode();
     if (selected < 0 || !m_catalogue.isPageNode(selected))
         return;
+    OpenPageNode(
+        selected); // a page that does not decode leaves page, history and index as they were
     AppState.CurrentPageIndex = selected;
-    OpenPageNode(selected);
     setPageName(selected, m_catalogue.node(selected).caption);
 }
 
@@ -88,8 +89,8 @@ void TForm1::Button_RndRaskraskaClick() {
         m_catalogue, AppState.CurrentPageIndex, AppState.folders.myPages, AppState.folders.unpack);
     switch (choice.kind) {
     case library::RandomPageChoice::Page:
-        AppState.CurrentPageIndex = choice.index;
         LoadKartinka(choice.file);
+        AppState.CurrentPageIndex = choice.index;
         setPageName(choice.index, choice.caption);
         break;
     case library::RandomPageChoice::OwnNode:

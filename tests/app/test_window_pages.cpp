@@ -4,6 +4,7 @@
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
+#include "core/random_source.h"
 #include "test_registry.h"
 
 #include <QAction>
@@ -27,8 +28,10 @@ struct Started {
     std::unique_ptr<app::Program> program;
     app::TForm1* form = nullptr;
 
-    explicit Started(bool withPacks = true) {
+    explicit Started(bool withPacks = true, const std::function<void(const QDir&)>& prepare = {}) {
         QDir(dir.path()).mkpath("pak");
+        if (prepare)
+            prepare(QDir(dir.path()));
         if (withPacks)
             for (const QFileInfo& pak :
                  QDir(RASKRASKA_SOURCE_DIR "/resources/pak").entryInfoList({"*.pak"}))
@@ -47,9 +50,13 @@ struct Started {
                 return *it;
         return nullptr;
     }
+    // A real click on the node in the open catalogue.
     void clickTree(int index) {
-        form->TreeView1->setCurrentItem(item(index));
-        form->TreeView1Click();
+        form->Button_FolderClick();
+        QTreeWidget* tree = form->TreeView1;
+        tree->scrollToItem(item(index));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(item(index)).center());
     }
     int firstPageOfPack(int pack) const {
         int packs = -1;
@@ -160,6 +167,29 @@ private slots:
         white.fill(Qt::white);
         QCOMPARE(blank, white);
         QCOMPARE(s.form->page().history().position(), 0);
+        QVERIFY(s.form->page().history().isEmpty(0));
+    }
+
+    void aPageThatDoesNotDecodeIsToldAndChangesNothing() {
+        core::RandomSource::instance().setFixedSeed(11);
+        MessageRecorder messages;
+        Started s(true, [](const QDir& folder) {
+            folder.mkpath("Мои раскраски");
+            QFile bad(folder.filePath("Мои раскраски/сломанная.png"));
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write("not a picture at all");
+        });
+        core::RandomSource::instance().clearFixedSeed();
+        const int bad = s.form->catalogue().size() - 1;
+        QCOMPARE(s.form->catalogue().node(bad).caption, QString("сломанная.png"));
+        QVERIFY(s.form->AppState.CurrentPageIndex != bad);
+        QVERIFY(messages.messages.empty());
+        const QImage before = s.form->page().PageBitmap();
+        const int index = s.form->AppState.CurrentPageIndex;
+        s.clickTree(bad);
+        QCOMPARE(messages.messages.size(), size_t(1));
+        QCOMPARE(s.form->page().PageBitmap(), before);
+        QCOMPARE(s.form->AppState.CurrentPageIndex, index);
         QVERIFY(s.form->page().history().isEmpty(0));
     }
 
