@@ -116,18 +116,36 @@ def cv_fill_border(page, at, repeat):
     return median_ms(run, repeat)
 
 
+_NEAREST_LUT = None
+
+
+def nearest_lut():
+    """Every 24-bit colour's nearest palette colour (BGR), made once outside the timing: the
+    fastest mapping a user of OpenCV and numpy would reach for is then one gather a pixel."""
+    global _NEAREST_LUT
+    if _NEAREST_LUT is None:
+        lut = np.empty((1 << 24, 3), np.uint8)
+        for start in range(0, 1 << 24, 1 << 20):
+            c = np.arange(start, start + (1 << 20), dtype=np.int32)
+            rgb = np.stack([(c >> 16) & 255, (c >> 8) & 255, c & 255], axis=1)
+            best = np.argmin(((rgb[:, None, :] - PALETTE[None, :, :]) ** 2).sum(axis=2), axis=1)
+            lut[start:start + (1 << 20)] = PALETTE[best][:, ::-1]
+        _NEAREST_LUT = lut
+    return _NEAREST_LUT
+
+
 def cv_load(path, area, repeat):
     aw, ah = area
+    lut = nearest_lut()
 
     def run():
         img = cv2.imread(path, cv2.IMREAD_COLOR)
         h, w = img.shape[:2]
         scale = min((aw - 20) / w, (ah - 20) / h)
         small = cv2.resize(img, (int(w * scale), int(h * scale)), interpolation=cv2.INTER_NEAREST)
-        rgb = small[:, :, ::-1].reshape(-1, 1, 3).astype(np.int32)
-        best = np.argmin(((rgb - PALETTE[None, :, :]) ** 2).sum(axis=2), axis=1)
+        b, g, r = (small[:, :, i].astype(np.int32) for i in range(3))
         page = np.full((ah, aw, 3), 255, np.uint8)
-        page[:small.shape[0], :small.shape[1]] = PALETTE[best][:, ::-1].reshape(small.shape)
+        page[:small.shape[0], :small.shape[1]] = lut[(r << 16) | (g << 8) | b]
     return median_ms(run, repeat)
 
 
@@ -177,10 +195,11 @@ def main():
             page = cv2.imread(path)
             row("fill %s %s (%s)" % (kind, name, text.split(", ")[-1]), ms_of(text),
                 cv_fn(page, at, a.repeat), 2.0 if name == "open" else 1.5)
-    text = ours(a.bench, "load", "--image", files["photo.jpg"], "--size", "%dx%d" % (W, H),
-                "--repeat", r)
-    row("load 4000x3000 jpeg into 4K", ms_of(text), cv_load(files["photo.jpg"], (W, H), a.repeat),
-        2.0)
+    for aw, ah in ((1900, 1040), (W, H)):
+        text = ours(a.bench, "load", "--image", files["photo.jpg"], "--size", "%dx%d" % (aw, ah),
+                    "--repeat", r)
+        row("load 4000x3000 jpeg into %dx%d" % (aw, ah), ms_of(text),
+            cv_load(files["photo.jpg"], (aw, ah), a.repeat), 2.0)
     page = cv2.imread(files["page4k.png"])
     for angle in (180, 45):
         text = ours(a.bench, "rotate", "--image", files["page4k.png"], "--angle", str(angle),
