@@ -168,6 +168,11 @@ private slots:
         QCOMPARE(blank, white);
         QCOMPARE(s.form->page().history().position(), 0);
         QVERIFY(s.form->page().history().isEmpty(0));
+
+        // A press on the page between two Clears: the second one gives the page again.
+        QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside);
+        QTest::mouseClick(clear, Qt::LeftButton);
+        QCOMPARE(s.form->page().PageBitmap(), loaded);
     }
 
     void aPageThatDoesNotDecodeIsToldAndChangesNothing() {
