@@ -52,6 +52,21 @@ struct ButtonSpec {
     const char* picture;
 };
 
+// A column of big picture buttons down a side panel: a tool is a square picture, a captioned
+// button a shorter one.
+template <std::size_t N>
+void buttonColumn(QWidget* panel, const ButtonSpec (&specs)[N], int margin) {
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(margin, 6, margin, 6);
+    column->setSpacing(8);
+    for (const ButtonSpec& b : specs) {
+        const QString caption = QString::fromUtf8(b.caption);
+        const QSize size = caption.isEmpty() ? QSize(120, 120) : QSize(120, 80);
+        column->addWidget(pictureButton(panel, b.name, caption, QLatin1String(b.picture), size));
+    }
+    column->addStretch(1);
+}
+
 } // namespace
 
 void TForm1::buildLayout() {
@@ -127,18 +142,13 @@ QWidget* TForm1::buildColourRegion() {
 QWidget* TForm1::buildLeftRegion() {
     Panel_left = panel(Panel1, "Panel_left");
     Panel_left->setFixedWidth(135);
-    auto* layout = new QVBoxLayout(Panel_left);
-    layout->setContentsMargins(7, 6, 7, 6);
-    layout->setSpacing(8);
     static const ButtonSpec tools[] = {
         {"BitBtn6", "", ":/art/tool_shapes.png"},
         {"But_kist", "", ":/art/tool_brush.png"},
         {"But_Erase", "", ":/art/tool_eraser.png"},
         {"But_Kras", "", ":/art/tool_fill.png"},
     };
-    for (const ButtonSpec& t : tools)
-        layout->addWidget(
-            pictureButton(Panel_left, t.name, QString(), QLatin1String(t.picture), {120, 120}));
+    buttonColumn(Panel_left, tools, 7);
     // The effect buttons exist but are never shown.
     static const ButtonSpec effects[] = {{"btn9", "Волны", ""},
                                          {"btn10", "Мозайка", ""},
@@ -148,7 +158,6 @@ QWidget* TForm1::buildLeftRegion() {
         auto* b = named(new QPushButton(QString::fromUtf8(e.caption), Panel_left), e.name);
         b->hide();
     }
-    layout->addStretch(1);
     return Panel_left;
 }
 
@@ -161,22 +170,13 @@ QWidget* TForm1::buildRightRegion() {
 
     Panel_Buttons_Right = panel(Panel_Right, "Panel_Buttons_Right");
     Panel_Buttons_Right->setFixedWidth(132);
-    auto* buttons = new QVBoxLayout(Panel_Buttons_Right);
-    buttons->setContentsMargins(6, 6, 6, 6);
-    buttons->setSpacing(8);
     static const ButtonSpec specs[] = {
         {"Button_Stat", "Статистика", ":/art/glyph_stats.png"},
         {"Button_Folder", "Раскраски", ":/art/glyph_folder.png"},
         {"But_Sneg", "", ":/art/tool_stamp.png"},
         {"But_Bolonchik", "", ":/art/tool_spray.png"},
     };
-    for (const ButtonSpec& b : specs) {
-        const QString caption = QString::fromUtf8(b.caption);
-        const QSize size = caption.isEmpty() ? QSize(120, 120) : QSize(120, 80);
-        buttons->addWidget(
-            pictureButton(Panel_Buttons_Right, b.name, caption, QLatin1String(b.picture), size));
-    }
-    buttons->addStretch(1);
+    buttonColumn(Panel_Buttons_Right, specs, 6);
     row->addWidget(Panel_Buttons_Right);
 
     Panel_Tree = panel(Panel_Right, "Panel_Tree");
