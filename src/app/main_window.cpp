@@ -67,6 +67,7 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent
         dialog.selectFile(proposed);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    PaintBox1->setPage(&m_page->PageBitmap()); // the page object lives as long as the window
     wireHandlers();
 
     // An error that escapes a step is shown, and the start goes on with what can be had.
@@ -146,7 +147,6 @@ void TForm1::splashStep() {
 void TForm1::FormCreate() {
     // Each step that can fail is shown and passed over on its own, so one error never leaves the
     // later steps (history, settings, catalogue) undone.
-    setAttribute(Qt::WA_PaintOnScreen, false); // Qt widgets are double-buffered already
     AppState.Language = core::language::Russian;
     splashStep();
 

@@ -166,6 +166,7 @@ private:
     std::unique_ptr<panel::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
     panel::SwatchEvents* m_swatchEvents = nullptr;
+    QImage m_palette; // the children's palette picture
 
     TFm_Splash* m_splash;
     QString m_programFolder;

@@ -76,7 +76,7 @@ void TForm1::OpenPageNode(int index) {
 
 void TForm1::TreeView1Click() {
     const int selected = selectedNode();
-    if (selected < 0 || !m_catalogue.isPageNode(selected))
+    if (!m_catalogue.isPageNode(selected))
         return;
     OpenPageNode(
         selected); // a page that does not decode leaves page, history and index as they were

@@ -18,7 +18,6 @@ void TForm1::LoadKartinka(const QString& path) {
 }
 
 void TForm1::RepaintPage() {
-    PaintBox1->setPage(&m_page->PageBitmap());
     PaintBox1->update();
 }
 
@@ -68,7 +67,7 @@ void TForm1::Button_SterkaClick() {
     const int current = AppState.CurrentPageIndex;
     if (AppState.LastClearedPage == current)
         LoadKartinka(QString()); // the second Clear gives a white sheet for free drawing
-    else if (current >= 0 && current < m_catalogue.size() && m_catalogue.node(current).parent >= 0)
+    else if (m_catalogue.isPageNode(current))
         OpenPageNode(current);
     AppState.LastClearedPage = current;
     AppState.CurrentTexture = 0;

@@ -1,8 +1,14 @@
 #pragma once
-// A program folder of its own for each test, and the messages the program shows, recorded.
+// What the window tests share: the messages the program shows, recorded; a folder that refuses
+// new files; showing the window and waiting for its first-show steps.
+#include "app/main_window.h"
 #include "app/message_box.h"
 
-#include <QTemporaryDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QTest>
+#include <unistd.h>
 #include <vector>
 
 struct MessageRecorder {
@@ -14,10 +20,6 @@ struct MessageRecorder {
     }
     ~MessageRecorder() { app::setMessagePresenter(previous); }
 };
-
-#include <QFile>
-#include <QProcess>
-#include <unistd.h>
 
 // Makes a folder refuse new files for the life of the object. Root ignores permission bits, so
 // it is made immutable instead; returns false from ok() where neither works.
@@ -42,11 +44,6 @@ private:
     QString m_path;
     bool m_ok = false;
 };
-
-#include "app/main_window.h"
-
-#include <QLabel>
-#include <QTest>
 
 // Shows the window and waits for its first-show steps, which run once it is on the screen.
 inline bool showAndWait(app::TForm1* form) {

@@ -42,8 +42,6 @@ private slots:
                 steps.append({pos, max});
             });
         };
-        QCOMPARE(QGuiApplication::applicationDisplayName(),
-                 QGuiApplication::applicationDisplayName());
         program.start();
         QCOMPARE(steps.size(), 12);
         for (int i = 0; i < steps.size(); ++i) {
