@@ -5,8 +5,11 @@ set -eu
 packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
-    # tests: real X server for screenshots, real audio through a private PulseAudio, PDF printing
-    xvfb xauth xdotool x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
+    # JPEG pages decode through libjpeg-turbo's own API; Russian for Qt's standard dialogs
+    libturbojpeg0-dev qt6-translations-l10n
+    # tests: real X server with a window manager for screenshots and the end-to-end walk, real
+    # audio through a private PulseAudio, PDF printing
+    xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
     # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy libbenchmark-dev
