@@ -2,6 +2,7 @@
 
 #include "canvas/raster_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <lz4.h>
 #include <memory>
@@ -73,7 +74,14 @@ QImage HistoryRing::slotImage(int slot) const {
 }
 
 void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
-    m_position = m_position + 1 > SlotCount - 1 ? 0 : m_position + 1;
+    if (!isEmpty(m_position)) {
+        // The states ahead can no longer be reached: free them before moving on.
+        for (int i = 0, slot = next(m_position); i < m_ahead; ++i, slot = next(slot))
+            m_slots[slot] = Slot{};
+        m_ahead = 0;
+        m_position = next(m_position);
+        m_back = std::min(m_back + 1, SlotCount - 1);
+    }
     const QImage source = asRgb32(page);
     if (source.size() == areaSize) {
         store(m_position, source);
@@ -85,14 +93,12 @@ void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
     store(m_position, area);
 }
 
-void HistoryRing::RecordLoadedPage(const QImage& page) {
-    store(m_position, asRgb32(page));
-}
-
 void HistoryRing::ResetHistory() {
     for (Slot& s : m_slots)
         s = Slot{};
     m_position = 0;
+    m_back = 0;
+    m_ahead = 0;
 }
 
 bool HistoryRing::ShowSlot(int slot, QImage& page) const {
@@ -112,17 +118,20 @@ bool HistoryRing::ShowSlot(int slot, QImage& page) const {
 }
 
 bool HistoryRing::StepBack(QImage& page) {
-    if (--m_position < 0) {
-        m_position = 0;
+    if (m_back == 0)
         return false;
-    }
+    m_position = previous(m_position);
+    --m_back;
+    ++m_ahead;
     return ShowSlot(m_position, page);
 }
 
 bool HistoryRing::StepForward(QImage& page) {
-    if (m_position == SlotCount - 1 || isEmpty(m_position + 1))
+    if (m_ahead == 0)
         return false;
-    ++m_position;
+    m_position = next(m_position);
+    --m_ahead;
+    ++m_back;
     return ShowSlot(m_position, page);
 }
 

@@ -31,10 +31,31 @@ void drawTransparent(QImage& target, const QImage& bitmap, QPoint at, quint32 tr
 
 } // namespace
 
+void Page::setPageBitmap(QImage bitmap) {
+    m_bitmap = std::move(bitmap);
+    changed();
+}
+
 void Page::LoadKartinka(const QString& path, QSize areaSize) {
     QImage loaded = PageLoader::load(path, areaSize); // throws before anything changes
     m_bitmap = std::move(loaded);
     m_history.RecordLoadedPage(m_bitmap);
+    m_changed = false;
+}
+
+bool Page::RecordStep(QSize areaSize) {
+    if (!m_changed && !m_history.isEmpty(m_history.position()))
+        return false;
+    m_history.RecordStep(m_bitmap, areaSize);
+    m_changed = false;
+    return true;
+}
+
+void Page::ResetHistory() {
+    m_history.ResetHistory();
+    if (!m_bitmap.isNull())
+        m_history.RecordLoadedPage(m_bitmap);
+    m_changed = false;
 }
 
 bool Page::FillAt(int x, int y, const QImage* texture) {
@@ -53,15 +74,18 @@ bool Page::FillAt(int x, int y, const QImage* texture) {
 
     if (m_bitmap.isNull() || !m_bitmap.rect().contains(x, y))
         return false;
-    if (m_state.ColourKind == core::colourkind::Special)
-        return FloodFill::fill(m_bitmap, {x, y}, PureBlack, FloodFill::Style::Border, brush);
-    if (m_state.ColourKind == core::colourkind::Ordinary) {
+    bool painted = false;
+    if (m_state.ColourKind == core::colourkind::Special) {
+        painted = FloodFill::fill(m_bitmap, {x, y}, PureBlack, FloodFill::Style::Border, brush);
+    } else if (m_state.ColourKind == core::colourkind::Ordinary) {
         const QRgb clicked = m_bitmap.pixel(x, y);
-        if ((clicked & 0xFFFFFF) == 0)
-            return false; // outlines never take paint in this kind
-        return FloodFill::fill(m_bitmap, {x, y}, clicked, FloodFill::Style::Surface, brush);
+        // Outlines never take paint in this kind.
+        if ((clicked & 0xFFFFFF) != 0)
+            painted = FloodFill::fill(m_bitmap, {x, y}, clicked, FloodFill::Style::Surface, brush);
     }
-    return false;
+    if (painted)
+        changed();
+    return painted;
 }
 
 bool Page::PlaceStamp(int x, int y, const QImage& stamp) {
@@ -79,6 +103,7 @@ bool Page::PlaceStamp(int x, int y, const QImage& stamp) {
 
     // Without a pixel (1, 1) nothing is left out: opaque RGB32 pixels are never 0.
     drawTransparent(m_bitmap, bitmap, {x - 20, y - 70}, transparent);
+    changed();
     return true;
 }
 
@@ -86,6 +111,7 @@ void Page::RotatePage() {
     // An exact half turn; turning by -180 through the general rotation would shift the page by a
     // pixel and lose its top row and left column at every press.
     RotateBitmap(m_bitmap, White, 180);
+    changed();
 }
 
 } // namespace canvas

@@ -17,13 +17,14 @@ public:
         : m_state(state) {}
 
     const QImage& PageBitmap() const { return m_bitmap; }
-    QImage& PageBitmap() { return m_bitmap; }
+    // Puts a picture on the page as if drawn there (tests and tools build pages this way).
+    void setPageBitmap(QImage bitmap);
     HistoryRing& history() { return m_history; }
     const HistoryRing& history() const { return m_history; }
 
-    // Loads a picture file as the page at the drawing area's size and records it in the history
-    // slot at the current position. Throws core::Error (page and history untouched) when the
-    // file does not decode. The caller repaints and plays "S1".
+    // Loads a picture file as the page at the drawing area's size and records it as a new
+    // history state. Throws core::Error (page and history untouched) when the file does not
+    // decode. The caller repaints and plays "S1".
     void LoadKartinka(const QString& path, QSize areaSize);
 
     // The fill tool at (x, y). `texture` is image CurrentTexture - 1 of the texture list, or null
@@ -42,16 +43,28 @@ public:
     // "Повернуть": an exact half turn of the page; two presses give the page back.
     void RotatePage();
 
-    // History shortcuts over PageBitmap.
-    void RecordStep(QSize areaSize) { m_history.RecordStep(m_bitmap, areaSize); }
-    void ResetHistory() { m_history.ResetHistory(); }
-    bool StepBack() { return m_history.StepBack(m_bitmap); }
-    bool StepForward() { return m_history.StepForward(m_bitmap); }
+    // The history over PageBitmap. A release records the page as a new state unless nothing
+    // changed it since the state on show was recorded or shown: a click that paints nothing
+    // would otherwise cost the child a "Назад" that shows no change. Returns whether it recorded.
+    bool RecordStep(QSize areaSize);
+    // Starts a fresh history whose first state is the page on show.
+    void ResetHistory();
+    bool StepBack() { return settled(m_history.StepBack(m_bitmap)); }
+    bool StepForward() { return settled(m_history.StepForward(m_bitmap)); }
 
 private:
+    // Every operation that paints on the page says so; the history then records it.
+    void changed() { m_changed = true; }
+    bool settled(bool shown) {
+        if (shown)
+            m_changed = false;
+        return shown;
+    }
+
     core::AppState& m_state;
     QImage m_bitmap;
     HistoryRing m_history;
+    bool m_changed = false;
 };
 
 } // namespace canvas

@@ -96,8 +96,10 @@ private slots:
         QCOMPARE(s.form->TreeView1->topLevelItemCount(), 6);
         QVERIFY(s.form->AppState.CurrentPageIndex > 0);
         QCOMPARE(s.form->page().PageBitmap().size(), s.form->PaintBox1->size());
-        QCOMPARE(s.form->page().history().position(), 0);
-        QVERIFY(s.form->page().history().isEmpty(0)); // the random page resets the history
+        // The random page starts a fresh history with itself as the first state.
+        const canvas::HistoryRing& history = s.form->page().history();
+        QCOMPARE(history.statesBack(), 0);
+        QCOMPARE(history.slotImage(history.position()), s.form->page().PageBitmap());
         QCOMPARE(s.form->AppState.CurrentTool, core::tool::Fill);
         QCOMPARE(s.form->AppState.CurrentColour, core::TColor(0xFF0000));
         QCOMPARE(s.form->AppState.ColourKind, core::colourkind::Ordinary);
@@ -144,7 +146,6 @@ private slots:
         const QImage loaded = s.form->page().PageBitmap();
         const QPoint inside = whitePoint(loaded);
         QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside);
-        QCOMPARE(s.form->page().history().position(), 1);
         QVERIFY(s.form->page().PageBitmap() != loaded);
 
         QTest::mouseClick(s.form->findChild<QToolButton*>("BitBtn19"), Qt::LeftButton); // back
@@ -166,8 +167,9 @@ private slots:
         QImage white(blank.size(), blank.format());
         white.fill(Qt::white);
         QCOMPARE(blank, white);
-        QCOMPARE(s.form->page().history().position(), 0);
-        QVERIFY(s.form->page().history().isEmpty(0));
+        QCOMPARE(s.form->page().history().statesBack(), 0); // Clear starts a fresh history
+        QTest::mouseClick(s.form->findChild<QToolButton*>("BitBtn19"), Qt::LeftButton);
+        QCOMPARE(s.form->page().PageBitmap(), white);
 
         // A press on the page between two Clears: the second one gives the page again.
         QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside);
@@ -191,11 +193,12 @@ private slots:
         QVERIFY(messages.messages.empty());
         const QImage before = s.form->page().PageBitmap();
         const int index = s.form->AppState.CurrentPageIndex;
+        const int position = s.form->page().history().position();
         s.clickTree(bad);
         QCOMPARE(messages.messages.size(), size_t(1));
         QCOMPARE(s.form->page().PageBitmap(), before);
         QCOMPARE(s.form->AppState.CurrentPageIndex, index);
-        QVERIFY(s.form->page().history().isEmpty(0));
+        QCOMPARE(s.form->page().history().position(), position);
     }
 
     void noPacksAndNoOwnPicturesGivesTheBlankPageWithoutHanging() {
@@ -250,9 +253,9 @@ private slots:
         if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
             QSKIP("pdftoppm (poppler-utils) is not installed");
         Started s;
-        s.form->page().LoadKartinka(QString(), {120, 80});
-        QImage& page = s.form->page().PageBitmap();
+        QImage page(120, 80, QImage::Format_RGB32);
         page.fill(Qt::black); // a black page prints as a black 360 x 240 dot rectangle
+        s.form->page().setPageBitmap(page);
         QTemporaryDir out;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

@@ -18,30 +18,39 @@ QImage state(int n) {
 class TestHistoryRing : public QObject {
     Q_OBJECT
 private slots:
-    // Scripts: "L100" loads page 100 (recorded at the position), "X" resets, "S" is a stroke that
-    // paints the next state 1, 2, 3... and records it, "B" is "Назад", "F" is "Вперед";
-    // "S*21" repeats.
+    // Scripts: "L100" loads page 100 without a reset, "X" resets (the page on show becomes the
+    // first state, as Random and Clear do), "S" is a stroke that paints the next state 1, 2, 3...
+    // and records it, "B" is "Назад", "F" is "Вперед"; "S*21" repeats.
     void script_data() {
         QTest::addColumn<QString>("script");
-        QTest::addColumn<int>("position");
         QTest::addColumn<int>("shown");
-        QTest::newRow("back into the empty slot 0 changes nothing") << "L100 X S B" << 0 << 1;
-        QTest::newRow("a second back does nothing") << "L100 X S B B" << 0 << 1;
+        QTest::addColumn<int>("back");
+        QTest::newRow("back after a reset and a stroke shows the page as loaded")
+            << "L100 X S B" << 100 << 0;
+        QTest::newRow("a second back does nothing") << "L100 X S B B" << 100 << 0;
         QTest::newRow("back after a catalogue load shows the page as loaded")
-            << "L100 X S S L101 S B" << 2 << 101;
-        QTest::newRow("further back shows the page before") << "L100 X S S L101 S B B" << 1 << 1;
-        QTest::newRow("21 strokes wrap to slot 0") << "X S*21" << 0 << 21;
-        QTest::newRow("back at slot 0 does not wrap") << "X S*21 B" << 0 << 21;
-        QTest::newRow("forward from slot 0 shows the stroke 20 before") << "X S*21 B F" << 1 << 1;
-        QTest::newRow("a stroke after two backs overwrites only the next slot")
-            << "X S S S S B B S F" << 4 << 4;
-        QTest::newRow("forward at 20 does nothing") << "X S*20 F" << 20 << 20;
-        QTest::newRow("forward into an empty slot does nothing") << "X S S B F F" << 2 << 2;
+            << "L100 X S S L101 S B" << 101 << 3;
+        QTest::newRow("one more back shows the page before as it was left")
+            << "L100 X S S L101 S B B" << 2 << 2;
+        QTest::newRow("20 strokes: back reaches the page as loaded")
+            << "L100 X S*20 B*20" << 100 << 0;
+        QTest::newRow("21 strokes: back stops at the oldest state held")
+            << "L100 X S*21 B*25" << 1 << 0;
+        QTest::newRow("25 strokes: 20 backs reach stroke 5") << "L100 X S*25 B*20" << 5 << 0;
+        QTest::newRow("forward after wrapping re-shows the newest")
+            << "X S*25 B*20 F*20" << 25 << 20;
+        QTest::newRow("forward re-shows what back left") << "L100 X S S S B B F" << 2 << 2;
+        QTest::newRow("forward stops at the newest") << "L100 X S S S B B F F F" << 3 << 3;
+        QTest::newRow("forward on a fresh history does nothing") << "L100 X F" << 100 << 0;
+        QTest::newRow("a new step after back drops the states ahead")
+            << "L100 X S S S B B S F" << 4 << 2;
+        QTest::newRow("a load after back drops them too") << "L100 X S S B L101 F" << 101 << 2;
+        QTest::newRow("the first state of an empty history") << "L100 B" << 100 << 0;
     }
     void script() {
         QFETCH(QString, script);
-        QFETCH(int, position);
         QFETCH(int, shown);
+        QFETCH(int, back);
         canvas::HistoryRing ring;
         QImage page = state(0);
         int strokes = 0;
@@ -55,6 +64,7 @@ private slots:
                     break;
                 case 'X':
                     ring.ResetHistory();
+                    ring.RecordLoadedPage(page);
                     break;
                 case 'S':
                     page = state(++strokes);
@@ -69,9 +79,11 @@ private slots:
                 }
             }
         }
-        QCOMPARE(ring.position(), position);
         QCOMPARE(qRed(page.pixel(0, 0)), shown);
         QCOMPARE(page, state(shown)); // whole page, every pixel
+        QCOMPARE(ring.statesBack(), back);
+        QCOMPARE(ring.slotImage(ring.position()), page); // the position names the state on show
+        QVERIFY(ring.statesBack() + 1 + ring.statesAhead() <= canvas::HistoryRing::SlotCount);
     }
 
     // A slot keeps the drawing area's size: page pixels outside it are dropped, area pixels
@@ -83,8 +95,8 @@ private slots:
             bits[i] = 0xFF000000u | QRandomGenerator::global()->bounded(0x1000000);
         canvas::HistoryRing ring;
         ring.RecordStep(page, QSize(4, 4));
-        QCOMPARE(ring.slotSize(1), QSize(4, 4));
-        const QImage slot = ring.slotImage(1);
+        QCOMPARE(ring.slotSize(0), QSize(4, 4)); // an empty history fills its first slot
+        const QImage slot = ring.slotImage(0);
         QCOMPARE(slot.copy(0, 0, 4, 3), page.copy(0, 0, 4, 3));
         QCOMPARE(slot.pixel(2, 3), qRgb(255, 255, 255));
 

@@ -58,7 +58,7 @@ private slots:
         if (texture)
             state.CurrentTexture = 3;
         canvas::Page page(state);
-        page.PageBitmap() = testing::fromArt({"#######", "#..#rr#", "#.g#r.#", "#######"});
+        page.setPageBitmap(testing::fromArt({"#######", "#..#rr#", "#.g#r.#", "#######"}));
         QCOMPARE(page.FillAt(at.x(), at.y(), texture ? &blue : nullptr), painted);
         QCOMPARE(testing::toArt(page.PageBitmap(), "#.rgby"), expected);
         if (texture)
@@ -72,7 +72,7 @@ private slots:
         state.ColourKind = core::colourkind::Special;
         core::RandomSource::instance().setFixedSeed(11);
         canvas::Page page(state);
-        page.PageBitmap() = testing::fromArt({"###", "#.#", "###"});
+        page.setPageBitmap(testing::fromArt({"###", "#.#", "###"}));
         QSet<core::TColor> seen;
         for (int i = 0; i < 200; ++i) {
             QVERIFY(page.FillAt(1, 1, nullptr));
@@ -99,16 +99,42 @@ private slots:
         canvas::Page page(state);
         QImage blank(6, 5, QImage::Format_RGB32);
         blank.fill(Qt::white);
-        page.PageBitmap() = blank;
+        page.setPageBitmap(blank);
         QVERIFY(page.PlaceStamp(21, 72, testing::fromArt({"rgy", "yyy", "gyg"})));
         QCOMPARE(testing::toArt(page.PageBitmap(), ".rgy"),
                  (QStringList{"......", "......", ".rg...", "......", ".g.g.."}));
     }
 
+    // A release records a state only when something painted since the state on show; Random and
+    // Clear start the history with the page as loaded.
+    void historyRecordsOnlyChanges() {
+        AppState state;
+        state.ColourKind = core::colourkind::Ordinary;
+        state.CurrentColour = core::fromQRgb(testing::artColour('y'));
+        canvas::Page page(state);
+        const QSize area(3, 3);
+        const QImage loaded = testing::fromArt({"###", "#.#", "###"});
+        page.setPageBitmap(loaded);
+        page.ResetHistory();
+        QCOMPARE(page.history().slotImage(page.history().position()), loaded);
+        QVERIFY(!page.RecordStep(area)); // a release that changed nothing
+        QVERIFY(!page.FillAt(0, 0, nullptr));
+        QVERIFY(!page.RecordStep(area)); // a fill on an outline paints nothing
+        QVERIFY(page.FillAt(1, 1, nullptr));
+        QVERIFY(page.RecordStep(area));
+        QVERIFY(page.StepBack());
+        QCOMPARE(page.PageBitmap(), loaded);
+        QVERIFY(!page.RecordStep(area)); // showing a state is no change: "Вперед" stays
+        QCOMPARE(page.history().statesAhead(), 1);
+        page.RotatePage();
+        QVERIFY(page.RecordStep(area)); // a turn is kept by the next release
+        QCOMPARE(page.history().statesAhead(), 0);
+    }
+
     void emptyStampDrawsNothing() {
         AppState state;
         canvas::Page page(state);
-        page.PageBitmap() = testing::fromArt({"..", ".."});
+        page.setPageBitmap(testing::fromArt({"..", ".."}));
         QVERIFY(!page.PlaceStamp(30, 80, QImage()));
         QCOMPARE(page.PageBitmap(), testing::fromArt({"..", ".."}));
     }
@@ -207,8 +233,10 @@ private slots:
         AppState state;
         canvas::Page page(state);
         page.LoadKartinka(QString(), QSize(40, 30));
-        page.PageBitmap().setPixel(5, 5, qRgb(255, 0, 0));
-        page.RecordStep(QSize(40, 30));
+        QImage painted = page.PageBitmap();
+        painted.setPixel(5, 5, qRgb(255, 0, 0));
+        page.setPageBitmap(painted);
+        QVERIFY(page.RecordStep(QSize(40, 30)));
         const QImage before = page.PageBitmap();
         const QImage slot = page.history().slotImage(1);
         try {

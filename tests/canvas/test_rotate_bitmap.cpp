@@ -43,7 +43,7 @@ private slots:
     void rotateButtonTwiceGivesThePageBack() {
         core::AppState state;
         canvas::Page page(state);
-        page.PageBitmap() = testing::fromArt({"#..r.", ".gb..", "y...k"});
+        page.setPageBitmap(testing::fromArt({"#..r.", ".gb..", "y...k"}));
         const QImage before = page.PageBitmap();
         page.RotatePage();
         QCOMPARE(testing::toArt(page.PageBitmap(), "#.rgbyk"),
