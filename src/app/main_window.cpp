@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -99,9 +100,14 @@ void TForm1::wireHandlers() {
     connect(PaintBox1, &PaintBox::released, this, [this](Qt::MouseButton b, QPoint at) {
         guarded([&] { PaintBox1MouseUp(b, at.x(), at.y()); });
     });
-    // The tree acts on whatever node is selected when a click ends, wherever it landed.
-    new EventHook(TreeView1->viewport(), {QEvent::MouseButtonRelease}, [this](QEvent*) {
-        guarded([this] { TreeView1Click(); });
+    // Only a click on a node itself acts on it: the branch arrows and the empty space expand,
+    // collapse or do nothing, and must never reopen the page and lose the colouring.
+    new EventHook(TreeView1->viewport(), {QEvent::MouseButtonRelease}, [this](QEvent* e) {
+        const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
+        const QTreeWidgetItem* item = TreeView1->itemAt(at);
+        if (item && item == TreeView1->currentItem() &&
+            TreeView1->visualItemRect(item).contains(at))
+            guarded([this] { TreeView1Click(); });
         return false;
     });
 }
@@ -218,7 +224,8 @@ void TForm1::FormShow() {
     Label_Load->hide();
     QCoreApplication::processEvents();
     centralWidget()->layout()->activate(); // the page takes the drawing area's size now
-    guarded([this] { Button_RndRaskraskaClick(); });
+    // The start always opens a page: landing on "Мои раскраски" would leave none at all.
+    guarded([this] { openRandomPage(library::RandomPage::Draw::PagesOnly); });
     AppState.CurrentTool = core::tool::Fill;
     Timer_Color->stop();
     NewCursor(QStringLiteral("Синий"), 0xFF0000, false);

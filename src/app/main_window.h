@@ -4,6 +4,7 @@
 #include "core/app_state.h"
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
+#include "library/random_page.h"
 #include "panel/speech.h"
 #include "panel/tool_selector.h"
 
@@ -141,6 +142,7 @@ protected:
 
 private:
     void wireHandlers();
+    void openRandomPage(library::RandomPage::Draw draw);
     void showOptionPage(panel::OptionPage page);
     static void installApplicationCursor(const QCursor& cursor);
     void wireToolButtons();

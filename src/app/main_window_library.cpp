@@ -76,17 +76,24 @@ void TForm1::OpenPageNode(int index) {
 
 void TForm1::TreeView1Click() {
     const int selected = selectedNode();
-    if (!m_catalogue.isPageNode(selected))
+    // The page on the canvas is never reopened from its file here: that would throw the
+    // colouring away ("Очистить" is the way back to the clean page).
+    if (!m_catalogue.isPageNode(selected) || selected == AppState.CurrentPageIndex)
         return;
-    OpenPageNode(
-        selected); // a page that does not decode leaves page, history and index as they were
+    // A page that does not decode leaves page, history and index as they were.
+    OpenPageNode(selected);
     AppState.CurrentPageIndex = selected;
     setPageName(selected, m_catalogue.node(selected).caption);
 }
 
 void TForm1::Button_RndRaskraskaClick() {
-    const library::RandomPageChoice choice = library::RandomPage::choose(
-        m_catalogue, AppState.CurrentPageIndex, AppState.folders.myPages, AppState.folders.unpack);
+    openRandomPage(library::RandomPage::Draw::AnyNode);
+}
+
+void TForm1::openRandomPage(library::RandomPage::Draw draw) {
+    const library::RandomPageChoice choice =
+        library::RandomPage::choose(m_catalogue, AppState.CurrentPageIndex,
+                                    AppState.folders.myPages, AppState.folders.unpack, draw);
     switch (choice.kind) {
     case library::RandomPageChoice::Page:
         LoadKartinka(choice.file);
@@ -99,7 +106,7 @@ void TForm1::Button_RndRaskraskaClick() {
         break;
     case library::RandomPageChoice::Blank:
         LoadKartinka(QString());
-        if (choice.noNodes) {
+        if (choice.noPages) {
             for (QLabel* label : {Label_Error, Label_Error2}) {
                 label->move(label->x(), 115);
                 label->show();

@@ -8,16 +8,20 @@
 namespace library {
 
 RandomPageChoice RandomPage::choose(const Catalogue& catalogue, int currentIndex,
-                                    const QString& myPagesFolder, const QString& unpackFolder) {
+                                    const QString& myPagesFolder, const QString& unpackFolder,
+                                    Draw draw) {
     RandomPageChoice choice;
     choice.index = currentIndex;
-    choice.noNodes = catalogue.isEmpty();
+    choice.noPages = true;
+    for (int i = 0; i < catalogue.size() && choice.noPages; ++i)
+        choice.noPages = !catalogue.isPageNode(i);
 
     // Drawing again until the node is neither a pack nor the current one is the same as drawing
     // once among the nodes that qualify; doing that directly cannot loop when none does.
     std::vector<int> candidates;
     for (int i = 0; i < catalogue.size(); ++i)
-        if (catalogue.node(i).image != PackImage && i != currentIndex)
+        if (i != currentIndex && (draw == Draw::AnyNode ? catalogue.node(i).image != PackImage
+                                                        : catalogue.isPageNode(i)))
             candidates.push_back(i);
     if (candidates.empty())
         return choice;

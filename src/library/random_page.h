@@ -16,16 +16,22 @@ struct RandomPageChoice {
     int index = 0;        // the new AppState.CurrentPageIndex (the old one for Blank)
     QString caption;      // of the chosen node, the name of its page-statistics entry
     QString file;         // for Page
-    bool noNodes = false; // the catalogue is empty: the "no pages found" labels should show
+    bool noPages = false; // the catalogue holds no page: the "no pages found" labels should show
 };
 
 class RandomPage {
 public:
-    // Chooses uniformly among the nodes that are not packs and not the current index, with the
-    // program's random source reseeded from the clock. A catalogue without such a node (empty,
-    // or only the current node) gives Blank instead of drawing for ever.
+    enum class Draw {
+        AnyNode, // the "Случайная" buttons: a page or the "Мои раскраски" node
+        PagesOnly // the start: there is no page on the canvas yet, so it must open one
+    };
+
+    // Chooses uniformly among the nodes that qualify and are not the current index, with the
+    // program's random source reseeded from the clock; packs never qualify. A catalogue without
+    // such a node gives Blank instead of drawing for ever.
     static RandomPageChoice choose(const Catalogue& catalogue, int currentIndex,
-                                   const QString& myPagesFolder, const QString& unpackFolder);
+                                   const QString& myPagesFolder, const QString& unpackFolder,
+                                   Draw draw = Draw::AnyNode);
 };
 
 } // namespace library

@@ -5,9 +5,11 @@
 #include "app/program.h"
 #include "app_fixture.h"
 #include "core/random_source.h"
+#include "library/pack_writer.h"
 #include "test_registry.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -109,6 +111,28 @@ private slots:
         QVERIFY(!s.form->Label_Error->isVisibleTo(s.form));
     }
 
+    // With one small pack the start used to land on "Мои раскраски" half the time and leave no
+    // page at all; it always opens a page.
+    void theStartAlwaysOpensAPage() {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        picture.setPixel(3, 3, qRgb(0, 0, 0));
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "BMP"));
+        for (quint64 seed = 1; seed <= 6; ++seed) {
+            core::RandomSource::instance().setFixedSeed(seed);
+            Started s(false, [&](const QDir& folder) {
+                library::PackWriter::writeFile(folder.filePath("pak/Один.pak"),
+                                               {{"Страница.bmp", bmp}});
+            });
+            core::RandomSource::instance().clearFixedSeed();
+            QCOMPARE(s.form->AppState.CurrentPageIndex, 1);
+            QVERIFY(!s.form->page().PageBitmap().isNull());
+        }
+    }
+
     void aClickOnAPageOpensItAndColouringSurvivesLookingAtTheCatalogue() {
         Started s;
         const int page = s.firstPageOfPack(1);
@@ -138,6 +162,38 @@ private slots:
         QTest::mousePress(s.form->PaintBox1, Qt::RightButton, {}, inside);
         QVERIFY(!s.form->Panel_Tree->isVisible());
         QVERIFY(s.form->img4->isVisible()); // the right button toggles the magnifier
+    }
+
+    // Clicks on the tree that do not pick another page leave the colouring alone: a branch arrow,
+    // the empty space below the nodes, the page already on the canvas.
+    void treeClicksThatPickNoOtherPageKeepTheColouring() {
+        Started s;
+        const int page = s.firstPageOfPack(0);
+        s.clickTree(page);
+        const QPoint inside = whitePoint(s.form->page().PageBitmap());
+        QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside);
+        const QImage coloured = s.form->page().PageBitmap();
+
+        s.form->Button_FolderClick();
+        QTreeWidget* tree = s.form->TreeView1;
+        QTreeWidgetItem* pack = s.item(page - 1);
+        const QRect row = tree->visualItemRect(pack);
+        const QPoint arrow(row.left() - tree->indentation() / 2, row.center().y());
+        for (int i = 0; i < 2; ++i) { // collapse, then expand again
+            const bool expanded = pack->isExpanded();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, arrow);
+            QCOMPARE(pack->isExpanded(), !expanded);
+        }
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          QPoint(5, tree->viewport()->height() - 3)); // empty space
+        s.clickTree(page);                                            // the page on the canvas
+        QCOMPARE(s.form->page().PageBitmap(), coloured);
+
+        s.clickTree(page + 1); // another page opens; "Назад" brings the colouring back
+        QVERIFY(s.form->page().PageBitmap() != coloured);
+        QCOMPARE(s.form->AppState.CurrentPageIndex, page + 1);
+        QTest::mouseClick(s.form->findChild<QToolButton*>("BitBtn19"), Qt::LeftButton);
+        QCOMPARE(s.form->page().PageBitmap(), coloured);
     }
 
     void fillHistoryAndClear() {

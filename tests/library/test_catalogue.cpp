@@ -77,31 +77,43 @@ void TestCatalogue::random_page_data() {
     QTest::addColumn<library::Catalogue>("catalogue");
     QTest::addColumn<int>("current");
     QTest::addColumn<QList<int>>("allowed"); // every index a draw may give; empty: blank
+    QTest::addColumn<bool>("pagesOnly");     // the start's draw
 
     QTest::newRow("packs and own pictures")
-        << make({3, 2}, 2) << 2 << QList<int>{1, 3, 5, 6, 7, 8, 9};
-    QTest::newRow("packs only, no own node") << make({2, 1}, 0, false) << 1 << QList<int>{2, 4};
-    QTest::newRow("current is the own node") << make({1}, 0) << 2 << QList<int>{1};
-    QTest::newRow("empty catalogue") << make({}, 0, false) << 0 << QList<int>{};
-    QTest::newRow("only the own node, current") << make({}, 0) << 0 << QList<int>{};
-    QTest::newRow("only the own node, elsewhere") << make({}, 0) << 4 << QList<int>{0};
-    QTest::newRow("one page, current, no own node") << make({1}, 0, false) << 1 << QList<int>{};
+        << make({3, 2}, 2) << 2 << QList<int>{1, 3, 5, 6, 7, 8, 9} << false;
+    QTest::newRow("packs only, no own node")
+        << make({2, 1}, 0, false) << 1 << QList<int>{2, 4} << false;
+    QTest::newRow("current is the own node") << make({1}, 0) << 2 << QList<int>{1} << false;
+    QTest::newRow("empty catalogue") << make({}, 0, false) << 0 << QList<int>{} << false;
+    QTest::newRow("only the own node, current") << make({}, 0) << 0 << QList<int>{} << false;
+    QTest::newRow("only the own node, elsewhere") << make({}, 0) << 4 << QList<int>{0} << false;
+    QTest::newRow("one page, current, no own node")
+        << make({1}, 0, false) << 1 << QList<int>{} << false;
+    QTest::newRow("start: pages only")
+        << make({3, 2}, 2) << 0 << QList<int>{1, 2, 3, 5, 6, 8, 9} << true;
+    QTest::newRow("start: one small pack") << make({1}, 0) << 0 << QList<int>{1} << true;
+    QTest::newRow("start: no page at all") << make({}, 0) << 0 << QList<int>{} << true;
 }
 
 void TestCatalogue::random_page() {
     QFETCH(library::Catalogue, catalogue);
     QFETCH(int, current);
     QFETCH(QList<int>, allowed);
+    QFETCH(bool, pagesOnly);
 
     core::RandomSource::instance().setFixedSeed(20240601);
     QSet<int> seen;
+    bool anyPage = false;
+    for (int i = 0; i < catalogue.size(); ++i)
+        anyPage = anyPage || catalogue.isPageNode(i);
     for (int draw = 0; draw < 300; ++draw) {
-        const library::RandomPageChoice r =
-            library::RandomPage::choose(catalogue, current, "/my", "/unpack");
+        const library::RandomPageChoice r = library::RandomPage::choose(
+            catalogue, current, "/my", "/unpack",
+            pagesOnly ? library::RandomPage::Draw::PagesOnly : library::RandomPage::Draw::AnyNode);
+        QCOMPARE(r.noPages, !anyPage);
         if (allowed.isEmpty()) {
             QCOMPARE(r.kind, library::RandomPageChoice::Blank);
             QCOMPARE(r.index, current);
-            QCOMPARE(r.noNodes, catalogue.isEmpty());
             return;
         }
         QVERIFY2(allowed.contains(r.index), qPrintable(QString::number(r.index)));
