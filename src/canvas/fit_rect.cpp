@@ -30,6 +30,18 @@ QRect fitRect(QSize area, QSize source) {
         h = truncated(static_cast<long double>(srcH) / ratio);
         w = truncated(static_cast<long double>(srcW) / ratio);
     }
+    // The rows above look at one side only: a picture wider than the area's shape would lose
+    // its top and bottom, a small landscape one its sides. Such a picture is fitted inside both.
+    if (w > W) {
+        const double ratio = double(W) / srcW;
+        w = W;
+        h = truncated(static_cast<long double>(srcH) * ratio);
+    }
+    if (h > H) {
+        const double ratio = double(H) / srcH;
+        h = H;
+        w = truncated(static_cast<long double>(srcW) * ratio);
+    }
     const int top = h == H ? 20 : (H - h) / 2;
     const int left = (W - w) / 2;
     return QRect(left, top, w, h);
