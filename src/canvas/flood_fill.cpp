@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <emmintrin.h>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace canvas {
 
@@ -20,22 +22,41 @@ constexpr quint32 Opaque = 0xFF000000u;
 struct SameColour {
     quint32 target;
     bool operator()(quint32 p) const { return p == target; }
+#ifdef __SSE2__
     int mask4(__m128i v) const {
         return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(int(target)))));
     }
+#endif
 };
 
 // Border style: anything but the border colour that is not yet marked.
 struct NotBorder {
     quint32 border;
     bool operator()(quint32 p) const { return p != border && p >= Opaque; }
+#ifdef __SSE2__
     int mask4(__m128i v) const {
         const __m128i alpha = _mm_set1_epi32(int(Opaque));
         const __m128i opaque = _mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha);
         const __m128i isBorder = _mm_cmpeq_epi32(v, _mm_set1_epi32(int(border)));
         return _mm_movemask_ps(_mm_castsi128_ps(_mm_andnot_si128(isBorder, opaque)));
     }
+#endif
 };
+
+// Bit i tells whether pixel i of the sixteen at p is inside the region.
+template <class Inside>
+inline __attribute__((always_inline)) int mask16(const quint32* p, Inside inside) {
+#ifdef __SSE2__
+    const auto* v = reinterpret_cast<const __m128i*>(p);
+    return inside.mask4(_mm_loadu_si128(v)) | inside.mask4(_mm_loadu_si128(v + 1)) << 4 |
+           inside.mask4(_mm_loadu_si128(v + 2)) << 8 | inside.mask4(_mm_loadu_si128(v + 3)) << 12;
+#else
+    int m = 0;
+    for (int i = 0; i < 16; ++i)
+        m |= int(inside(p[i])) << i;
+    return m;
+#endif
+}
 
 // First index >= x where the row leaves the region (or w). Open areas are long runs, so the
 // test goes sixteen pixels at a time.
@@ -46,10 +67,7 @@ inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int 
         if (!inside(row[x]))
             return x;
     while (x + 16 <= w) {
-        const auto* p = reinterpret_cast<const __m128i*>(row + x);
-        const int m = inside.mask4(_mm_loadu_si128(p)) | inside.mask4(_mm_loadu_si128(p + 1)) << 4 |
-                      inside.mask4(_mm_loadu_si128(p + 2)) << 8 |
-                      inside.mask4(_mm_loadu_si128(p + 3)) << 12;
+        const int m = mask16(row + x, inside);
         if (m != 0xFFFF)
             return x + std::countr_one(unsigned(m));
         x += 16;
@@ -65,10 +83,7 @@ template <class Inside>
 inline __attribute__((always_inline)) int nextInside(const quint32* row, int x, int limit,
                                                      Inside inside) {
     while (x + 16 <= limit) {
-        const auto* p = reinterpret_cast<const __m128i*>(row + x);
-        const int m = inside.mask4(_mm_loadu_si128(p)) | inside.mask4(_mm_loadu_si128(p + 1)) << 4 |
-                      inside.mask4(_mm_loadu_si128(p + 2)) << 8 |
-                      inside.mask4(_mm_loadu_si128(p + 3)) << 12;
+        const int m = mask16(row + x, inside);
         if (m != 0)
             return x + std::countr_zero(unsigned(m));
         x += 16;
@@ -179,8 +194,7 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
             push(s.y + s.dy, left, end - 1, s.dy);
             const int ahead = s.y + 2 * s.dy;
             if (ahead >= 0 && ahead < h)
-                _mm_prefetch(reinterpret_cast<const char*>(bits + ahead * stride + left),
-                             _MM_HINT_T0);
+                __builtin_prefetch(bits + ahead * stride + left);
             x = end + 1;
         }
     }

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <emmintrin.h>
 #include <numbers>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace canvas {
@@ -15,7 +17,12 @@ namespace {
 // Round half to even under the default rounding mode, as cvtsd2si does; values beyond the int
 // range come out as INT_MIN, which every bounds check below rejects.
 inline int roundEven(double v) {
+#ifdef __SSE2__
     return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    const double r = std::nearbyint(v);
+    return r >= double(INT_MIN) && r <= double(INT_MAX) ? int(r) : INT_MIN;
+#endif
 }
 
 // Rows of the source in the order in which they become columns, then each new row takes the

@@ -4,6 +4,7 @@
 #include <QString>
 
 namespace core {
+// Both throw core::Error when the system offers no Windows-1251 codec.
 QString fromCp1251(const QByteArray& bytes);
 QByteArray toCp1251(const QString& text);
 } // namespace core
