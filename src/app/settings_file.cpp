@@ -1,11 +1,10 @@
 #include "app/settings_file.h"
 
 #include "core/cp1251.h"
+#include "core/error.h"
+#include "core/file_replacer.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace app {
 
@@ -57,15 +56,18 @@ bool readBool(const QHash<QString, QString>& keys, const QString& key, bool fall
 
 SettingsReadResult SettingsFile::read() const {
     SettingsReadResult result;
-    if (!QFileInfo::exists(m_path))
-        return result; // a missing file reads as all defaults
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A missing or unreadable file (or something that is not a file) reads as all defaults.
+    const std::optional<QByteArray> bytes = core::readRegularFile(m_path, MaxBytes);
+    if (!bytes)
+        return result;
+    QHash<QString, QString> keys;
+    try {
+        keys = parseSection(core::fromCp1251(*bytes));
+    } catch (const core::Error&) {
         result.failed = true;
         result.settings = Settings{true, false, false, false};
         return result;
     }
-    const auto keys = parseSection(core::fromCp1251(file.readAll()));
     Settings& s = result.settings;
     s.babyTab = keys.value(KeyInterface.toLower(), Baby) == Baby;
     s.mouseGuard = readBool(keys, KeyMouse, false);
@@ -84,15 +86,11 @@ QByteArray SettingsFile::encode(const Settings& s) {
 }
 
 bool SettingsFile::write(const Settings& settings) const {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = encode(settings);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
+    try {
+        return core::FileReplacer::write(m_path, encode(settings));
+    } catch (const core::Error&) {
+        return false; // no codec to write it with
     }
-    return file.commit();
 }
 
 } // namespace app

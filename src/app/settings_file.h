@@ -13,7 +13,9 @@ struct Settings {
 
 struct SettingsReadResult {
     Settings settings;
-    bool failed = false; // the file exists but could not be read: warn, and keep every flag off
+    // The file's text could not be decoded (no Windows-1251 codec): warn, and keep every flag
+    // off. A missing or unreadable file is no failure: it reads as the defaults.
+    bool failed = false;
 };
 
 class SettingsFile {
@@ -21,9 +23,12 @@ public:
     explicit SettingsFile(QString path)
         : m_path(std::move(path)) {}
 
+    // A settings file is a few lines; anything larger is not ours and reads as the defaults.
+    static constexpr qint64 MaxBytes = 64 * 1024;
+
     SettingsReadResult read() const;
-    // Replaces the file as a whole (temporary file renamed over it), so a failed write never
-    // leaves it empty or half-written. Returns false on failure; the old file then stays.
+    // Replaces the file as a whole (core::FileReplacer), so a failed write never leaves it empty
+    // or half-written. Returns false on failure; the old file then stays.
     bool write(const Settings& settings) const;
 
     static QByteArray encode(const Settings& settings);

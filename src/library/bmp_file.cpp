@@ -1,10 +1,10 @@
 #include "library/bmp_file.h"
 
 #include "core/error.h"
+#include "core/file_replacer.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
 
 namespace library {
 
@@ -30,12 +30,10 @@ QByteArray BmpFile::encode(const QImage& image) {
 
 void BmpFile::save(const QImage& image, const QString& path) {
     const QByteArray bytes = encode(image);
-    QSaveFile file(path);
-    const bool ok =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok)
+    QString error;
+    if (!core::FileReplacer::write(path, bytes, &error))
         throw core::Error(QStringLiteral("Не удалось сохранить картинку в файл %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+                              .arg(QDir::toNativeSeparators(path), error));
 }
 
 } // namespace library

@@ -2,9 +2,9 @@
 
 #include "core/cp1251.h"
 #include "core/error.h"
+#include "core/file_replacer.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QtEndian>
 #include <limits>
 
@@ -34,12 +34,12 @@ void PackWriter::writeRecord(QIODevice& device, const PackEntry& entry) {
 }
 
 void PackWriter::writeFile(const QString& path, const std::vector<PackEntry>& entries) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    core::FileReplacer file(path);
+    if (!file.open())
         throw core::Error(QStringLiteral("Не удалось создать пакет %1: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));
     for (const PackEntry& entry : entries)
-        writeRecord(file, entry);
+        writeRecord(file.device(), entry);
     if (!file.commit())
         throw core::Error(QStringLiteral("Не удалось записать пакет %1: %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString()));

@@ -1,12 +1,12 @@
 #include "library/unpacker.h"
 
+#include "core/file_replacer.h"
 #include "library/catalogue.h"
 #include "library/pack_reader.h"
 #include "library/page_name.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace library {
 
@@ -68,8 +68,8 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
 
         // A temporary file in the unpack folder renamed over the page: a page from an earlier
         // start is replaced, and a half-written page never shows.
-        QSaveFile page(QDir(m_unpackFolder).filePath(record.name));
-        if (!page.open(QIODevice::WriteOnly) || !reader.copyData(&page) || !page.commit()) {
+        core::FileReplacer page(QDir(m_unpackFolder).filePath(record.name));
+        if (!page.open() || !reader.copyData(&page.device()) || !page.commit()) {
             report.errors.append(
                 QStringLiteral("Не удалось распаковать страницу %1 из %2: %3")
                     .arg(record.name, QDir::toNativeSeparators(path), page.errorString()));

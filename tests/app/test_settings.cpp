@@ -66,14 +66,33 @@ private slots:
         QTEST(r.settings.soundOff, "soundOff");
     }
 
-    void unreadableFileWarnsWithEveryFlagOff() {
+    // What cannot be read reads as the defaults, silently: a folder in the file's place, a file
+    // without read permission, a file too large to be ours.
+    void unreadableFileReadsAsTheDefaults_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("no permission") << "unreadable";
+        QTest::newRow("huge") << "huge";
+    }
+    void unreadableFileReadsAsTheDefaults() {
+        QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
-        QVERIFY(QDir().mkpath(path)); // a folder in the file's place cannot be read
+        if (kind == "folder") {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            writeCp1251(path, "[Настройки]\nЗвук=0\nЭкран=0\n" +
+                                  QString(kind == "huge" ? 70000 : 0, ' '));
+            if (kind == "unreadable") {
+                if (geteuid() == 0)
+                    QSKIP("root reads every file");
+                QFile::setPermissions(path, QFile::WriteOwner);
+            }
+        }
         const app::SettingsReadResult r = app::SettingsFile(path).read();
-        QVERIFY(r.failed);
-        QVERIFY(r.settings.babyTab);
-        QVERIFY(!r.settings.mouseGuard && !r.settings.fullScreen && !r.settings.soundOff);
+        QVERIFY(!r.failed);
+        QVERIFY(r.settings.babyTab && !r.settings.mouseGuard);
+        QVERIFY(r.settings.fullScreen && r.settings.soundOff);
     }
 
     void writesExactlyFiveLinesInCp1251() {
@@ -95,6 +114,22 @@ private slots:
         QCOMPARE(quint8(bytes[1]), quint8(0xCD)); // "Н" in Windows-1251, one byte
         const app::Settings back = app::SettingsFile(path).read().settings;
         QVERIFY(!back.babyTab && back.mouseGuard && !back.fullScreen && back.soundOff);
+    }
+
+    // A link in the file's place is replaced by the file, never written through.
+    void writeReplacesALinkInsteadOfWritingThroughIt() {
+        QTemporaryDir dir;
+        const QString target = dir.filePath("precious.txt");
+        writeCp1251(target, "keep me");
+        const QString path = dir.filePath("config.ini");
+        QVERIFY(QFile::link(target, path));
+        QVERIFY(app::SettingsFile(path).write(app::Settings{}));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("keep me"));
+        QVERIFY(app::SettingsFile(path).read().settings.soundOff);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
     void failedWriteKeepsTheOldFile() {

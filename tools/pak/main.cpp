@@ -1,5 +1,6 @@
 // raskraska-pak: the page-pack tool for parents and teachers.
 #include "core/error.h"
+#include "core/file_replacer.h"
 #include "library/pack_check.h"
 #include "library/pack_reader.h"
 #include "library/pack_writer.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QSet>
 #include <QTextStream>
 #include <cstdio>
@@ -161,9 +161,10 @@ int extract(const QStringList& args) {
             continue;
         }
         done.insert(record.name);
-        QSaveFile file(dir.filePath(record.name));
-        if (!file.open(QIODevice::WriteOnly) || !reader.copyData(&file) || !file.commit()) {
-            err() << native(file.fileName()) << ": cannot write: " << file.errorString() << "\n";
+        const QString path = dir.filePath(record.name);
+        core::FileReplacer file(path);
+        if (!file.open() || !reader.copyData(&file.device()) || !file.commit()) {
+            err() << native(path) << ": cannot write: " << file.errorString() << "\n";
             ++problems;
             continue;
         }

@@ -1,0 +1,38 @@
+#pragma once
+// Replaces a file as a whole. The new content goes to a fresh temporary file beside it (created
+// exclusively, so it never follows a link someone placed there), which is flushed and checked
+// before it is renamed over the old name: a full disk or a crash never leaves a half-written or
+// empty file, and a link at that name is replaced rather than written through. QSaveFile is not
+// enough: it writes through links, and its commit() renames even after a failed buffered write.
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+#include <optional>
+
+namespace core {
+
+class FileReplacer {
+public:
+    explicit FileReplacer(QString path);
+
+    bool open();
+    QIODevice& device() { return m_temp; }
+    // Flushes, checks every write, and renames the new file over the path. Returns false (the
+    // old file untouched, the temporary file removed) if any step failed.
+    bool commit();
+    QString errorString() const { return m_error.isEmpty() ? m_temp.errorString() : m_error; }
+
+    // The whole cycle for content already in memory.
+    static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+private:
+    QString m_path;
+    QTemporaryFile m_temp;
+    QString m_error;
+};
+
+// The content of a regular file of at most maxBytes bytes; none for a missing file, a folder,
+// a device, a larger file or a read error. Links are followed (the file they name is checked).
+std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
+
+} // namespace core
