@@ -22,7 +22,9 @@ bool isReservedDeviceName(const QString& name) {
 } // namespace
 
 bool isSafePageName(const QString& name) {
-    if (name.isEmpty() || name.contains(QLatin1String("..")))
+    // With separators refused below, ".." can only reach outside as the whole name; dots inside a
+    // name ("Ну и ну....bmp") are harmless.
+    if (name.isEmpty() || name == QLatin1String(".."))
         return false;
     for (const QChar c : name) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)

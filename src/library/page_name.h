@@ -6,7 +6,7 @@
 namespace library {
 
 // True when the name can be used as a plain file name inside the unpack folder and nowhere else:
-// no separator, no "..", no drive or root prefix, no control character, no character or device
+// no separator, not "..", no drive or root prefix, no control character, no character or device
 // name that Windows refuses, no trailing dot or space, not empty.
 bool isSafePageName(const QString& name);
 

@@ -10,8 +10,9 @@
 
 namespace library {
 
+// The effective user is the one who creates and owns the files, so that is whose folder counts.
 QString UnpackFolder::defaultPath() {
-    return QDir::tempPath() + QStringLiteral("/raskraska-") + QString::number(::getuid());
+    return QDir::tempPath() + QStringLiteral("/raskraska-") + QString::number(::geteuid());
 }
 
 bool UnpackFolder::isPrivate(const QString& path) {
@@ -19,7 +20,7 @@ bool UnpackFolder::isPrivate(const QString& path) {
     const QByteArray native = QFile::encodeName(path);
     if (::lstat(native.constData(), &info) != 0)
         return false;
-    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 0077) == 0;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 0077) == 0;
 }
 
 QString UnpackFolder::prepare(const QString& path) {
@@ -27,7 +28,7 @@ QString UnpackFolder::prepare(const QString& path) {
     (void)::mkdir(native.constData(), 0700); // whatever is there now is checked below
     struct stat info {};
     if (::lstat(native.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
-        info.st_uid == ::getuid()) {
+        info.st_uid == ::geteuid()) {
         if ((info.st_mode & 0077) != 0)
             ::chmod(native.constData(), 0700);
         if (isPrivate(path))

@@ -19,7 +19,7 @@ QStringList Unpacker::packEntries() const {
     dir.setNameFilters({QStringLiteral("*.pak")});
     // Without QDir::CaseSensitive the filter ignores case: "*.PAK" counts, as on Windows.
     dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Name);
+    dir.setSorting(QDir::Name | QDir::IgnoreCase); // Windows lists names without regard to case
     QStringList paths;
     for (const QString& name : dir.entryList())
         paths.append(dir.filePath(name));

@@ -110,6 +110,15 @@ void TestUnpacker::start_data() {
         << Packs{{"a.pak", record("Кот.png", "png")}} << QStringList{}
         << Nodes{"0 a.pak (1) 1 -1", "1 Кот 2 0", "2 Мои раскраски 0 -1"} << Files{"Кот.png=png"}
         << 1;
+    QTest::newRow("packs listed without regard to case")
+        << Packs{{"Б.pak", record("2.bmp", "2")},
+                 {"а.pak", record("1.bmp", "1")},
+                 {"B.pak", record("4.bmp", "4")},
+                 {"a.pak", record("3.bmp", "3")}}
+        << QStringList{} << Nodes{"0 a.pak (1) 1 -1", "1 3 2 0",          "2 B.pak (1) 1 -1",
+                                  "3 4 2 2",          "4 а.pak (1) 1 -1", "5 1 2 4",
+                                  "6 Б.pak (1) 1 -1", "7 2 2 6",          "8 Мои раскраски 0 -1"}
+        << Files{"1.bmp=1", "2.bmp=2", "3.bmp=3", "4.bmp=4"} << 4;
     QTest::newRow("a folder named x.pak")
         << Packs{{"x.pak/", {}}, {"y.pak", record("a.bmp", "A")}} << QStringList{}
         << Nodes{"0 y.pak (1) 1 -1", "1 a 2 0", "2 Мои раскраски 0 -1"} << Files{"a.bmp=A"} << 2;
@@ -169,6 +178,7 @@ void TestUnpacker::unsafe_names_stay_inside() {
         pack += record(name, "bad");
     pack += le16(7) + QByteArray("n\0l.bmp", 7) + le32(3) + "bad"; // a NUL inside the name
     pack += record("good.bmp", "ok");
+    pack += record("Ну и ну....bmp", "dots"); // dots inside a name are no way out
 
     QDir().mkpath(s.root.filePath("tmp/sub"));
     s.addPacks({{"a.pak", pack}});
@@ -179,10 +189,10 @@ void TestUnpacker::unsafe_names_stay_inside() {
     s.run();
 
     // Every record keeps its node, so the count stays true...
-    QCOMPARE(s.catalogue.node(0).caption, QString("a.pak (%1)").arg(unsafe.size() + 2));
+    QCOMPARE(s.catalogue.node(0).caption, QString("a.pak (%1)").arg(unsafe.size() + 3));
     QCOMPARE(s.report.unsafeNames.size(), unsafe.size() + 1);
     // ...but only the safe page is written, and nothing outside the unpack folder changes.
-    QCOMPARE(listFiles(s.folders.unpack), Files{"good.bmp=ok"});
+    QCOMPARE(listFiles(s.folders.unpack), (Files{"good.bmp=ok", "Ну и ну....bmp=dots"}));
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     QVERIFY(QDir(s.root.filePath("tmp/sub")).isEmpty());
     QVERIFY(!QFile::exists(s.root.filePath("evil.bmp")));
@@ -230,6 +240,9 @@ void TestUnpacker::unreadable_pack_does_not_stop_the_start() {
     if (root)
         QCOMPARE(::seteuid(0), 0);
 
+    // The private folder in the test's own tree served: nothing was made in the system's
+    // temporary folder, which another user could not have written to anyway.
+    QCOMPARE(s.folders.unpack, s.root.filePath("tmp/raskraska"));
     QCOMPARE(s.report.errors.size(), 1);
     QVERIFY(s.report.errors[0].contains("b.pak"));
     QCOMPARE(describe(s.catalogue), (Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 c.pak (1) 1 -1",
