@@ -198,7 +198,7 @@ void TForm1::readSettings() {
     if (m_startup.fullScreen)
         removeMaximiseBox();
     if (read.failed)
-        showMessage({QStringLiteral("Ошибка при загрузки файла конфигурации config.ini!"),
+        showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
 }
 

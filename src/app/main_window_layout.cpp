@@ -151,7 +151,7 @@ QWidget* TForm1::buildLeftRegion() {
     buttonColumn(Panel_left, tools, 7);
     // The effect buttons exist but are never shown.
     static const ButtonSpec effects[] = {{"btn9", "Волны", ""},
-                                         {"btn10", "Мозайка", ""},
+                                         {"btn10", "Мозаика", ""},
                                          {"btn11", "Инвертировать", ""},
                                          {"btn12", "Снег", ""}};
     for (const ButtonSpec& e : effects) {
@@ -305,7 +305,7 @@ void TForm1::buildMenu() {
           {"N5", "Отправить раскраски для детей", nullptr}}},
         {"N1",
          "Язык обучения",
-         {{"N3", "Русский язык", &TForm1::N3Click}, {"N4", "Англиский язык", &TForm1::N4Click}}},
+         {{"N3", "Русский язык", &TForm1::N3Click}, {"N4", "Английский язык", &TForm1::N4Click}}},
         {"menu_about",
          "О программе",
          {{"menu_Menu_About", "О программе...", nullptr},

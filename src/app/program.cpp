@@ -35,7 +35,10 @@ void Program::start() {
     splash->step();
     splash->step();
     splash->step();
-    QGuiApplication::setApplicationDisplayName(Title);
+    // The program's title is what a taskbar shows for it, the icon text of its window. As the
+    // application's display name Qt would append it to every window's caption.
+    QGuiApplication::setApplicationDisplayName(QString());
+    m_form->setWindowIconText(Title);
 }
 
 int Program::run() {

@@ -48,8 +48,10 @@ private slots:
             QCOMPARE(steps[i].second, 10);
             QCOMPARE(steps[i].first, std::min(i + 1, 10));
         }
-        QCOMPARE(QGuiApplication::applicationDisplayName(), app::Program::Title);
+        QCOMPARE(program.mainWindow()->windowIconText(), app::Program::Title);
         QCOMPARE(program.mainWindow()->windowTitle(), QString("Zorbello раскраска 3.8"));
+        // Nothing is appended to the caption the window manager shows.
+        QVERIFY(QGuiApplication::applicationDisplayName().isEmpty());
         QVERIFY(messages.messages.empty());
     }
 
@@ -162,7 +164,7 @@ private slots:
                 "Настройки программы... Печать раскраски - Выход",
                 "Раскраски детей: Отправить работу ребенка Посмотреть работы детей Отправить "
                 "раскраски для детей",
-                "Язык обучения: Русский язык Англиский язык",
+                "Язык обучения: Русский язык Английский язык",
                 "О программе: О программе... Есть идея, напиши нам",
                 "Новая версия программы (hidden): Что нового...",
                 "Автору (hidden): Загрузить свою текстуру",
