@@ -192,7 +192,11 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::readSettings() {
-    const SettingsReadResult read = SettingsFile(settingsPath()).read();
+    // An installed copy keeps each user's settings in their data folder; until they have any,
+    // the settings installed beside the program apply.
+    const QString own = settingsPath();
+    const QString installed = AppState.folders.program + QStringLiteral("/config.ini");
+    const SettingsReadResult read = SettingsFile(QFileInfo::exists(own) ? own : installed).read();
     m_startup = read.settings;
     PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);
     if (m_startup.fullScreen)

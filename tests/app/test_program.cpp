@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/program.h"
+#include "app/settings_file.h"
 #include "app/splash.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
@@ -108,6 +109,16 @@ private slots:
         second.start();
         QVERIFY(QDir(dir.filePath("Мои раскраски")).exists());
         QVERIFY(QDir(dir.filePath("Сохраненные раскраски")).exists());
+    }
+
+    // The settings the build and the install put beside the program are the defaults with the
+    // sound on, in the settings file's own encoding.
+    void firstSettingsSpeak() {
+        QFile f(RASKRASKA_SOURCE_DIR "/resources/config.ini");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        app::Settings speaking;
+        speaking.soundOff = false;
+        QCOMPARE(f.readAll(), app::SettingsFile::encode(speaking));
     }
 
     void mainWindowHasItsControls() {
@@ -270,6 +281,9 @@ private slots:
 
     void readOnlyProgramFolderStillStartsComplete() {
         QTemporaryDir dir;
+        // As installed: first settings with the sound on beside the program.
+        QVERIFY(
+            QFile::copy(RASKRASKA_SOURCE_DIR "/resources/config.ini", dir.filePath("config.ini")));
         ReadOnlyFolder locked(dir.path());
         if (!locked.ok())
             QSKIP("this machine cannot make a folder read-only");
@@ -283,8 +297,10 @@ private slots:
         QVERIFY(QDir(form->AppState.folders.savedPages).exists());
         QVERIFY(!QDir(dir.filePath("Мои раскраски")).exists());
         QVERIFY(showAndWait(form));
+        QVERIFY(!program.options()->CheckBox_Sound->isChecked()); // the installed settings
+        program.options()->CheckBox_Sound->setChecked(true);
         form->close();
-        QVERIFY(QFile::exists(QDir(data).filePath("config.ini")));
+        QVERIFY(app::SettingsFile(QDir(data).filePath("config.ini")).read().settings.soundOff);
         QVERIFY2(messages.messages.empty(),
                  messages.messages.empty() ? "" : qPrintable(messages.messages[0].text));
         QDir(data).removeRecursively();
