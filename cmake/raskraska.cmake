@@ -9,7 +9,9 @@ function(raskraska_library name)
 endfunction()
 
 # One Qt Test program per subsystem: every test_*.cpp of the folder is compiled in, and each
-# test class registers itself with RASKRASKA_TEST so the shared main runs them all.
+# test class registers itself with RASKRASKA_TEST. CTest runs each class as its own entry
+# ("test_canvas.TestFloodFill"), so a failure names its class. The offscreen screen is a 1920 x
+# 1080 one, as on the machines the window is designed for.
 function(raskraska_test_program name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -22,8 +24,16 @@ function(raskraska_test_program name)
     target_link_libraries(${name} PRIVATE Qt6::Test Qt6::Widgets ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE RASKRASKA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                                RASKRASKA_BIN_DIR="${RASKRASKA_BIN_DIR}")
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    foreach(source ${sources})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+        file(STRINGS ${source} registrations REGEX "^RASKRASKA_TEST\\(")
+        foreach(line ${registrations})
+            string(REGEX REPLACE "^RASKRASKA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${line}")
+            add_test(NAME ${name}.${class} COMMAND ${name} ${class})
+            set_tests_properties(${name}.${class} PROPERTIES TIMEOUT 600 ENVIRONMENT
+                "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen.json")
+        endforeach()
+    endforeach()
 endfunction()
 
 # Every subfolder with a CMakeLists.txt (the tools, the benchmarks) is picked up as it lands.

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/design_scale.h"
 #include "app/event_hook.h"
 #include "app/folders.h"
 #include "app/guarded.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStackedWidget>
@@ -43,6 +45,9 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent
     resize(1296, 1010);
     buildLayout();
     buildMenu();
+    // The controls shrink to fit a small screen (applyScale), so the designed sizes must not hold
+    // the window larger than the screen first.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
     Timer_Color = new QTimer(this);
     Timer_Color->setObjectName(QStringLiteral("Timer_Color"));
     Timer_Color->setInterval(100);
@@ -73,6 +78,8 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent
 
     // An error that escapes a step is shown, and the start goes on with what can be had.
     guarded([this] { FormCreate(); });
+    m_splash = nullptr; // the entry destroys it next
+    applyScale();
 }
 
 void TForm1::wireHandlers() {
@@ -206,6 +213,21 @@ void TForm1::readSettings() {
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
 }
 
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applyScale();
+}
+
+void TForm1::applyScale() {
+    const QSize client = size() - QSize(0, menuBar()->isVisible() ? menuBar()->height() : 0);
+    const double scale = design::scaleFor(client);
+    if (m_palette.isNull() || (scale == design::scaleOf(this) && m_scaleShown))
+        return;
+    m_scaleShown = true;
+    design::apply(this, scale);
+    showPalettesAt(scale);
+}
+
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     applyLargestSize();
@@ -225,6 +247,7 @@ void TForm1::showEvent(QShowEvent* event) {
 }
 
 void TForm1::FormShow() {
+    m_tools->setPixelRatio(devicePixelRatioF());
     Label_Load->hide();
     QCoreApplication::processEvents();
     centralWidget()->layout()->activate(); // the page takes the drawing area's size now
@@ -302,7 +325,7 @@ void TForm1::removeMaximiseBox() {
 void TForm1::HideSidePanels() {
     Panel_Tree->hide();
     Panel_Stat->hide();
-    Panel_Right->setFixedWidth(RightPanelWidth);
+    design::fixedWidth(Panel_Right, RightPanelWidth);
 }
 
 QSize TForm1::largestWindowSize(QSize screen, QSize window, QSize client) {

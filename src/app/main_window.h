@@ -129,6 +129,7 @@ public:
     PaintBox* PaintBox1 = nullptr;
     QLabel* Label_Load = nullptr;
     QLabel* img4 = nullptr;
+    QLabel* Image2 = nullptr; // the children's palette
     QLabel* Label_Error = nullptr;
     QLabel* Label_Error2 = nullptr;
     QAction* N3 = nullptr;
@@ -138,9 +139,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Where the baby-mode swatches stand: the control and the colour of its swatch.
+    struct SwatchPlace {
+        const char* control;
+        core::TColor colour;
+        QPoint at;
+    };
+    static const std::vector<SwatchPlace>& swatchPlaces();
+
     void wireHandlers();
     void openRandomPage(library::RandomPage::Draw draw);
     void showOptionPage(panel::OptionPage page);
@@ -153,7 +163,9 @@ private:
     void buildMenu();
     QWidget* buildColourRegion();
     QWidget* buildLeftRegion();
-    QWidget* buildRightRegion();
+    void buildRightRegion();
+    void applyScale();
+    void showPalettesAt(double scale);
     QWidget* buildPageRegion();
     void readSettings();
     void applyLargestSize();
@@ -170,10 +182,11 @@ private:
     panel::SwatchEvents* m_swatchEvents = nullptr;
     QImage m_palette; // the children's palette picture
 
-    TFm_Splash* m_splash;
+    TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
     Settings m_startup; // the flags read at creation, carried into the options dialog at first show
     bool m_shown = false;
+    bool m_scaleShown = false;
     bool m_formShowDone = false;
 };
 

@@ -1,7 +1,10 @@
 #include "app/main_window.h"
 
+#include "app/design_scale.h"
+#include "app/event_hook.h"
 #include "app/guarded.h"
 #include "app/paint_box.h"
+#include "panel/palette.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
@@ -40,8 +43,10 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& cap
     b->setText(caption);
     b->setIcon(QIcon(picture));
     b->setToolButtonStyle(caption.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
-    b->setFixedSize(size);
-    b->setIconSize(caption.isEmpty() ? size - QSize(10, 10) : QSize(48, 48));
+    design::fixedSize(b, size);
+    design::iconSize(b, caption.isEmpty() ? size - QSize(10, 10) : QSize(48, 48));
+    if (!caption.isEmpty())
+        design::fontPixels(b, 12); // so that a smaller button still shows its whole caption
     b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
@@ -57,8 +62,7 @@ struct ButtonSpec {
 template <std::size_t N>
 void buttonColumn(QWidget* panel, const ButtonSpec (&specs)[N], int margin) {
     auto* column = new QVBoxLayout(panel);
-    column->setContentsMargins(margin, 6, margin, 6);
-    column->setSpacing(8);
+    design::layoutSpacing(panel, {margin, 6, margin, 6}, 8);
     for (const ButtonSpec& b : specs) {
         const QString caption = QString::fromUtf8(b.caption);
         const QSize size = caption.isEmpty() ? QSize(120, 120) : QSize(120, 80);
@@ -68,6 +72,21 @@ void buttonColumn(QWidget* panel, const ButtonSpec (&specs)[N], int margin) {
 }
 
 } // namespace
+
+const std::vector<TForm1::SwatchPlace>& TForm1::swatchPlaces() {
+    static const std::vector<SwatchPlace> table = {
+        {"Image1_Color", 0x0000FF, {259, 2}},
+        {"Image2_Color", 0x00FFFF, {369, 0}},
+        {"Image3_Color", 0x0080FF, {479, 1}},
+        {"Image4_Color", 0x008000, {588, 1}},
+        {"Image5_Color", 0xFF0000, {697, 0}},
+        {"Image6_Color", 0xFFFF00, {807, 2}},
+        {"Image8_Color", 0x1A1A1A, {921, 2}},
+        {"Image7_Color", 0xFFFFFF, {1033, 4}},
+        {"Image10_Color", core::MulticolourMarker, {1153, 1}},
+    };
+    return table;
+}
 
 void TForm1::buildLayout() {
     Panel1 = panel(this, "Panel1", QStringLiteral("background: white; border: 2px inset #c0c0c0;"));
@@ -79,20 +98,33 @@ void TForm1::buildLayout() {
     middle->setSpacing(0);
     middle->addWidget(buildLeftRegion());
     middle->addWidget(buildPageRegion(), 1);
-    middle->addWidget(buildRightRegion());
+    // The right panel lies over the page region, anchored to the window's right edge: when the
+    // catalogue widens it, the page keeps its whole area. Only its button column takes room.
+    auto* rightDock = new QWidget(Panel1);
+    design::fixedWidth(rightDock, RightPanelWidth);
+    middle->addWidget(rightDock);
+    buildRightRegion();
+    const auto placeRight = [this, rightDock](QEvent*) {
+        const QRect dock = rightDock->geometry();
+        Panel_Right->setGeometry(dock.right() + 1 - Panel_Right->width(), dock.top(),
+                                 Panel_Right->width(), dock.height());
+        Panel_Right->raise();
+        return false;
+    };
+    new EventHook(rightDock, {QEvent::Resize, QEvent::Move}, placeRight);
+    new EventHook(Panel_Right, {QEvent::Resize}, placeRight);
     outer->addLayout(middle, 1);
     outer->addWidget(buildColourRegion());
 }
 
 QWidget* TForm1::buildColourRegion() {
     Panel_Color = panel(Panel1, "Panel_Color");
-    Panel_Color->setFixedHeight(156);
+    design::fixedHeight(Panel_Color, 156);
     auto* layout = new QVBoxLayout(Panel_Color);
     layout->setContentsMargins(0, 0, 0, 0);
     PageControl1 = named(new QTabWidget(Panel_Color), "PageControl1");
-    QFont tabs(QStringLiteral("Tahoma"));
-    tabs.setPixelSize(16);
-    PageControl1->setFont(tabs);
+    PageControl1->setFont(QFont(QStringLiteral("Tahoma")));
+    design::fontPixels(PageControl1, 16);
     layout->addWidget(PageControl1);
 
     TabSheet1 = panel(PageControl1, "TabSheet1");
@@ -109,39 +141,30 @@ QWidget* TForm1::buildColourRegion() {
     for (const PageButtons& t :
          {PageButtons{TabSheet1, "Button_RndRaskraska", "Button_Sterka"},
           PageButtons{TabSheet2, "Button_RndRaskraska2", "Button_Sterka2"}}) {
-        pictureButton(t.tab, t.random, QStringLiteral("Случайная"),
-                      QStringLiteral(":/art/glyph_random.png"), {110, 110})
-            ->move(16, 0);
-        pictureButton(t.tab, t.clear, QStringLiteral("Очистить"),
-                      QStringLiteral(":/art/glyph_clear.png"), {110, 110})
-            ->move(132, 0);
+        design::geometry(pictureButton(t.tab, t.random, QStringLiteral("Случайная"),
+                                       QStringLiteral(":/art/glyph_random.png"), {110, 110}),
+                         {16, 0, 110, 110});
+        design::geometry(pictureButton(t.tab, t.clear, QStringLiteral("Очистить"),
+                                       QStringLiteral(":/art/glyph_clear.png"), {110, 110}),
+                         {132, 0, 110, 110});
     }
 
-    // The swatches; their pictures and handlers belong to the palettes.
-    struct Swatch {
-        const char* name;
-        QPoint at;
-    };
-    static const Swatch swatches[] = {
-        {"Image1_Color", {259, 2}}, {"Image2_Color", {369, 0}},  {"Image3_Color", {479, 1}},
-        {"Image4_Color", {588, 1}}, {"Image5_Color", {697, 0}},  {"Image6_Color", {807, 2}},
-        {"Image8_Color", {921, 2}}, {"Image7_Color", {1033, 4}}, {"Image10_Color", {1153, 1}},
-    };
-    for (const Swatch& s : swatches) {
-        auto* image = named(new QLabel(TabSheet1), s.name);
-        image->setGeometry(QRect(s.at, QSize(103, 116)));
-    }
+    // The swatches, each known to the palettes by its colour.
+    for (const SwatchPlace& s : swatchPlaces())
+        design::geometry(named(new QLabel(TabSheet1), s.control),
+                         QRect(s.at, panel::SwatchPictureSize));
 
     auto* panel7 = panel(TabSheet2, "Panel7", QStringLiteral("border: 1px inset #a0a0a0;"));
-    panel7->setGeometry(255, 2, 835, 114);
-    named(new QLabel(panel7), "Image2")->setGeometry(1, 1, 833, 112);
-    named(new QLabel(TabSheet2), "Image3")->setGeometry(1128, 1, 103, 116);
+    design::geometry(panel7, {255, 2, 835, 114});
+    design::geometry(named(new QLabel(panel7), "Image2"), {1, 1, 833, 112});
+    design::geometry(named(new QLabel(TabSheet2), "Image3"),
+                     QRect({1128, 1}, panel::SwatchPictureSize));
     return Panel_Color;
 }
 
 QWidget* TForm1::buildLeftRegion() {
     Panel_left = panel(Panel1, "Panel_left");
-    Panel_left->setFixedWidth(135);
+    design::fixedWidth(Panel_left, 135);
     static const ButtonSpec tools[] = {
         {"BitBtn6", "", ":/art/tool_shapes.png"},
         {"But_kist", "", ":/art/tool_brush.png"},
@@ -161,15 +184,15 @@ QWidget* TForm1::buildLeftRegion() {
     return Panel_left;
 }
 
-QWidget* TForm1::buildRightRegion() {
-    Panel_Right = panel(Panel1, "Panel_Right");
-    Panel_Right->setFixedWidth(RightPanelWidth);
+void TForm1::buildRightRegion() {
+    Panel_Right = panel(Panel1, "Panel_Right", QStringLiteral("background: white;"));
+    design::fixedWidth(Panel_Right, RightPanelWidth);
     auto* row = new QHBoxLayout(Panel_Right);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
 
     Panel_Buttons_Right = panel(Panel_Right, "Panel_Buttons_Right");
-    Panel_Buttons_Right->setFixedWidth(132);
+    design::fixedWidth(Panel_Buttons_Right, 132);
     static const ButtonSpec specs[] = {
         {"Button_Stat", "Статистика", ":/art/glyph_stats.png"},
         {"Button_Folder", "Раскраски", ":/art/glyph_folder.png"},
@@ -185,9 +208,8 @@ QWidget* TForm1::buildRightRegion() {
     TreeView1 = named(new QTreeWidget(Panel_Tree), "TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setCursor(Qt::PointingHandCursor);
-    QFont treeFont(QStringLiteral("Tahoma"));
-    treeFont.setPixelSize(15);
-    TreeView1->setFont(treeFont);
+    TreeView1->setFont(QFont(QStringLiteral("Tahoma")));
+    design::fontPixels(TreeView1, 15);
     TreeView1->setStyleSheet(QStringLiteral("QTreeWidget { background: rgb(253, 248, 200); }"));
     TreeView1->setIconSize(QSize(24, 24));
     TreeView1->setIndentation(27);
@@ -201,7 +223,6 @@ QWidget* TForm1::buildRightRegion() {
     Panel_Stat = panel(Panel_Right, "Panel_Stat");
     row->addWidget(Panel_Stat);
     row->addStretch(1);
-    return Panel_Right;
 }
 
 QWidget* TForm1::buildPageRegion() {
@@ -216,7 +237,7 @@ QWidget* TForm1::buildPageRegion() {
     column->setSpacing(0);
 
     Panel3 = panel(Panel2, "Panel3");
-    Panel3->setFixedHeight(100);
+    design::fixedHeight(Panel3, 100);
     auto* strip = new QHBoxLayout(Panel3);
     strip->setContentsMargins(0, 0, 0, 0);
     PageControl_Dop = named(new QStackedWidget(Panel3), "PageControl_Dop");
@@ -229,10 +250,9 @@ QWidget* TForm1::buildPageRegion() {
     strip->addWidget(PageControl_Dop, 1);
 
     Panel4 = panel(Panel3, "Panel4");
-    Panel4->setFixedWidth(236);
+    design::fixedWidth(Panel4, 236);
     auto* history = new QHBoxLayout(Panel4);
-    history->setContentsMargins(2, 2, 2, 2);
-    history->setSpacing(4);
+    design::layoutSpacing(Panel4, {2, 2, 2, 2}, 4);
     static const ButtonSpec specs[] = {
         {"Button_Rotate", "Повернуть", ":/art/glyph_rotate.png"},
         {"BitBtn19", "Назад", ":/art/glyph_back.png"},

@@ -1,6 +1,7 @@
 // The catalogue and the file commands.
 #include "app/main_window.h"
 
+#include "app/design_scale.h"
 #include "app/message_box.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
@@ -121,8 +122,8 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
 void TForm1::Button_FolderClick() {
     Panel_Tree->show();
     Panel_Stat->hide();
-    Panel_Right->setFixedWidth(430);
-    Panel_Tree->setFixedWidth(300);
+    design::fixedWidth(Panel_Right, 430);
+    design::fixedWidth(Panel_Tree, 300);
     m_visit.begin(selectedNode());
 }
 

@@ -1,6 +1,7 @@
 // The tool buttons and the palettes: every choice ends in NewCursor.
 #include "app/main_window.h"
 
+#include "app/design_scale.h"
 #include "app/event_hook.h"
 #include "app/guarded.h"
 #include "panel/palette.h"
@@ -34,20 +35,18 @@ void TForm1::wirePalettes() {
     // In the place of the tab's window procedure: hover pictures and presses of the swatches.
     m_swatchEvents = new panel::SwatchEvents(
         TabSheet1, [this](const panel::Swatch& s) { guarded([&] { m_tools->chooseSwatch(s); }); });
-    for (const panel::Swatch& s : panel::swatches())
-        m_swatchEvents->watch(TabSheet1->findChild<QLabel*>(QLatin1String(s.control)));
+    for (const SwatchPlace& place : swatchPlaces())
+        m_swatchEvents->watch(TabSheet1->findChild<QLabel*>(QLatin1String(place.control)),
+                              *panel::swatchFor(place.colour));
     // The multicolour blot again, on the children's tab.
-    auto* multi = TabSheet2->findChild<QLabel*>(QStringLiteral("Image3"));
-    multi->setPixmap(panel::swatchPixmap(panel::swatches().back(), false));
-    new EventHook(multi, {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick}, [this](QEvent*) {
-        guarded([&] { m_tools->chooseSwatch(panel::swatches().back()); });
-        return true;
-    });
+    m_swatchEvents->watch(TabSheet2->findChild<QLabel*>(QStringLiteral("Image3")),
+                          *panel::swatchFor(core::MulticolourMarker));
 
-    auto* palette = TabSheet2->findChild<QLabel*>(QStringLiteral("Image2"));
-    palette->setPixmap(QPixmap::fromImage(panel::childrensPalette()));
-    palette->setAlignment(Qt::AlignCenter);
-    new EventHook(palette, {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick},
+    m_palette = panel::childrensPalette();
+    Image2 = TabSheet2->findChild<QLabel*>(QStringLiteral("Image2"));
+    Image2->setAlignment(Qt::AlignTop |
+                         Qt::AlignLeft); // a point of the control is a point of the picture
+    new EventHook(Image2, {QEvent::MouseButtonPress, QEvent::MouseButtonDblClick},
                   [this](QEvent* e) {
                       const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
                       guarded([&] { Image2MouseDown(at); });
@@ -55,8 +54,21 @@ void TForm1::wirePalettes() {
                   });
 }
 
+void TForm1::showPalettesAt(double scale) {
+    const qreal ratio = devicePixelRatioF();
+    m_swatchEvents->setScale(scale, ratio);
+    const QSize size(design::scaled(m_palette.width(), scale * ratio),
+                     design::scaled(m_palette.height(), scale * ratio));
+    QPixmap palette =
+        QPixmap::fromImage(size == m_palette.size() ? m_palette
+                                                    : m_palette.scaled(size, Qt::IgnoreAspectRatio,
+                                                                       Qt::SmoothTransformation));
+    palette.setDevicePixelRatio(ratio);
+    Image2->setPixmap(palette);
+}
+
 void TForm1::Image2MouseDown(QPoint at) {
-    if (const auto colour = panel::paletteColourAt(panel::childrensPalette(), at))
+    if (const auto colour = panel::paletteColourAt(m_palette, at, design::scaleOf(this)))
         m_tools->pickColour(*colour);
 }
 

@@ -8,27 +8,30 @@
 
 namespace panel {
 
+// A swatch is known by its colour (the multicolour blot by the marker); where it stands is the
+// window's business.
 struct Swatch {
-    const char* control; // the image control on the baby-mode tab
-    QString name;        // what NewCursor speaks
+    QString name; // what NewCursor speaks
     core::TColor colour;
     bool resetsTexture;  // light blue leaves the texture and colour kind alone
     const char* picture; // normal picture; the hover picture is the same name with "2"
     bool hasHover;
-    QPoint at;
 };
+
+// Every swatch picture has this size; its control is placed at Swatch::at.
+inline constexpr QSize SwatchPictureSize(103, 116);
 
 // Left to right on the tab.
 const std::array<Swatch, 9>& swatches();
 
-// The swatch that owns an image control, or nullptr.
-const Swatch* swatchForControl(const QString& control);
+// The swatch of a colour, or nullptr.
+const Swatch* swatchFor(core::TColor colour);
 
 QString swatchPicture(const Swatch& swatch, bool hovered);
 
-// The children's palette picture, and the colour of its pixel under a point (any pixel: a cell,
-// a separator line or the grey ground); std::nullopt outside the picture.
+// The children's palette picture, and the colour of its pixel under a point of the picture shown
+// at a scale (any pixel: a cell, a separator line or the grey ground); std::nullopt outside it.
 QImage childrensPalette();
-std::optional<core::TColor> paletteColourAt(const QImage& palette, QPoint at);
+std::optional<core::TColor> paletteColourAt(const QImage& palette, QPoint at, double scale = 1);
 
 } // namespace panel

@@ -11,7 +11,9 @@ class QLabel;
 
 namespace panel {
 
-QPixmap swatchPixmap(const Swatch& swatch, bool hovered);
+// The swatch picture at a scale of the layout, for a screen of the given pixel ratio; the paper
+// around the blot is see-through.
+QPixmap swatchPixmap(const Swatch& swatch, bool hovered, double scale = 1, qreal pixelRatio = 1);
 
 class SwatchEvents : public QObject {
     Q_OBJECT
@@ -19,14 +21,23 @@ public:
     using Choose = std::function<void(const Swatch&)>;
     SwatchEvents(QObject* parent, Choose choose);
 
-    // Shows the swatch's normal picture and starts watching its control.
-    void watch(QLabel* image);
+    // Shows the swatch's normal picture in its control and starts watching it.
+    void watch(QLabel* image, const Swatch& swatch);
+    // The layout's scale changed: every watched swatch shows its picture at the new one.
+    void setScale(double scale, qreal pixelRatio);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void show(QLabel* image, const Swatch& swatch, bool hovered) const;
+
     Choose m_choose;
+    const Swatch* swatchOf(const QObject* image) const;
+
+    std::vector<std::pair<QLabel*, const Swatch*>> m_watched;
+    double m_scale = 1;
+    qreal m_pixelRatio = 1;
 };
 
 } // namespace panel

@@ -3,6 +3,7 @@
 #include "canvas/flood_fill.h"
 
 #include <QPixmap>
+#include <cmath>
 
 namespace panel {
 
@@ -47,7 +48,7 @@ QImage tintedPicture(const CursorArt& art, core::TColor colour) {
     return picture;
 }
 
-QCursor buildCursor(const CursorArt& art, core::TColor colour) {
+QCursor buildCursor(const CursorArt& art, core::TColor colour, qreal pixelRatio) {
     const QImage picture = tintedPicture(art, colour);
     const QImage mask = loadArt(art.mask);
     if (picture.isNull() || mask.size() != picture.size())
@@ -60,7 +61,15 @@ QCursor buildCursor(const CursorArt& art, core::TColor colour) {
         for (int x = 0; x < cursor.width(); ++x)
             to[x] = (holes[x] & 0xFFFFFFu) == 0xFFFFFFu ? 0u : (from[x] | 0xFF000000u);
     }
-    return QCursor(QPixmap::fromImage(cursor), art.hotspot.x(), art.hotspot.y());
+    // Given in the screen's own pixels, hotspot included: the X11 backend neither enlarges a
+    // cursor nor scales the hotspot of one marked with a pixel ratio.
+    if (pixelRatio == 1.0)
+        return QCursor(QPixmap::fromImage(cursor), art.hotspot.x(), art.hotspot.y());
+    const QImage large = cursor.scaled(int(std::lround(cursor.width() * pixelRatio)),
+                                       int(std::lround(cursor.height() * pixelRatio)),
+                                       Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return QCursor(QPixmap::fromImage(large), int(std::lround(art.hotspot.x() * pixelRatio)),
+                   int(std::lround(art.hotspot.y() * pixelRatio)));
 }
 
 } // namespace panel

@@ -26,7 +26,8 @@ std::optional<CursorArt> cursorArtFor(const QString& tool);
 // The colour picture with its key area flooded with the colour, from each seed in order.
 QImage tintedPicture(const CursorArt& art, core::TColor colour);
 
-// The finished cursor: the tinted picture where the mask is black, transparent elsewhere.
-QCursor buildCursor(const CursorArt& art, core::TColor colour);
+// The finished cursor: the tinted picture where the mask is black, transparent elsewhere. On a
+// screen of a higher pixel ratio the picture is enlarged so the cursor keeps its size.
+QCursor buildCursor(const CursorArt& art, core::TColor colour, qreal pixelRatio = 1);
 
 } // namespace panel

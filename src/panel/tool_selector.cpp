@@ -57,7 +57,7 @@ void ToolSelector::NewCursor(const QString& name, core::TColor colour, bool spea
 
 void ToolSelector::buildCursorFor(const QString& tool) {
     if (const auto art = cursorArtFor(tool))
-        m_hooks.installCursor(buildCursor(*art, m_state.CurrentColour));
+        m_hooks.installCursor(buildCursor(*art, m_state.CurrentColour, m_pixelRatio));
 }
 
 } // namespace panel

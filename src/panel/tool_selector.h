@@ -23,6 +23,9 @@ public:
 
     void NewCursor(const QString& name, core::TColor colour, bool speak);
 
+    // The pixel ratio of the screen the cursors show on.
+    void setPixelRatio(qreal ratio) { m_pixelRatio = ratio; }
+
     // A tool button's click: the tool, its extra field, then NewCursor with the colour (the
     // multicolour marker while multicolour is on, so it survives the change of tool).
     void chooseTool(const QString& tool);
@@ -37,6 +40,7 @@ private:
 
     core::AppState& m_state;
     Hooks m_hooks;
+    qreal m_pixelRatio = 1;
 };
 
 } // namespace panel

@@ -6,6 +6,7 @@
 #include "app_fixture.h"
 #include "core/random_source.h"
 #include "library/pack_writer.h"
+#include "started.h"
 #include "test_registry.h"
 
 #include <QAction>
@@ -21,66 +22,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-
-namespace {
-
-// A program folder holding the sample packs, started and shown.
-struct Started {
-    QTemporaryDir dir;
-    std::unique_ptr<app::Program> program;
-    app::TForm1* form = nullptr;
-
-    explicit Started(bool withPacks = true, const std::function<void(const QDir&)>& prepare = {}) {
-        QDir(dir.path()).mkpath("pak");
-        if (prepare)
-            prepare(QDir(dir.path()));
-        if (withPacks)
-            for (const QFileInfo& pak :
-                 QDir(RASKRASKA_SOURCE_DIR "/resources/pak").entryInfoList({"*.pak"}))
-                QFile::copy(pak.filePath(), dir.filePath("pak/" + pak.fileName()));
-        program = std::make_unique<app::Program>(dir.path());
-        program->start();
-        form = program->mainWindow();
-        form->resize(1200, 900);
-        QVERIFY(showAndWait(form));
-    }
-
-    QTreeWidgetItem* item(int index) const {
-        QTreeWidgetItemIterator it(form->TreeView1);
-        for (; *it; ++it)
-            if ((*it)->data(0, Qt::UserRole).toInt() == index)
-                return *it;
-        return nullptr;
-    }
-    // A real click on the node in the open catalogue.
-    void clickTree(int index) {
-        form->Button_FolderClick();
-        QTreeWidget* tree = form->TreeView1;
-        tree->scrollToItem(item(index));
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
-                          tree->visualItemRect(item(index)).center());
-    }
-    int firstPageOfPack(int pack) const {
-        int packs = -1;
-        for (int i = 0; i < form->catalogue().size(); ++i)
-            if (form->catalogue().node(i).image == 1 && ++packs == pack)
-                return i + 1;
-        return -1;
-    }
-    QRgb pixel(QPoint at) const { return form->page().PageBitmap().pixel(at) | 0xFF000000u; }
-};
-
-// A white point of the page well inside the picture, found by scanning from the centre.
-QPoint whitePoint(const QImage& page) {
-    for (int r = 0; r < page.width() / 2; ++r)
-        for (QPoint p : {QPoint(page.width() / 2 + r, page.height() / 2),
-                         QPoint(page.width() / 2 - r, page.height() / 2)})
-            if ((page.pixel(p) & 0xFFFFFF) == 0xFFFFFF)
-                return p;
-    return {};
-}
-
-} // namespace
 
 class TestWindowPages : public QObject {
     Q_OBJECT

@@ -108,6 +108,17 @@ private slots:
         QCOMPARE(qAlpha(s.cursors[0].pixmap().toImage().pixel(s.cursors[0].hotSpot())), 255);
     }
 
+    // On a screen of pixel ratio 2 the cursor keeps its size: twice the pixels, hotspot too.
+    void cursorFollowsThePixelRatio() {
+        Selection s;
+        s.state.CurrentTool = core::tool::Fill;
+        s.selector.setPixelRatio(2);
+        s.selector.NewCursor("Красный", 0x0000FF, false);
+        QCOMPARE(s.cursors.back().pixmap().size(), QSize(288, 204));
+        QCOMPARE(s.cursors.back().hotSpot(), QPoint(2, 14));
+        QCOMPARE(qAlpha(s.cursors.back().pixmap().toImage().pixel(2, 14)), 255);
+    }
+
     void silentWhenAskedOrSwitchedOffOrForAll() {
         Selection s;
         s.selector.NewCursor("Синий", 0xFF0000, false);
@@ -252,11 +263,9 @@ private slots:
         QWidget tab;
         panel::SwatchEvents events(&tab, [&](const panel::Swatch& s) { chosen.push_back(s.name); });
         auto* red = new QLabel(&tab);
-        red->setObjectName("Image1_Color");
         auto* multi = new QLabel(&tab);
-        multi->setObjectName("Image10_Color");
-        events.watch(red);
-        events.watch(multi);
+        events.watch(red, *panel::swatchFor(0x0000FF));
+        events.watch(multi, *panel::swatchFor(core::MulticolourMarker));
         const QImage plain = panel::swatchPixmap(panel::swatches()[0], false).toImage();
         const QImage hover = panel::swatchPixmap(panel::swatches()[0], true).toImage();
         QVERIFY(plain != hover);
@@ -276,6 +285,13 @@ private slots:
         QCOMPARE(chosen, (std::vector<QString>{"Красный", "Красный", "Красный"}));
         // The paper around the blot is see-through.
         QCOMPARE(qAlpha(plain.pixel(0, plain.height() - 1)), 0);
+
+        // A smaller layout shows the same pictures smaller, and still swaps them.
+        events.setScale(0.5, 1);
+        QCOMPARE(red->pixmap().size(), QSize(52, 58));
+        QCoreApplication::sendEvent(red, &enter);
+        QCOMPARE(red->pixmap().toImage(),
+                 panel::swatchPixmap(panel::swatches()[0], true, 0.5).toImage());
     }
 };
 RASKRASKA_TEST(TestToolSelector)
