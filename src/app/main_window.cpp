@@ -34,10 +34,11 @@ namespace {
 const QString Caption = QStringLiteral("Zorbello раскраска 3.8");
 } // namespace
 
-TForm1::TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent)
+TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
+               std::unique_ptr<panel::ClipPlayer> player, QWidget* parent)
     : QMainWindow(parent)
     , m_page(std::make_unique<canvas::Page>(AppState))
-    , m_player(std::make_unique<panel::QtClipPlayer>())
+    , m_player(player ? std::move(player) : std::make_unique<panel::QtClipPlayer>())
     , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
     , m_splash(splash)
     , m_programFolder(programFolder) {

@@ -40,7 +40,9 @@ public:
     static constexpr int RightPanelWidth = 145; // only the column of buttons shows
 
     // The splash may be null (tests); the options dialog is attached once the entry has made it.
-    TForm1(const QString& programFolder, TFm_Splash* splash, QWidget* parent = nullptr);
+    // Without a player of its own the window plays through Qt Multimedia.
+    TForm1(const QString& programFolder, TFm_Splash* splash,
+           std::unique_ptr<panel::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     void attachOptions(TFm_Options* options) { Fm_Options = options; }

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/splash.h"
+#include "panel/clip_player.h"
 
 #include <QApplication>
 
@@ -25,7 +26,7 @@ void Program::start() {
     splash->repaintNow();
     splash->step();
 
-    m_form = std::make_unique<TForm1>(m_programFolder, splash.get());
+    m_form = std::make_unique<TForm1>(m_programFolder, splash.get(), std::move(player));
     m_options = std::make_unique<TFm_Options>(m_form.get());
     m_form->attachOptions(m_options.get());
     splash->step();

@@ -3,6 +3,10 @@
 #include <functional>
 #include <memory>
 
+namespace panel {
+class ClipPlayer;
+}
+
 namespace app {
 
 class TFm_Options;
@@ -28,6 +32,8 @@ public:
     TFm_Options* options() const { return m_options.get(); }
     // Set before start() to watch the splash (tests).
     std::function<void(TFm_Splash*)> onSplash;
+    // Set before start() to hear what the window plays (tests); Qt Multimedia otherwise.
+    std::unique_ptr<panel::ClipPlayer> player;
 
 private:
     QString m_programFolder;

@@ -5,6 +5,7 @@
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
+#include "panel/recording_player.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@ struct Started {
     QTemporaryDir dir;
     std::unique_ptr<app::Program> program;
     app::TForm1* form = nullptr;
+    RecordingPlayer* player = nullptr; // what the window plays
 
     // The window is shown at the designed sizes unless told otherwise.
     explicit Started(bool withPacks = true, const std::function<void(const QDir&)>& prepare = {},
@@ -30,6 +32,9 @@ struct Started {
                  QDir(RASKRASKA_SOURCE_DIR "/resources/pak").entryInfoList({"*.pak"}))
                 QFile::copy(pak.filePath(), dir.filePath("pak/" + pak.fileName()));
         program = std::make_unique<app::Program>(dir.path());
+        auto recorder = std::make_unique<RecordingPlayer>();
+        player = recorder.get();
+        program->player = std::move(recorder);
         program->start();
         form = program->mainWindow();
         form->resize(windowSize);

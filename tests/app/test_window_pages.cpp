@@ -1,6 +1,7 @@
 // The main window with the real sample packs: the catalogue, the random page, the page handlers
 // and the file commands, driven through the window's controls.
 #include "app/main_window.h"
+#include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QMouseEvent>
@@ -135,6 +137,31 @@ private slots:
         QCOMPARE(s.form->AppState.CurrentPageIndex, page + 1);
         QTest::mouseClick(s.form->findChild<QToolButton*>("BitBtn19"), Qt::LeftButton);
         QCOMPARE(s.form->page().PageBitmap(), coloured);
+    }
+
+    // What the window plays, heard through the player it was given: the page chime at the start,
+    // the fill chime, the rotate word in the language chosen, nothing once sounds are off.
+    void theWindowsSounds() {
+        Started s(true, [](const QDir& folder) {
+            QFile::copy(RASKRASKA_SOURCE_DIR "/resources/config.ini",
+                        folder.filePath("config.ini"));
+        });
+        QCOMPARE(s.player->requests, QStringList{"once S1"});
+        QVERIFY(!s.form->Fm_Options->CheckBox_Sound->isChecked());
+        s.player->requests.clear();
+        const QPoint inside = whitePoint(s.form->page().PageBitmap());
+        QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside);
+        auto* rotate = s.form->findChild<QToolButton*>("Button_Rotate");
+        QTest::mouseClick(rotate, Qt::LeftButton);
+        s.form->N4->trigger();
+        QTest::mouseClick(rotate, Qt::LeftButton);
+        QCOMPARE(s.player->requests, (QStringList{"once S3", "once POVERNUT", "once EN_ROTATE"}));
+
+        s.player->requests.clear();
+        s.form->Fm_Options->CheckBox_Sound->setChecked(true);
+        QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside + QPoint(1, 0));
+        QTest::mouseClick(rotate, Qt::LeftButton);
+        QVERIFY(s.player->requests.isEmpty());
     }
 
     void fillHistoryAndClear() {
