@@ -3,7 +3,7 @@
 # missing ones, so a second run installs nothing. Uses sudo when not run as root.
 set -eu
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
     # JPEG pages decode through libjpeg-turbo's own API; Russian for Qt's standard dialogs
     libturbojpeg0-dev qt6-translations-l10n

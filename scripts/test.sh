@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test headless.
-# BUILD_DIR picks the build folder; SANITIZE=1 builds with AddressSanitizer and UBSan.
+# BUILD_DIR picks the build folder; BUILD_TYPE the CMake build type (RelWithDebInfo); SANITIZE=1
+# builds with AddressSanitizer and UBSan.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 build=${BUILD_DIR:-build-test}
 sanitize=OFF
 [ "${SANITIZE:-0}" = 1 ] && sanitize=ON
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRASKRASKA_SANITIZE=$sanitize >/dev/null
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+    -DRASKRASKA_SANITIZE=$sanitize >/dev/null
 cmake --build "$build"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
