@@ -101,8 +101,7 @@ int fill(const Options& o) {
 int load(const Options& o) {
     const QStringList size = need(o, "size").split('x');
     const QSize area(size.value(0).toInt(), size.value(1).toInt());
-    core::AppState state;
-    canvas::Page page(state);
+    canvas::Page page;
     const QString path = need(o, "image");
     try {
         const double ms = medianMs(

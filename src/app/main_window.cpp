@@ -37,7 +37,7 @@ const QString Caption = QStringLiteral("Zorbello раскраска 3.8");
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
                std::unique_ptr<panel::ClipPlayer> player, QWidget* parent)
     : QMainWindow(parent)
-    , m_page(std::make_unique<canvas::Page>(AppState))
+    , m_page(std::make_unique<canvas::Page>())
     , m_player(player ? std::move(player) : std::make_unique<panel::QtClipPlayer>())
     , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
     , m_splash(splash)
@@ -75,6 +75,12 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     PaintBox1->setPage(&m_page->PageBitmap()); // the page object lives as long as the window
+    for (const panel::ToolRow& row : panel::tools())
+        m_toolOperations[row.literal] = row.make();
+    PaintBox1->setOverlay([this](QPainter& painter) {
+        if (const canvas::Tool* tool = currentTool())
+            tool->paintOverlay(painter);
+    });
     wireHandlers();
 
     // An error that escapes a step is shown, and the start goes on with what can be had.

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/settings_file.h"
 #include "canvas/page.h"
+#include "canvas/tool.h"
 #include "core/app_state.h"
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
@@ -10,6 +11,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
 
 class QAction;
@@ -100,12 +102,45 @@ public:
 
     // Tools and colours
     void NewCursor(const QString& name, core::TColor colour, bool speak);
+    void PenSizeClick(std::size_t choice); // one of panel::penSizes()
+    void ShapeClick(const QString& shape);
     void Image2MouseDown(QPoint at);
 
     // Side panels
     void HideSidePanels();
 
     QString settingsPath() const;
+
+    // The window's layout: which control makes which choice. Everything else about a choice (its
+    // picture, word, operation) belongs to the choice itself.
+    struct ToolButtonPlace {
+        const char* control;
+        QString tool;
+        bool right; // below the catalogue buttons, else down the left panel
+    };
+    static const std::vector<ToolButtonPlace>& toolButtons();
+    struct PenSizeButton {
+        const char* control;
+        std::size_t choice; // in panel::penSizes()
+    };
+    static const std::vector<PenSizeButton>& penSizeButtons();
+    struct ShapeButton {
+        const char* control;
+        QString shape;
+    };
+    static const std::vector<ShapeButton>& shapeButtons();
+    struct EffectButton {
+        const char* control;
+        const char* caption;
+    };
+    static const std::vector<EffectButton>& effectButtons();
+    // Where the baby-mode swatches stand: the control and the colour of its swatch.
+    struct SwatchPlace {
+        const char* control;
+        core::TColor colour;
+        QPoint at;
+    };
+    static const std::vector<SwatchPlace>& swatchPlaces();
 
     // Controls the handlers use (every control also carries its layout name).
     QWidget* Panel1 = nullptr;
@@ -145,16 +180,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Where the baby-mode swatches stand: the control and the colour of its swatch.
-    struct SwatchPlace {
-        const char* control;
-        core::TColor colour;
-        QPoint at;
-    };
-    static const std::vector<SwatchPlace>& swatchPlaces();
-
     void wireHandlers();
     void openRandomPage(library::RandomPage::Draw draw);
+    canvas::Tool* currentTool() const;
+    canvas::ToolSettings toolSettings() const;
+    void applyOutcome(const canvas::ToolOutcome& outcome, QRect overlayBefore);
     void showOptionPage(panel::OptionPage page);
     static void installApplicationCursor(const QCursor& cursor);
     void wireToolButtons();
@@ -175,6 +205,7 @@ private:
     void splashStep();
 
     std::unique_ptr<canvas::Page> m_page;
+    std::map<QString, std::unique_ptr<canvas::Tool>> m_toolOperations; // by tool literal
     library::Catalogue m_catalogue;
     library::CatalogueVisit m_visit;
     std::vector<QTreeWidgetItem*> m_treeItems; // by absolute index

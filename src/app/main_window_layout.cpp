@@ -4,12 +4,15 @@
 #include "app/event_hook.h"
 #include "app/guarded.h"
 #include "app/paint_box.h"
+#include "canvas/shape_outline.h"
 #include "panel/palette.h"
+#include "panel/tools.h"
 
 #include <QActionGroup>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -53,25 +56,93 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& cap
 
 struct ButtonSpec {
     const char* name;
-    const char* caption;
-    const char* picture;
+    QString caption;
+    QString picture;
 };
 
 // A column of big picture buttons down a side panel: a tool is a square picture, a captioned
 // button a shorter one.
-template <std::size_t N>
-void buttonColumn(QWidget* panel, const ButtonSpec (&specs)[N], int margin) {
+void buttonColumn(QWidget* panel, const std::vector<ButtonSpec>& specs, int margin) {
     auto* column = new QVBoxLayout(panel);
     design::layoutSpacing(panel, {margin, 6, margin, 6}, 8);
     for (const ButtonSpec& b : specs) {
-        const QString caption = QString::fromUtf8(b.caption);
-        const QSize size = caption.isEmpty() ? QSize(120, 120) : QSize(120, 80);
-        column->addWidget(pictureButton(panel, b.name, caption, QLatin1String(b.picture), size));
+        const QSize size = b.caption.isEmpty() ? QSize(120, 120) : QSize(120, 80);
+        column->addWidget(pictureButton(panel, b.name, b.caption, b.picture, size));
     }
     column->addStretch(1);
 }
 
+// The buttons of one side's tools, in the order of the window's table.
+std::vector<ButtonSpec> toolButtonSpecs(bool right) {
+    std::vector<ButtonSpec> specs;
+    for (const TForm1::ToolButtonPlace& b : TForm1::toolButtons())
+        if (b.right == right)
+            specs.push_back({b.control, {}, QLatin1String(panel::toolRow(b.tool)->picture)});
+    return specs;
+}
+
+// The picture of a shape button is the shape itself, as the tool draws it, only bolder.
+QIcon shapeIcon(const QString& shape, int index) {
+    static const QColor colours[] = {{239, 71, 111}, {255, 209, 102}, {6, 214, 160},
+                                     {17, 138, 178}, {255, 140, 66},  {155, 93, 229},
+                                     {247, 130, 190}};
+    QPixmap pixmap(160, 160);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(colours[index % 7]);
+    // Dragged upwards the triangle stands on its base.
+    const bool upwards = shape == core::shape::Triangle;
+    painter.drawPath(
+        canvas::shapeOutline(shape, {24, upwards ? 136 : 24}, {136, upwards ? 24 : 136}));
+    return QIcon(pixmap);
+}
+
+// A row of square picture buttons across an option page.
+QHBoxLayout* optionRow(QWidget* page) {
+    auto* row = new QHBoxLayout(page);
+    design::layoutSpacing(page, {6, 4, 6, 4}, 8);
+    return row;
+}
+
 } // namespace
+
+const std::vector<TForm1::ToolButtonPlace>& TForm1::toolButtons() {
+    using namespace core::tool;
+    // BitBtn6's handler was named for the pipette it replaced.
+    static const std::vector<ToolButtonPlace> table = {
+        {"BitBtn6", Shapes, false}, {"But_kist", Brush, false}, {"But_Erase", Eraser, false},
+        {"But_Kras", Fill, false},  {"But_Sneg", Stamp, true},  {"But_Bolonchik", Spray, true},
+    };
+    return table;
+}
+
+const std::vector<TForm1::PenSizeButton>& TForm1::penSizeButtons() {
+    static const std::vector<PenSizeButton> table = {
+        {"BitBtn5", 0}, {"BitBtn7", 1}, {"BitBtn8", 2}, {"BitBtn20", 3}, {"BitBtn21", 4},
+    };
+    return table;
+}
+
+const std::vector<TForm1::ShapeButton>& TForm1::shapeButtons() {
+    using namespace core::shape;
+    static const std::vector<ShapeButton> table = {
+        {"btn2", Circle},   {"btn1", Square},  {"btn4", Triangle},  {"btn3", Line},
+        {"btn13", Rhombus}, {"btn7", Polygon}, {"btn8", Trapezium},
+    };
+    return table;
+}
+
+const std::vector<TForm1::EffectButton>& TForm1::effectButtons() {
+    static const std::vector<EffectButton> table = {
+        {"btn9", "Волны"},
+        {"btn10", "Мозаика"},
+        {"btn11", "Инвертировать"},
+        {"btn12", "Снег"},
+    };
+    return table;
+}
 
 const std::vector<TForm1::SwatchPlace>& TForm1::swatchPlaces() {
     static const std::vector<SwatchPlace> table = {
@@ -165,22 +236,10 @@ QWidget* TForm1::buildColourRegion() {
 QWidget* TForm1::buildLeftRegion() {
     Panel_left = panel(Panel1, "Panel_left");
     design::fixedWidth(Panel_left, 135);
-    static const ButtonSpec tools[] = {
-        {"BitBtn6", "", ":/art/tool_shapes.png"},
-        {"But_kist", "", ":/art/tool_brush.png"},
-        {"But_Erase", "", ":/art/tool_eraser.png"},
-        {"But_Kras", "", ":/art/tool_fill.png"},
-    };
-    buttonColumn(Panel_left, tools, 7);
+    buttonColumn(Panel_left, toolButtonSpecs(false), 7);
     // The effect buttons exist but are never shown.
-    static const ButtonSpec effects[] = {{"btn9", "Волны", ""},
-                                         {"btn10", "Мозаика", ""},
-                                         {"btn11", "Инвертировать", ""},
-                                         {"btn12", "Снег", ""}};
-    for (const ButtonSpec& e : effects) {
-        auto* b = named(new QPushButton(QString::fromUtf8(e.caption), Panel_left), e.name);
-        b->hide();
-    }
+    for (const EffectButton& e : effectButtons())
+        named(new QPushButton(QString::fromUtf8(e.caption), Panel_left), e.control)->hide();
     return Panel_left;
 }
 
@@ -193,12 +252,12 @@ void TForm1::buildRightRegion() {
 
     Panel_Buttons_Right = panel(Panel_Right, "Panel_Buttons_Right");
     design::fixedWidth(Panel_Buttons_Right, 132);
-    static const ButtonSpec specs[] = {
-        {"Button_Stat", "Статистика", ":/art/glyph_stats.png"},
-        {"Button_Folder", "Раскраски", ":/art/glyph_folder.png"},
-        {"But_Sneg", "", ":/art/tool_stamp.png"},
-        {"But_Bolonchik", "", ":/art/tool_spray.png"},
+    std::vector<ButtonSpec> specs{
+        {"Button_Stat", QStringLiteral("Статистика"), QStringLiteral(":/art/glyph_stats.png")},
+        {"Button_Folder", QStringLiteral("Раскраски"), QStringLiteral(":/art/glyph_folder.png")},
     };
+    for (ButtonSpec& tool : toolButtonSpecs(true))
+        specs.push_back(std::move(tool));
     buttonColumn(Panel_Buttons_Right, specs, 6);
     row->addWidget(Panel_Buttons_Right);
 
@@ -249,18 +308,32 @@ QWidget* TForm1::buildPageRegion() {
         PageControl_Dop->addWidget(page);
     strip->addWidget(PageControl_Dop, 1);
 
+    // The pen sizes and the shapes, each button a choice of the palettes' tables.
+    QHBoxLayout* sizes = optionRow(Tab_PenSize);
+    for (const PenSizeButton& b : penSizeButtons())
+        sizes->addWidget(pictureButton(Tab_PenSize, b.control, {},
+                                       QLatin1String(panel::penSizes().at(b.choice).picture),
+                                       {90, 90}));
+    sizes->addStretch(1);
+    QHBoxLayout* shapes = optionRow(Tab_Effect);
+    for (const ShapeButton& b : shapeButtons()) {
+        QToolButton* button = pictureButton(Tab_Effect, b.control, {}, {}, {90, 90});
+        button->setIcon(shapeIcon(b.shape, int(&b - shapeButtons().data())));
+        shapes->addWidget(button);
+    }
+    shapes->addStretch(1);
+
     Panel4 = panel(Panel3, "Panel4");
     design::fixedWidth(Panel4, 236);
     auto* history = new QHBoxLayout(Panel4);
     design::layoutSpacing(Panel4, {2, 2, 2, 2}, 4);
-    static const ButtonSpec specs[] = {
-        {"Button_Rotate", "Повернуть", ":/art/glyph_rotate.png"},
-        {"BitBtn19", "Назад", ":/art/glyph_back.png"},
-        {"BitBtn22", "Вперед", ":/art/glyph_forward.png"},
+    const ButtonSpec specs[] = {
+        {"Button_Rotate", QStringLiteral("Повернуть"), QStringLiteral(":/art/glyph_rotate.png")},
+        {"BitBtn19", QStringLiteral("Назад"), QStringLiteral(":/art/glyph_back.png")},
+        {"BitBtn22", QStringLiteral("Вперед"), QStringLiteral(":/art/glyph_forward.png")},
     };
     for (const ButtonSpec& b : specs)
-        history->addWidget(pictureButton(Panel4, b.name, QString::fromUtf8(b.caption),
-                                         QLatin1String(b.picture), {74, 94}));
+        history->addWidget(pictureButton(Panel4, b.name, b.caption, b.picture, {74, 94}));
     strip->addWidget(Panel4);
     column->addWidget(Panel3);
 

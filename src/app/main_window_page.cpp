@@ -1,11 +1,11 @@
 // The page handlers: each sequences the canvas operation with the steps other subsystems own
-// (side panels, chimes, repaint).
+// (side panels, chimes, loops, repaint).
 #include "app/main_window.h"
 
 #include "app/paint_box.h"
 #include "canvas/magnifier.h"
-#include "canvas/press_dispatch.h"
 #include "panel/spoken_words.h"
+#include "panel/tools.h"
 
 #include <QLabel>
 
@@ -21,24 +21,58 @@ void TForm1::RepaintPage() {
     PaintBox1->update();
 }
 
+canvas::Tool* TForm1::currentTool() const {
+    const auto it = m_toolOperations.find(AppState.CurrentTool);
+    return it == m_toolOperations.end() ? nullptr : it->second.get();
+}
+
+canvas::ToolSettings TForm1::toolSettings() const {
+    canvas::ToolSettings s;
+    s.colour = AppState.CurrentColour;
+    s.multicolour = AppState.isMulticolour();
+    s.penSize = AppState.PenSize;
+    s.shape = AppState.CurrentShape;
+    s.colourKind = AppState.ColourKind;
+    s.texture = AppState.CurrentTexture;
+    s.pageChosen = AppState.CurrentPageIndex > 0;
+    return s;
+}
+
+void TForm1::applyOutcome(const canvas::ToolOutcome& outcome, QRect overlayBefore) {
+    if (outcome.colour)
+        AppState.CurrentColour = *outcome.colour;
+    if (outcome.colourKind)
+        AppState.ColourKind = *outcome.colourKind;
+    if (outcome.pressPoint) {
+        AppState.PressX = outcome.pressPoint->x();
+        AppState.PressY = outcome.pressPoint->y();
+    }
+    if (outcome.strokeStarted)
+        AppState.PointerDown = true;
+    // Only what changed is drawn again, so a stroke keeps up with the pointer on a large page.
+    const canvas::Tool* tool = currentTool();
+    const QRect dirty = outcome.changed | overlayBefore | (tool ? tool->overlayRect() : QRect());
+    if (!dirty.isEmpty())
+        PaintBox1->update(dirty.adjusted(-1, -1, 1, 1));
+}
+
 void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
     AppState.LastClearedPage = 0;
     HideSidePanels();
-    const canvas::PressActions press =
-        canvas::pressActions(AppState.CurrentTool, button, AppState.CurrentPageIndex);
-    if (press.toggleMagnifier) {
+    if (button == Qt::RightButton) {
         AppState.MagnifierOn = !AppState.MagnifierOn;
         img4->setVisible(AppState.MagnifierOn);
     }
-    if (press.stamp) {
-        // The stamp sets come with their own row; until one is chosen a press prints nothing.
-        m_page->PlaceStamp(x, y, QImage());
-        RepaintPage();
-    }
-    if (press.fill) {
-        m_page->FillAt(x, y, nullptr);
-        RepaintPage();
-        m_speech->PlayClip(panel::clip::AreaFilled);
+    canvas::Tool* tool = currentTool();
+    const canvas::ToolSettings settings = toolSettings();
+    if (tool && tool->takesPress(button, settings)) {
+        const QRect overlay = tool->overlayRect();
+        applyOutcome(tool->press(*m_page, {x, y}, settings), overlay);
+        const panel::ToolRow* row = panel::toolRow(AppState.CurrentTool);
+        if (!row->pressClip.isEmpty())
+            m_speech->PlayClip(row->pressClip);
+        if (!row->loopClip.isEmpty())
+            m_speech->StartToolLoop();
     }
 }
 
@@ -53,10 +87,21 @@ void TForm1::PaintBox1MouseMove(int x, int y) {
             QPixmap::fromImage(canvas::Magnifier::UpdateMagnifier(m_page->PageBitmap(), x, y)));
         img4->raise();
     }
+    if (canvas::Tool* tool = currentTool(); tool && AppState.PointerDown) {
+        const QRect overlay = tool->overlayRect();
+        applyOutcome(tool->move(*m_page, {x, y}, toolSettings()), overlay);
+    }
 }
 
-void TForm1::PaintBox1MouseUp(Qt::MouseButton, int, int) {
-    if (AppState.CurrentTool == core::tool::Spray || AppState.CurrentTool == core::tool::Eraser)
+void TForm1::PaintBox1MouseUp(Qt::MouseButton, int x, int y) {
+    // Only a release that ends a stroke acts for the tool: a press the tool ignored (the middle
+    // button with the eraser) has nothing to end.
+    if (canvas::Tool* tool = currentTool(); tool && AppState.PointerDown) {
+        const QRect overlay = tool->overlayRect();
+        applyOutcome(tool->release(*m_page, {x, y}, toolSettings()), overlay);
+    }
+    if (const panel::ToolRow* row = panel::toolRow(AppState.CurrentTool);
+        row && !row->loopClip.isEmpty())
         m_speech->StopToolLoop();
     AppState.PointerDown = false;
     m_page->RecordStep(PaintBox1->size());
@@ -87,8 +132,7 @@ void TForm1::BitBtn22Click() {
 void TForm1::Button_RotateClick() {
     m_page->RotatePage();
     RepaintPage();
-    if (const auto word = panel::controlWord(QStringLiteral("Button_Rotate")))
-        m_speech->SpeakWord(*word);
+    m_speech->SpeakWord(panel::actionWord(panel::Action::Rotate));
 }
 
 } // namespace app

@@ -16,19 +16,29 @@
 namespace app {
 
 void TForm1::wireToolButtons() {
-    struct ToolButton {
-        const char* control;
-        const QString& tool;
+    const auto wire = [this](const char* control, std::function<void()> handler) {
+        connect(findChild<QAbstractButton*>(QLatin1String(control)), &QAbstractButton::clicked,
+                this, [handler = std::move(handler)] { guarded(handler); });
     };
-    const ToolButton buttons[] = {
-        {"BitBtn6", core::tool::Shapes}, // its handler was named for the pipette it replaced
-        {"But_kist", core::tool::Brush},      {"But_Erase", core::tool::Eraser},
-        {"But_Kras", core::tool::Fill},       {"But_Sneg", core::tool::Stamp},
-        {"But_Bolonchik", core::tool::Spray},
-    };
-    for (const ToolButton& b : buttons)
-        connect(findChild<QToolButton*>(QLatin1String(b.control)), &QToolButton::clicked, this,
-                [this, tool = b.tool] { guarded([&] { m_tools->chooseTool(tool); }); });
+    for (const ToolButtonPlace& b : toolButtons())
+        wire(b.control, [this, tool = b.tool] { m_tools->chooseTool(tool); });
+    for (const PenSizeButton& b : penSizeButtons())
+        wire(b.control, [this, choice = b.choice] { PenSizeClick(choice); });
+    for (const ShapeButton& b : shapeButtons())
+        wire(b.control, [this, shape = b.shape] { ShapeClick(shape); });
+}
+
+void TForm1::PenSizeClick(std::size_t choice) {
+    const panel::PenSizeChoice& size = panel::penSizes().at(choice);
+    AppState.PenSize = size.size; // from the next press on
+    m_speech->SpeakWord(size.word);
+}
+
+void TForm1::ShapeClick(const QString& shape) {
+    AppState.CurrentTool = core::tool::Shapes;
+    AppState.CurrentShape = shape;
+    if (const auto word = panel::shapeWord(shape))
+        m_speech->SpeakWord(*word);
 }
 
 void TForm1::wirePalettes() {

@@ -13,11 +13,16 @@ PaintBox::PaintBox(QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
 }
 
-void PaintBox::paintEvent(QPaintEvent*) {
+void PaintBox::paintEvent(QPaintEvent* event) {
     if (!m_page || m_page->isNull())
         return;
     QPainter painter(this);
-    painter.drawImage(0, 0, *m_page); // one unscaled copy of the whole page
+    // The page unscaled at (0, 0); only the part asked for, so a stroke redraws its own pixels.
+    const QRect part = event->rect().intersected(m_page->rect());
+    if (!part.isEmpty())
+        painter.drawImage(part.topLeft(), *m_page, part);
+    if (m_overlay)
+        m_overlay(painter);
 }
 
 void PaintBox::mousePressEvent(QMouseEvent* event) {

@@ -1,10 +1,12 @@
 #pragma once
 #include <QImage>
 #include <QWidget>
+#include <functional>
 
 namespace app {
 
-// The drawing area: shows the page unscaled at its top left and hands the pointer to the window.
+// The drawing area: shows the page unscaled at its top left, then what the current tool shows
+// over it (never part of the page), and hands the pointer to the window.
 class PaintBox : public QWidget {
     Q_OBJECT
 public:
@@ -12,6 +14,7 @@ public:
 
     // The page is owned by the canvas; the box only draws it.
     void setPage(const QImage* page) { m_page = page; }
+    void setOverlay(std::function<void(QPainter&)> overlay) { m_overlay = std::move(overlay); }
 
 signals:
     void pressed(Qt::MouseButton button, QPoint at);
@@ -27,6 +30,7 @@ protected:
 
 private:
     const QImage* m_page = nullptr;
+    std::function<void(QPainter&)> m_overlay;
 };
 
 } // namespace app

@@ -122,7 +122,8 @@ struct Painter {
     }
 };
 
-// Per row, the columns a marking fill painted between: the second pass makes them opaque.
+// Per row, the columns a fill painted between: the second pass of a marking fill makes them
+// opaque, and together they bound what the fill changed.
 struct RowExtents {
     std::vector<int> left, right;
     explicit RowExtents(int h)
@@ -131,6 +132,13 @@ struct RowExtents {
     void add(int y, int x0, int x1) {
         left[size_t(y)] = std::min(left[size_t(y)], x0);
         right[size_t(y)] = std::max(right[size_t(y)], x1);
+    }
+    QRect bounds() const {
+        QRect r;
+        for (size_t y = 0; y < left.size(); ++y)
+            if (right[y] >= 0)
+                r |= QRect(left[y], int(y), right[y] - left[y] + 1, 1);
+        return r;
     }
 };
 
@@ -202,7 +210,8 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
 
 } // namespace
 
-bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const FillBrush& brush) {
+bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const FillBrush& brush,
+                     QRect* painted) {
     if (page.isNull() || !page.rect().contains(start))
         return false;
     if (page.format() != QImage::Format_RGB32)
@@ -227,8 +236,11 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
             if (fillColour == region)
                 return false; // same colour: nothing would change, and the walk would never end
             // Painted pixels leave the region by their colour: one pass, no marks.
+            RowExtents extents(painted ? h : 0);
             scanFill(bits, stride, w, h, start, SameColour{region},
-                     {bits, stride, fillColour, nullptr, ~0u}, nullptr);
+                     {bits, stride, fillColour, nullptr, ~0u}, painted ? &extents : nullptr);
+            if (painted)
+                *painted = extents.bounds();
             return true;
         }
     } else if (seed == region) {
@@ -248,6 +260,8 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
         for (int x = extents.left[size_t(y)]; x <= extents.right[size_t(y)]; ++x)
             row[x] |= Opaque;
     }
+    if (painted)
+        *painted = extents.bounds();
     return true;
 }
 

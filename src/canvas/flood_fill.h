@@ -2,6 +2,7 @@
 // Our own scan-line flood fill over a Format_RGB32 page, 4-connected.
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QRgb>
 
 namespace canvas {
@@ -22,9 +23,10 @@ public:
 
     // Paints the region with the brush. Nothing happens for a start point outside the page, a
     // Surface start on another colour or a Border start on the border colour, or a solid Surface
-    // fill in the region's own colour. Returns whether a region was painted. The page is turned
-    // into Format_RGB32 first if it is not.
-    static bool fill(QImage& page, QPoint start, QRgb colour, Style style, const FillBrush& brush);
+    // fill in the region's own colour. Returns whether a region was painted, and its bounds in
+    // `painted` when given. The page is turned into Format_RGB32 first if it is not.
+    static bool fill(QImage& page, QPoint start, QRgb colour, Style style, const FillBrush& brush,
+                     QRect* painted = nullptr);
 };
 
 } // namespace canvas

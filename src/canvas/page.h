@@ -1,24 +1,25 @@
 #pragma once
-// The page being coloured (PageBitmap), its history ring and the one-press operations on it.
-// Works on the shared AppState and never touches a widget: the main window repaints, plays the
-// chimes and sequences the other subsystems around these calls.
+// The page being coloured (PageBitmap) and its history. The tools paint on it through paint(),
+// so the page knows when it changed; it never touches the shared state or a widget.
 #include "canvas/history_ring.h"
-#include "core/app_state.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
+#include <functional>
 
 namespace canvas {
 
 class Page {
 public:
-    explicit Page(core::AppState& state)
-        : m_state(state) {}
-
     const QImage& PageBitmap() const { return m_bitmap; }
     // Puts a picture on the page as if drawn there (tests and tools build pages this way).
     void setPageBitmap(QImage bitmap);
+    // Runs a painting step on the bitmap; it returns the pixels it painted, which mark the page
+    // changed unless empty. Returns them.
+    QRect paint(const std::function<QRect(QImage&)>& step);
+
     HistoryRing& history() { return m_history; }
     const HistoryRing& history() const { return m_history; }
 
@@ -26,19 +27,6 @@ public:
     // history state. Throws core::Error (page and history untouched) when the file does not
     // decode. The caller repaints and plays "S1".
     void LoadKartinka(const QString& path, QSize areaSize);
-
-    // The fill tool at (x, y). `texture` is image CurrentTexture - 1 of the texture list, or null
-    // when no texture is chosen; a texture (or CurrentTexture > 0) forces the special kind. The
-    // special kind paints everything up to pure black; the ordinary kind paints the area of the
-    // clicked colour unless it is pure black. Multicolour mode first draws a new colour
-    // 0..64999 into CurrentColour. Returns whether a region was painted; the caller repaints and
-    // plays "S3" after every call, as the tool always chimes.
-    bool FillAt(int x, int y, const QImage* texture);
-
-    // Prints `stamp` (already picked from the chosen set by the caller; null when no set is
-    // chosen) turned by a random whole angle 0..359 with its top-left corner at (x-20, y-70).
-    // Pixels equal to the stamp's pixel (1, 1) are left out. Returns whether anything was drawn.
-    bool PlaceStamp(int x, int y, const QImage& stamp);
 
     // "Повернуть": an exact half turn of the page; two presses give the page back.
     void RotatePage();
@@ -53,18 +41,15 @@ public:
     bool StepForward() { return settled(m_history.StepForward(m_bitmap)); }
 
 private:
-    // Every operation that paints on the page says so; the history then records it.
-    void changed() { m_changed = true; }
     bool settled(bool shown) {
         if (shown)
             m_changed = false;
         return shown;
     }
 
-    core::AppState& m_state;
     QImage m_bitmap;
     HistoryRing m_history;
-    bool m_changed = false;
+    bool m_changed = false; // painted since the state on show was recorded or shown
 };
 
 } // namespace canvas

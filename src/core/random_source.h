@@ -16,6 +16,8 @@ public:
 
     // Uniform integer in [0, bound); bound must be positive.
     int below(int bound);
+    // Uniform in [0, 1), never 1.
+    double unit() { return double(m_engine() >> 11) * 0x1.0p-53; }
 
 private:
     std::mt19937_64 m_engine{5489u};

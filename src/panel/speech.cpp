@@ -3,6 +3,7 @@
 #include "core/app_state.h"
 #include "panel/clip_player.h"
 #include "panel/clip_set.h"
+#include "panel/tools.h"
 
 namespace panel {
 
@@ -44,10 +45,8 @@ void Speech::StartToolLoop() {
     // QAudioSink::start returns at once (the sound server is fed from its own thread), so the
     // loop starts here on the calling thread; no worker thread is needed to keep the press quick.
     m_state.SpeakThread = true;
-    if (m_state.CurrentTool == core::tool::Spray)
-        m_player.playLooped(ClipSet::resolve(clip::SprayLoop));
-    else if (m_state.CurrentTool == core::tool::Eraser)
-        m_player.playLooped(ClipSet::resolve(clip::EraserLoop));
+    if (const ToolRow* row = toolRow(m_state.CurrentTool); row && !row->loopClip.isEmpty())
+        m_player.playLooped(ClipSet::resolve(row->loopClip));
 }
 
 void Speech::StopToolLoop() {

@@ -1,29 +1,30 @@
 #include "panel/spoken_words.h"
 
 #include "core/vocabulary.h"
+#include "panel/tools.h"
 
 #include <algorithm>
-#include <array>
 
 namespace panel {
 
 const std::vector<NamedWord>& nameWords() {
-    static const std::vector<NamedWord> table{
-        {QStringLiteral("Красный"), {"red", "en_red"}},
-        {QStringLiteral("Желтый"), {"yellow", "en_yellow"}},
-        {QStringLiteral("Оранжевый"), {"orange", "en_orange"}},
-        {QStringLiteral("Зеленый"), {"green", "en_green"}},
-        {QStringLiteral("Синий"), {"blue", "en_blue"}},
-        {QStringLiteral("Голубой"), {"sky", "en_bluelight"}},
-        {QStringLiteral("Черный"), {"black", "en_black"}},
-        {QStringLiteral("Белый"), {"white", "en_white"}},
-        {core::MulticolourKind, {"cvetnoi", "en_random"}},
-        {core::tool::Fill, {"sound_zal", "en_paint"}},
-        {core::tool::Brush, {"sound_ris", "en_draw"}},
-        {core::tool::Eraser, {"sound_sttir", "en_erase"}},
-        {core::tool::Spray, {"pshik", "en_spray"}},
-        {core::tool::Stamp, {"volshebnik", "en_magic"}},
-    };
+    static const std::vector<NamedWord> table = [] {
+        std::vector<NamedWord> words{
+            {QStringLiteral("Красный"), {"red", "en_red"}},
+            {QStringLiteral("Желтый"), {"yellow", "en_yellow"}},
+            {QStringLiteral("Оранжевый"), {"orange", "en_orange"}},
+            {QStringLiteral("Зеленый"), {"green", "en_green"}},
+            {QStringLiteral("Синий"), {"blue", "en_blue"}},
+            {QStringLiteral("Голубой"), {"sky", "en_bluelight"}},
+            {QStringLiteral("Черный"), {"black", "en_black"}},
+            {QStringLiteral("Белый"), {"white", "en_white"}},
+            {core::MulticolourKind, {"cvetnoi", "en_random"}},
+        };
+        for (const ToolRow& row : tools())
+            if (!row.word.rus.isEmpty())
+                words.push_back({row.literal, row.word});
+        return words;
+    }();
     return table;
 }
 
@@ -32,42 +33,47 @@ const Word& shapesToolWord() {
     return word;
 }
 
-const std::vector<ControlWord>& controlWords() {
-    static const std::vector<ControlWord> table{
-        {"BitBtn5", {}, {"gigant", "en_huge"}},
-        {"BitBtn7", {}, {"big", "en_big"}},
-        {"BitBtn8", {}, {"sredni", "en_midel"}},
-        {"BitBtn20", {}, {"malenk", "en_litel"}},
-        {"BitBtn21", {}, {"malus", "en_tainy"}},
-        {"btn1", core::shape::Square, {"kvadrat", "en_square"}},
-        {"btn2", core::shape::Circle, {"krug", "en_circle"}},
-        {"btn3", core::shape::Line, {"linia", "en_line"}},
-        {"btn4", core::shape::Triangle, {"treugolnik", "en_triangle"}},
-        {"btn7", core::shape::Polygon, {"mnogougolnik", "en_polygon"}},
-        {"btn8", core::shape::Trapezium, {"trapecia", "en_trapecia"}},
-        {"btn13", core::shape::Rhombus, {"romb", "en_romb"}},
-        {"Button_Rotate", {}, {"povernut", "en_rotate"}},
-    };
+const std::array<PenSizeChoice, 5>& penSizes() {
+    static const std::array<PenSizeChoice, 5> table{{
+        {70, {"gigant", "en_huge"}, ":/art/pen_huge.png"},
+        {70, {"big", "en_big"}, ":/art/pen_big.png"},
+        {50, {"sredni", "en_midel"}, ":/art/pen_middle.png"},
+        {25, {"malenk", "en_litel"}, ":/art/pen_small.png"},
+        {10, {"malus", "en_tainy"}, ":/art/pen_tiny.png"},
+    }};
     return table;
 }
 
-namespace {
-template <typename Key> std::optional<Word> find(Key ControlWord::*key, const QString& value) {
-    const auto& table = controlWords();
-    const auto it = std::find_if(table.begin(), table.end(),
-                                 [&](const ControlWord& row) { return row.*key == value; });
-    if (value.isEmpty() || it == table.end())
-        return std::nullopt;
-    return it->word;
-}
-} // namespace
-
-std::optional<Word> controlWord(const QString& objectName) {
-    return find(&ControlWord::control, objectName);
+const std::array<ShapeChoice, 7>& shapeChoices() {
+    using namespace core::shape;
+    static const std::array<ShapeChoice, 7> table{{
+        {Circle, {"krug", "en_circle"}},
+        {Square, {"kvadrat", "en_square"}},
+        {Triangle, {"treugolnik", "en_triangle"}},
+        {Line, {"linia", "en_line"}},
+        {Rhombus, {"romb", "en_romb"}},
+        {Polygon, {"mnogougolnik", "en_polygon"}},
+        {Trapezium, {"trapecia", "en_trapecia"}},
+    }};
+    return table;
 }
 
 std::optional<Word> shapeWord(const QString& shapeLiteral) {
-    return find(&ControlWord::shape, shapeLiteral);
+    const auto& table = shapeChoices();
+    const auto it = std::find_if(table.begin(), table.end(),
+                                 [&](const ShapeChoice& c) { return c.shape == shapeLiteral; });
+    if (it == table.end())
+        return std::nullopt;
+    return it->word;
+}
+
+const Word& actionWord(Action action) {
+    static const Word rotate{"povernut", "en_rotate"};
+    switch (action) {
+    case Action::Rotate:
+        break;
+    }
+    return rotate;
 }
 
 std::optional<Word> stampSetWord(int index) {

@@ -1,7 +1,9 @@
 #pragma once
-// Which clip speaks which choice, in both languages. The handlers of the pen-size, shape,
-// rotate and stamp-set controls look their word up here and pass it to Speech::SpeakWord.
+// Which clip speaks which choice, in both languages, keyed by what the choice means: a colour or
+// tool name, a pen size, a shape, an action, a stamp set. The window's layout says which control
+// makes which choice, so renaming a control never mutes its word.
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -18,21 +20,31 @@ struct NamedWord {
     Word word;
 };
 
-// A control that speaks after its own work; shape buttons also carry their shape literal.
-struct ControlWord {
-    QString control; // object name of the control
-    QString shape;   // shape literal, empty for the other controls
-    Word word;
-};
-
-// In the order SpeakName tests them.
+// The colour names, then the tools' names, in the order SpeakName tests them.
 const std::vector<NamedWord>& nameWords();
 // Spoken after the name whenever the shapes tool is current.
 const Word& shapesToolWord();
 
-const std::vector<ControlWord>& controlWords();
-std::optional<Word> controlWord(const QString& objectName);
+// The five pen sizes, left to right on their page. The two largest set the same size and differ
+// only in their word.
+struct PenSizeChoice {
+    int size;
+    Word word;
+    const char* picture;
+};
+const std::array<PenSizeChoice, 5>& penSizes();
+
+// The seven shapes, left to right on their page.
+struct ShapeChoice {
+    QString shape; // the shape literal
+    Word word;
+};
+const std::array<ShapeChoice, 7>& shapeChoices();
 std::optional<Word> shapeWord(const QString& shapeLiteral);
+
+enum class Action { Rotate };
+const Word& actionWord(Action action);
+
 // The word of a stamp set (AppState.CurrentStampSet); none for the sets that stay silent.
 std::optional<Word> stampSetWord(int index);
 

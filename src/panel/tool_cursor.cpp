@@ -9,32 +9,11 @@ namespace panel {
 
 namespace {
 
-constexpr QRgb BrushKey = qRgb(215, 215, 215); // the bristles
-constexpr QRgb PaintKey = qRgb(246, 73, 110);  // the water of the can, the label of the spray
-
 QImage loadArt(const QString& name) {
     return QImage(QStringLiteral(":/art/%1.png").arg(name)).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
-
-std::optional<CursorArt> cursorArtFor(const QString& tool) {
-    using namespace core::tool;
-    // clang-format off
-    // The shapes draw with the brush, so they wear its cursor.
-    if (tool == Brush || tool == Shapes)
-        return CursorArt{"cursor_kist", "cursor_kist_mask", {201, 230}, BrushKey, {{20, 21}}, {0, 0}};
-    if (tool == Fill)
-        return CursorArt{"cursor_leika", "cursor_leika_mask", {144, 102}, PaintKey, {{90, 20}, {6, 8}}, {1, 7}};
-    if (tool == Spray)
-        return CursorArt{"cursor_bolon", "cursor_bolon_mask", {110, 146}, PaintKey, {{60, 84}}, {5, 10}};
-    if (tool == Eraser)
-        return CursorArt{"cursor_sterka", "cursor_sterka_mask", {87, 69}, std::nullopt, {}, {0, 0}};
-    if (tool == Stamp)
-        return CursorArt{"cur_palka", "cur_palka_mask", {69, 105}, std::nullopt, {}, {5, 5}};
-    // clang-format on
-    return std::nullopt;
-}
 
 QImage tintedPicture(const CursorArt& art, core::TColor colour) {
     QImage picture = loadArt(art.picture);

@@ -20,9 +20,6 @@ struct CursorArt {
     QPoint hotspot;
 };
 
-// The art of a tool's cursor; none for a tool without one.
-std::optional<CursorArt> cursorArtFor(const QString& tool);
-
 // The colour picture with its key area flooded with the colour, from each seed in order.
 QImage tintedPicture(const CursorArt& art, core::TColor colour);
 

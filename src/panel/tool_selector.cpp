@@ -10,10 +10,8 @@ ToolSelector::ToolSelector(core::AppState& state, Hooks hooks)
 
 void ToolSelector::chooseTool(const QString& tool) {
     m_state.CurrentTool = tool;
-    if (tool == core::tool::Shapes)
-        m_state.CurrentShape = core::shape::Circle;
-    if (tool == core::tool::Brush)
-        m_state.ColourKind = core::colourkind::Ordinary;
+    if (const ToolRow* row = toolRow(tool); row && row->alsoSets)
+        row->alsoSets(m_state);
     const core::TColor colour =
         m_state.isMulticolour() ? core::MulticolourMarker : m_state.CurrentColour;
     NewCursor(tool, colour, true);
@@ -39,25 +37,14 @@ void ToolSelector::NewCursor(const QString& name, core::TColor colour, bool spea
                             : QString();
 
     // By the current tool, not by the name: a colour choice rebuilds the tool's cursor.
-    using namespace core::tool;
-    const QString& tool = m_state.CurrentTool;
-    if (tool == Shapes)
-        m_hooks.showPage(OptionPage::Shapes);
-    else if (tool == Stamp)
-        m_hooks.showPage(OptionPage::Stamp);
-    else if (tool == Spray || tool == Brush || tool == Eraser)
-        m_hooks.showPage(OptionPage::PenSize);
-    else if (tool == Fill)
-        m_hooks.showPage(OptionPage::Fill);
-    buildCursorFor(tool);
+    if (const ToolRow* row = toolRow(m_state.CurrentTool)) {
+        m_hooks.showPage(row->page);
+        if (row->cursor)
+            m_hooks.installCursor(buildCursor(*row->cursor, m_state.CurrentColour, m_pixelRatio));
+    }
 
     if (speak)
         m_hooks.speakName(name);
-}
-
-void ToolSelector::buildCursorFor(const QString& tool) {
-    if (const auto art = cursorArtFor(tool))
-        m_hooks.installCursor(buildCursor(*art, m_state.CurrentColour, m_pixelRatio));
 }
 
 } // namespace panel

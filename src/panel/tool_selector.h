@@ -3,13 +3,12 @@
 // the multicolour mode, shows the tool's option page, rebuilds its cursor and speaks the name.
 #include "core/app_state.h"
 #include "panel/palette.h"
+#include "panel/tools.h"
 
 #include <QCursor>
 #include <functional>
 
 namespace panel {
-
-enum class OptionPage { PenSize, Stamp, Shapes, Fill };
 
 class ToolSelector {
 public:
@@ -36,8 +35,6 @@ public:
     void pickColour(core::TColor colour);
 
 private:
-    void buildCursorFor(const QString& tool);
-
     core::AppState& m_state;
     Hooks m_hooks;
     qreal m_pixelRatio = 1;

@@ -1,7 +1,12 @@
 #include "art.h"
+#include "canvas/brush_tool.h"
+#include "canvas/eraser_tool.h"
+#include "canvas/fill_tool.h"
 #include "canvas/magnifier.h"
 #include "canvas/page.h"
-#include "canvas/press_dispatch.h"
+#include "canvas/shape_tool.h"
+#include "canvas/spray_tool.h"
+#include "canvas/stamp_tool.h"
 #include "core/error.h"
 #include "core/random_source.h"
 #include "test_registry.h"
@@ -9,7 +14,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using core::AppState;
+using canvas::ToolSettings;
+
+namespace {
+ToolSettings fillSettings(const QString& kind, QChar colour) {
+    ToolSettings s;
+    s.colourKind = kind;
+    s.colour = core::fromQRgb(testing::artColour(colour));
+    return s;
+}
+} // namespace
 
 class TestPage : public QObject {
     Q_OBJECT
@@ -51,35 +65,38 @@ private slots:
         QFETCH(QPoint, at);
         QFETCH(QStringList, expected);
         QFETCH(bool, painted);
-        AppState state;
-        state.ColourKind = kind;
-        state.CurrentColour = core::fromQRgb(testing::artColour('y'));
+        ToolSettings settings = fillSettings(kind, 'y');
         const QImage blue = testing::fromArt({"b"});
-        if (texture)
-            state.CurrentTexture = 3;
-        canvas::Page page(state);
+        if (texture) {
+            settings.texture = 3;
+            settings.texturePicture = &blue;
+        }
+        canvas::Page page;
         page.setPageBitmap(testing::fromArt({"#######", "#..#rr#", "#.g#r.#", "#######"}));
-        QCOMPARE(page.FillAt(at.x(), at.y(), texture ? &blue : nullptr), painted);
+        const canvas::ToolOutcome outcome = canvas::FillTool::FillAt(page, at, settings);
+        QCOMPARE(!outcome.changed.isEmpty(), painted);
         QCOMPARE(testing::toArt(page.PageBitmap(), "#.rgby"), expected);
+        // A texture makes the kind special, for the caller to keep; nothing else changes it.
+        QCOMPARE(outcome.colourKind.has_value(), texture);
         if (texture)
-            QCOMPARE(state.ColourKind, core::colourkind::Special);
+            QCOMPARE(*outcome.colourKind, core::colourkind::Special);
+        QVERIFY(!outcome.colour); // not multicolour: the colour stays
     }
 
     // Multicolour: each fill takes a new colour 0..64999, so its blue part is 0, and paints it.
     void multicolourFillsHaveNoBlue() {
-        AppState state;
-        state.BrushKind = core::MulticolourKind;
-        state.ColourKind = core::colourkind::Special;
+        ToolSettings settings = fillSettings(core::colourkind::Special, 'y');
+        settings.multicolour = true;
         core::RandomSource::instance().setFixedSeed(11);
-        canvas::Page page(state);
+        canvas::Page page;
         page.setPageBitmap(testing::fromArt({"###", "#.#", "###"}));
         QSet<core::TColor> seen;
         for (int i = 0; i < 200; ++i) {
-            QVERIFY(page.FillAt(1, 1, nullptr));
-            QVERIFY(state.CurrentColour < 65000);
-            QCOMPARE(state.CurrentColour & 0xFF0000, 0u);
-            QCOMPARE(page.PageBitmap().pixel(1, 1), core::toQRgb(state.CurrentColour));
-            seen.insert(state.CurrentColour);
+            const canvas::ToolOutcome outcome = canvas::FillTool::FillAt(page, {1, 1}, settings);
+            QVERIFY(outcome.colour && *outcome.colour < 65000);
+            QCOMPARE(*outcome.colour & 0xFF0000, 0u);
+            QCOMPARE(page.PageBitmap().pixel(1, 1), core::toQRgb(*outcome.colour));
+            seen.insert(*outcome.colour);
         }
         QVERIFY(seen.size() > 150);
     }
@@ -95,12 +112,12 @@ private slots:
                 break;
         }
         random.setFixedSeed(quint64(seed));
-        AppState state;
-        canvas::Page page(state);
+        canvas::Page page;
         QImage blank(6, 5, QImage::Format_RGB32);
         blank.fill(Qt::white);
         page.setPageBitmap(blank);
-        QVERIFY(page.PlaceStamp(21, 72, testing::fromArt({"rgy", "yyy", "gyg"})));
+        const QImage stamp = testing::fromArt({"rgy", "yyy", "gyg"});
+        QCOMPARE(canvas::StampTool::PlaceStamp(page, {21, 72}, &stamp), QRect(1, 2, 3, 3));
         QCOMPARE(testing::toArt(page.PageBitmap(), ".rgy"),
                  (QStringList{"......", "......", ".rg...", "......", ".g.g.."}));
     }
@@ -108,19 +125,17 @@ private slots:
     // A release records a state only when something painted since the state on show; Random and
     // Clear start the history with the page as loaded.
     void historyRecordsOnlyChanges() {
-        AppState state;
-        state.ColourKind = core::colourkind::Ordinary;
-        state.CurrentColour = core::fromQRgb(testing::artColour('y'));
-        canvas::Page page(state);
+        const ToolSettings settings = fillSettings(core::colourkind::Ordinary, 'y');
+        canvas::Page page;
         const QSize area(3, 3);
         const QImage loaded = testing::fromArt({"###", "#.#", "###"});
         page.setPageBitmap(loaded);
         page.ResetHistory();
         QCOMPARE(page.history().slotImage(page.history().position()), loaded);
         QVERIFY(!page.RecordStep(area)); // a release that changed nothing
-        QVERIFY(!page.FillAt(0, 0, nullptr));
+        canvas::FillTool::FillAt(page, {0, 0}, settings);
         QVERIFY(!page.RecordStep(area)); // a fill on an outline paints nothing
-        QVERIFY(page.FillAt(1, 1, nullptr));
+        canvas::FillTool::FillAt(page, {1, 1}, settings);
         QVERIFY(page.RecordStep(area));
         QVERIFY(page.StepBack());
         QCOMPARE(page.PageBitmap(), loaded);
@@ -132,54 +147,54 @@ private slots:
     }
 
     void emptyStampDrawsNothing() {
-        AppState state;
-        canvas::Page page(state);
+        canvas::Page page;
         page.setPageBitmap(testing::fromArt({"..", ".."}));
-        QVERIFY(!page.PlaceStamp(30, 80, QImage()));
+        const QImage none;
+        QVERIFY(canvas::StampTool::PlaceStamp(page, {30, 80}, &none).isEmpty());
+        QVERIFY(canvas::StampTool::PlaceStamp(page, {30, 80}, nullptr).isEmpty());
         QCOMPARE(page.PageBitmap(), testing::fromArt({"..", ".."}));
     }
 
+    // Which buttons run a tool's press step (the right button also toggles the magnifier,
+    // whatever the tool: that is the window's step).
     void pressDispatch_data() {
         QTest::addColumn<QString>("tool");
-        QTest::addColumn<int>("button");
-        QTest::addColumn<int>("pageIndex");
-        QTest::addColumn<QString>("actions"); // M magnifier, H shape, S spray, T stamp,
-                                              // E eraser, B brush, F fill
-        const int left = Qt::LeftButton, right = Qt::RightButton, middle = Qt::MiddleButton;
-        using namespace core::tool;
-        QTest::newRow("fill left") << Fill << left << 5 << "F";
-        QTest::newRow("fill middle") << Fill << middle << 5 << "F";
-        QTest::newRow("fill right") << Fill << right << 5 << "M";
-        QTest::newRow("fill without a page") << Fill << left << 0 << "";
-        QTest::newRow("brush left") << Brush << left << 0 << "B";
-        QTest::newRow("brush middle") << Brush << middle << 0 << "B";
-        QTest::newRow("brush right") << Brush << right << 0 << "M";
-        QTest::newRow("spray middle") << Spray << middle << 0 << "S";
-        QTest::newRow("spray right") << Spray << right << 0 << "M";
-        QTest::newRow("stamp middle") << Stamp << middle << 0 << "T";
-        QTest::newRow("stamp right") << Stamp << right << 0 << "M";
-        QTest::newRow("eraser left") << Eraser << left << 0 << "E";
-        QTest::newRow("eraser right erases too") << Eraser << right << 0 << "ME";
-        QTest::newRow("eraser middle does not") << Eraser << middle << 0 << "";
-        QTest::newRow("shapes right starts a shape") << Shapes << right << 0 << "MH";
-        QTest::newRow("shapes middle") << Shapes << middle << 0 << "H";
-        QTest::newRow("unknown tool") << QStringLiteral("заливать") << left << 5 << "";
+        QTest::addColumn<bool>("pageChosen");
+        QTest::addColumn<QString>("buttons"); // of L, M, R: those that run the press
+        QTest::newRow("fill") << "fill" << true << "LM";
+        QTest::newRow("fill without a page") << "fill" << false << "";
+        QTest::newRow("brush") << "brush" << true << "LM";
+        QTest::newRow("spray") << "spray" << true << "LM";
+        QTest::newRow("stamp") << "stamp" << true << "LM";
+        QTest::newRow("eraser: the right button erases too, the middle one not")
+            << "eraser" << true << "LR";
+        QTest::newRow("shapes: any button") << "shapes" << true << "LMR";
     }
     void pressDispatch() {
         QFETCH(QString, tool);
-        QFETCH(int, button);
-        QFETCH(int, pageIndex);
-        QFETCH(QString, actions);
-        const canvas::PressActions a =
-            canvas::pressActions(tool, Qt::MouseButton(button), pageIndex);
+        QFETCH(bool, pageChosen);
+        std::unique_ptr<canvas::Tool> t;
+        if (tool == "fill")
+            t = std::make_unique<canvas::FillTool>();
+        else if (tool == "brush")
+            t = std::make_unique<canvas::BrushTool>();
+        else if (tool == "spray")
+            t = std::make_unique<canvas::SprayTool>();
+        else if (tool == "stamp")
+            t = std::make_unique<canvas::StampTool>();
+        else if (tool == "eraser")
+            t = std::make_unique<canvas::EraserTool>();
+        else
+            t = std::make_unique<canvas::ShapeTool>();
+        ToolSettings settings;
+        settings.pageChosen = pageChosen;
         QString got;
-        const std::pair<bool, char> flags[] = {
-            {a.toggleMagnifier, 'M'}, {a.shapePress, 'H'}, {a.sprayPress, 'S'}, {a.stamp, 'T'},
-            {a.eraserPress, 'E'},     {a.brushPress, 'B'}, {a.fill, 'F'}};
-        for (const auto& [on, letter] : flags)
-            if (on)
+        const std::pair<Qt::MouseButton, char> buttons[] = {
+            {Qt::LeftButton, 'L'}, {Qt::MiddleButton, 'M'}, {Qt::RightButton, 'R'}};
+        for (const auto& [button, letter] : buttons)
+            if (t->takesPress(button, settings))
                 got += QChar(letter);
-        QCOMPARE(got, actions);
+        QTEST(got, "buttons");
     }
 
     void magnifier() {
@@ -230,8 +245,7 @@ private slots:
         file.write(content);
         file.close();
 
-        AppState state;
-        canvas::Page page(state);
+        canvas::Page page;
         page.LoadKartinka(QString(), QSize(40, 30));
         QImage painted = page.PageBitmap();
         painted.setPixel(5, 5, qRgb(255, 0, 0));

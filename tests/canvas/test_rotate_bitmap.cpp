@@ -41,8 +41,7 @@ private slots:
 
     // The page button turns by an exact half turn: two presses give the page back, every pixel.
     void rotateButtonTwiceGivesThePageBack() {
-        core::AppState state;
-        canvas::Page page(state);
+        canvas::Page page;
         page.setPageBitmap(testing::fromArt({"#..r.", ".gb..", "y...k"}));
         const QImage before = page.PageBitmap();
         page.RotatePage();

@@ -98,14 +98,17 @@ void TestAudioClips::everyRequestedClipExists() {
     for (const auto& row : panel::nameWords())
         add(row.word);
     add(panel::shapesToolWord());
-    for (const auto& row : panel::controlWords())
-        add(row.word);
+    for (const auto& size : panel::penSizes())
+        add(size.word);
+    for (const auto& shape : panel::shapeChoices())
+        add(shape.word);
+    add(panel::actionWord(panel::Action::Rotate));
     for (int set = 0; set <= 8; ++set)
         if (const auto word = panel::stampSetWord(set))
             add(*word);
     requested.removeAll(QString());
     requested.removeDuplicates();
-    // Tables A to D name 68 clips; "serdce" is ours; the fallback makes 70.
+    // The word tables, chimes and loops name 68 clips; "serdce" is ours; the fallback makes 70.
     QCOMPARE(requested.size(), 70);
     for (const QString& name : requested) {
         QVERIFY2(panel::ClipSet::contains(name), qPrintable(name));

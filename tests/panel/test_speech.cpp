@@ -18,8 +18,8 @@ private slots:
 // sounds on) and the requests the player must see, in order:
 //   lang X | tool X | off | on        change the state or the sound-off box
 //   name X | clip X | word RUS ENG    SpeakName, PlayClip, SpeakWord ("-" for an empty clip)
-//   control X | shape X | stamp N     SpeakWord with the word of a control, a shape literal or
-//                                     a stamp set
+//   pen N | shape X | rotate | stamp N  SpeakWord with the word of pen size N (0 the largest),
+//                                     a shape literal, the rotate action or a stamp set
 //   start | stop                      StartToolLoop, StopToolLoop (a press and a release)
 void TestSpeech::requests_data() {
     QTest::addColumn<QStringList>("script");
@@ -61,10 +61,9 @@ void TestSpeech::requests_data() {
         {"once EN_RED", "once SKY"});
     row("a clip the set lacks plays the default sound", {"clip nosuch", "clip "},
         {"once DEFAULT", "once DEFAULT"});
-    row("pen sizes", {"control BitBtn5", "control BitBtn21", "lang eng", "control BitBtn8"},
-        {"once GIGANT", "once MALUS", "once EN_MIDEL"});
-    row("shape buttons and rotate",
-        {"control btn13", "lang eng", "control btn7", "control Button_Rotate"},
+    row("pen sizes", {"pen 0", "pen 1", "pen 4", "lang eng", "pen 2", "pen 3"},
+        {"once GIGANT", "once BIG", "once MALUS", "once EN_MIDEL", "once EN_LITEL"});
+    row("shapes and rotate", {"shape Ромб", "lang eng", "shape Многоугольник", "rotate"},
         {"once ROMB", "once EN_POLYGON", "once EN_ROTATE"});
     row("shape literals", {"shape Круг", "shape Трапеция"}, {"once KRUG", "once TRAPECIA"});
     row("stamp sets in Russian", {"stamp 1", "stamp 4", "stamp 6"},
@@ -106,9 +105,12 @@ void TestSpeech::requests() {
         else if (verb == QLatin1String("word"))
             speech.SpeakWord(clipArg(arg.section(QLatin1Char(' '), 0, 0)),
                              clipArg(arg.section(QLatin1Char(' '), 1, 1)));
-        else if (verb == QLatin1String("control") || verb == QLatin1String("shape")) {
-            const auto word =
-                verb == QLatin1String("shape") ? panel::shapeWord(arg) : panel::controlWord(arg);
+        else if (verb == QLatin1String("pen"))
+            speech.SpeakWord(panel::penSizes().at(size_t(arg.toInt())).word);
+        else if (verb == QLatin1String("rotate"))
+            speech.SpeakWord(panel::actionWord(panel::Action::Rotate));
+        else if (verb == QLatin1String("shape")) {
+            const auto word = panel::shapeWord(arg);
             QVERIFY2(word, qPrintable(step));
             speech.SpeakWord(*word);
         } else if (verb == QLatin1String("stamp")) {

@@ -91,7 +91,7 @@ private slots:
         QTEST(s.cursors[0].hotSpot(), "hotspot");
         QTEST(s.player.requests, "clips");
 
-        const auto art = panel::cursorArtFor(tool);
+        const auto art = panel::toolRow(tool)->cursor;
         QVERIFY(art);
         const QImage red = panel::tintedPicture(*art, 0x0000FF);
         QFETCH(bool, painted);
