@@ -63,8 +63,9 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
                                    [](const QCursor& cursor) { installApplicationCursor(cursor); },
                                    [this](const QString& name) { m_speech->SpeakName(name); }});
     chooseOwnPicture = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), AppState.folders.myPages,
-                                            QStringLiteral("Форматы файлов (*.bmp;*.jpg;*.png)"));
+        return QFileDialog::getOpenFileName(
+            this, QString(), AppState.folders.myPages,
+            QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
     };
     chooseSaveFile = [this](const QString& proposed) {
         QFileDialog dialog(this, QStringLiteral("Сохранить раскраску"), proposed,

@@ -1,0 +1,932 @@
+#!/usr/bin/python3
+"""The end-to-end walk: the built program on a real X server with a window manager, driven with
+xdotool through its real dialogs, checked through screenshots.
+
+    walk.py --program build-test/bin/raskraska [--screen 1024x768] [--keep]
+
+Exit code 0: every step passed; 1: a step failed (the screenshots stay in the folder named in
+the output); 77: the walk cannot run here (no X server, a tool missing).
+"""
+
+import argparse
+import configparser
+import os
+import select
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import traceback
+from pathlib import Path
+
+SKIP = 77
+HERE = Path(__file__).resolve().parent
+ART = HERE.parent.parent / "resources" / "art"
+
+try:
+    import cv2
+    import numpy as np
+except ImportError as e:
+    print(f"SKIP: the walk needs python3-opencv and python3-numpy ({e})")
+    sys.exit(SKIP)
+
+# ---- where the controls are ----------------------------------------------------------------
+#
+# Buttons and swatches are found by their pictures in the screenshot (any place, any scale), so
+# moving a panel needs no edit here. Only what has no picture of its own is placed by LAYOUT,
+# in pixels of the window's client area, after src/app/main_window_layout.cpp.
+
+PICTURES = {
+    "catalogue": "glyph_folder.png",   # "Раскраски", right column
+    "statistics": "glyph_stats.png",
+    "rotate": "glyph_rotate.png",      # "Повернуть", above the page
+    "back": "glyph_back.png",          # "Назад"
+    "forward": "glyph_forward.png",    # "Вперед"
+    "random": "glyph_random.png",      # "Случайная", bottom strip
+    "clear": "glyph_clear.png",        # "Очистить"
+    "shapes": "tool_shapes.png",       # left column
+    "brush": "tool_brush.png",
+    "eraser": "tool_eraser.png",
+    "fill": "tool_fill.png",
+    "stamp": "tool_stamp.png",         # right column
+    "spray": "tool_spray.png",
+    "red": "RED1.png",                 # the swatches of "Режим малыш"
+    "yellow": "YELLOW1.png",
+    "orange": "ORANGE1.png",
+    "green": "GREEN1.png",
+    "blue": "BLUE1.png",
+    "sky": "SKY1.png",
+    "black": "BLACK1.png",
+    "white": "WHITE1.png",
+    "multi": "MULTI.png",
+    "tree_pack": "tree_pack.png",      # catalogue rows
+    "tree_page": "tree_page.png",
+    "tree_own": "tree_own.png",
+}
+
+LAYOUT = {
+    # The menu "Файл": the first title of the menu bar.
+    "menu_file": (20, 10),
+    # The drawing area inside the client area, below the menu bar (whose height is measured):
+    # the panels' 2 px frame and the page panel's 1 px margin, the left tool column (135), the
+    # right column (145), the option strip above the page (100) and the colour strip (156).
+    "page_left": 2 + 135 + 1,
+    "page_right": 1 + 145 + 2,
+    "page_top": 2 + 1 + 100,
+    "page_bottom": 1 + 156 + 2,
+    # The catalogue's background, to find the tree wherever it stands.
+    "tree_colour_rgb": (253, 248, 200),
+}
+
+# Items of the menu "Файл", counted from the top (separators are skipped by the keys).
+FILE_MENU = {"open": 1, "save": 2, "open_folder": 3, "options": 4, "print": 5, "exit": 6}
+
+RED_MIN = (200, 0, 0)      # a red fill: R at least 200, G and B at most 60
+RED_MAX = (255, 60, 60)
+OWN_PICTURE_RGB = (128, 0, 128)  # the purple block: one of the 16 colours a page keeps
+
+
+class StepFailed(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise StepFailed(message)
+
+
+def wait_for(what, predicate, timeout=10.0, interval=0.15):
+    """Polls predicate until it returns something other than None or False (that result is
+    returned); fails with `what` after timeout."""
+    end = time.monotonic() + timeout
+    while True:
+        result = predicate()
+        if result is not None and result is not False:
+            return result
+        if time.monotonic() > end:
+            raise StepFailed(f"timed out after {timeout:.0f} s waiting for {what}")
+        time.sleep(interval)
+
+
+# ---- the session: X server, window manager, program ----------------------------------------
+
+
+class Session:
+    def __init__(self, program, screen, workdir):
+        self.program_src = Path(program)
+        self.screen = screen
+        self.workdir = Path(workdir)
+        self.shots = self.workdir / "screenshots"
+        self.shots.mkdir(parents=True)
+        self.folder = self.workdir / "program"
+        self.home = self.workdir / "home"
+        self.home.mkdir()
+        self.procs = []
+        self.env = None
+        self.window = None  # client area: x, y, width, height on the screen
+        self.shot_count = 0
+        self._found = {}  # picture -> (scale, rect) of its last sighting
+        self._scales = {}  # picture -> scale of the small pictures found by find_all
+
+    # -- start and stop
+
+    def prepare_folder(self, picture):
+        """A fresh program folder: the program, its packs, and a picture for the open dialog."""
+        self.folder.mkdir()
+        shutil.copy2(self.program_src, self.folder / self.program_src.name)
+        shutil.copytree(self.program_src.parent / "pak", self.folder / "pak")
+        own = self.folder / "Мои раскраски"
+        own.mkdir()
+        shutil.copy2(picture, own / picture.name)
+
+    def start_x(self):
+        width, height = self.screen
+        read_fd, write_fd = os.pipe()
+        log = open(self.workdir / "xvfb.log", "wb")
+        try:
+            xvfb = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", f"{width}x{height}x24",
+                 "-nolisten", "tcp", "-noreset"],
+                pass_fds=[write_fd], stdout=log, stderr=log)
+        except OSError as e:
+            raise SkipWalk(f"Xvfb cannot start: {e}")
+        os.close(write_fd)
+        self.procs.append(xvfb)
+        number = b""
+        with os.fdopen(read_fd, "rb") as pipe:
+            end = time.monotonic() + 15
+            while not number.endswith(b"\n") and time.monotonic() < end:
+                ready, _, _ = select.select([pipe], [], [], 0.5)
+                if ready:
+                    chunk = os.read(pipe.fileno(), 16)
+                    if not chunk:
+                        break
+                    number += chunk
+        if not number.strip():
+            raise SkipWalk("Xvfb cannot start: " +
+                           (self.workdir / "xvfb.log").read_text(errors="replace")[-500:])
+        self.env = dict(os.environ)
+        for key in ("WAYLAND_DISPLAY", "SESSION_MANAGER", "QT_QPA_PLATFORMTHEME",
+                    "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS"):
+            self.env.pop(key, None)
+        runtime = self.workdir / "runtime"
+        runtime.mkdir(mode=0o700)
+        temp = self.workdir / "tmp"  # the program unpacks its packs here, not beside other runs
+        temp.mkdir(mode=0o700)
+        self.env.update(DISPLAY=":" + number.decode().strip(), HOME=str(self.home),
+                        XDG_CONFIG_HOME=str(self.home / ".config"),
+                        XDG_RUNTIME_DIR=os.environ.get("XDG_RUNTIME_DIR", str(runtime)),
+                        TMPDIR=str(temp), QT_QPA_PLATFORM="xcb", LANG="C.UTF-8",
+                        LC_ALL="C.UTF-8")
+        self.spawn(["openbox", "--sm-disable"], "openbox.log")
+        # The window manager is up once it announces its desktops on the root window.
+        def desktops():
+            r = subprocess.run(["xdotool", "get_num_desktops"], env=self.env,
+                               capture_output=True, text=True, timeout=10)
+            return r.returncode == 0 and r.stdout.strip() not in ("", "0")
+        wait_for("the window manager", desktops, 10)
+
+    def spawn(self, argv, logname, cwd=None):
+        log = open(self.workdir / logname, "wb")
+        p = subprocess.Popen(argv, env=self.env, cwd=cwd, stdout=log, stderr=log)
+        self.procs.append(p)
+        return p
+
+    def start_program(self):
+        exe = self.folder / self.program_src.name
+        self.app = self.spawn([str(exe)], "program.log", cwd=self.folder)
+
+        def main_window():
+            if self.app.poll() is not None:
+                raise StepFailed(f"the program ended at start (code {self.app.returncode})")
+            for wid in self.run(["xdotool", "search", "--onlyvisible", "--name", "Zorbello"],
+                                check=False).split():
+                g = self.geometry(wid)
+                if g and g[2] >= self.screen[0] * 0.9:  # maximised: the splash is small
+                    return wid, g
+            return None
+
+        wid, self.window = wait_for("the maximised main window", main_window, 30)
+        self.window_id = wid
+
+    def geometry(self, wid):
+        """Client area of a window on the screen. The size comes from getwindowgeometry; its
+        position there counts the frame twice under a reparenting window manager, so the origin
+        is asked for by putting the pointer on it."""
+        out = self.run(["xdotool", "getwindowgeometry", "--shell", wid], check=False)
+        size = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        out = self.run(["xdotool", "mousemove", "--window", wid, "0", "0",
+                        "getmouselocation", "--shell"], check=False)
+        origin = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        try:
+            return (int(origin["X"]), int(origin["Y"]), int(size["WIDTH"]), int(size["HEIGHT"]))
+        except (KeyError, ValueError):
+            return None
+
+    def stop(self):
+        for p in reversed(self.procs):
+            if p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+                    p.wait()
+
+    def run(self, argv, check=True):
+        r = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+        if check and r.returncode != 0:
+            raise StepFailed(f"{' '.join(argv)} failed: {r.stderr.strip()}")
+        return r.stdout
+
+    # -- seeing
+
+    def shot(self, name=None):
+        """The whole screen as a BGR array; with a name it is kept in the screenshot folder."""
+        data = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env,
+                              capture_output=True, timeout=30).stdout
+        image = cv2.imdecode(np.frombuffer(data, np.uint8), cv2.IMREAD_COLOR)
+        if image is None:
+            raise StepFailed("import could not take a screenshot")
+        if name:
+            self.save_shot(image, name)
+        return image
+
+    def save_shot(self, image, name):
+        self.shot_count += 1
+        path = self.shots / f"{self.shot_count:02d}-{name}.png"
+        cv2.imwrite(str(path), image, [cv2.IMWRITE_PNG_COMPRESSION, 1])
+        return path
+
+    def client(self, x, y):
+        """Screen point of a client-area point."""
+        return self.window[0] + x, self.window[1] + y
+
+    def menu_bar_height(self, image):
+        """The menu bar ends where the window's white panels begin (mid-width column)."""
+        x, y0 = self.client(self.window[2] // 2, 0)
+        column = image[y0:y0 + 80, x]
+        white = np.where((column == 255).all(axis=1))[0]
+        check(len(white), "no white panel below the menu bar")
+        return int(white[0]) - 2  # the white starts inside the panel's 2 px frame
+
+    def page_rect(self, image=None):
+        """The drawing area on the screen: x, y, width, height."""
+        if not hasattr(self, "_page"):
+            image = self.shot() if image is None else image
+            top = self.menu_bar_height(image) + LAYOUT["page_top"]
+            left = LAYOUT["page_left"]
+            w = self.window[2] - left - LAYOUT["page_right"]
+            h = self.window[3] - top - LAYOUT["page_bottom"]
+            x, y = self.client(left, top)
+            self._page = (x, y, w, h)
+        return self._page
+
+    def page(self, image):
+        x, y, w, h = self.page_rect(image)
+        return image[y:y + h, x:x + w]
+
+    def find(self, control, image=None, threshold=0.85):
+        """Screen rectangle (x, y, w, h) of a control, found by its picture."""
+        image = self.shot() if image is None else image
+        picture = PICTURES[control]
+        template = art(picture)
+        known = self._found.get(picture)
+        if known:
+            scale, (x, y, w, h) = known
+            # Still where it was last seen?
+            pad = 4
+            roi = image[max(0, y - pad):y + h + pad, max(0, x - pad):x + w + pad]
+            t = scaled(template, scale)
+            if roi.shape[0] >= t.shape[0] and roi.shape[1] >= t.shape[1]:
+                score, at = best_match(roi, t)
+                if score >= threshold:
+                    rect = (max(0, x - pad) + at[0], max(0, y - pad) + at[1], w, h)
+                    self._found[picture] = (scale, rect)
+                    return rect
+            scales = [scale, None]  # moved; and if not found at its old size, resized
+        else:
+            scales = [None]
+        for scale in scales:
+            t = scaled(template, find_scale(image, template) if scale is None else scale)
+            score, at = best_match(image, t)
+            if score >= threshold and similar_colour(image, at, t):
+                rect = (at[0], at[1], t.shape[1], t.shape[0])
+                self._found[picture] = (t.shape[1] / template.shape[1], rect)
+                return rect
+        raise StepFailed(f"control '{control}' ({picture}) not found on the screen")
+
+    def find_all(self, control, image, region, threshold=0.85):
+        """Every place a small picture shows inside region (x, y, w, h), top to bottom."""
+        x0, y0, w, h = region
+        roi = image[y0:y0 + h, x0:x0 + w]
+        picture = PICTURES[control]
+        template = art(picture)
+        if picture not in self._scales:
+            best = (-1, 1.0)
+            for scale in np.arange(0.75, 1.51, 0.125):
+                t = scaled(template, scale)
+                if t.shape[0] > roi.shape[0] or t.shape[1] > roi.shape[1]:
+                    continue
+                score, _ = best_match(roi, t)
+                best = max(best, (score, scale))
+            if best[0] < threshold:
+                return []
+            self._scales[picture] = best[1]
+        t = scaled(template, self._scales[picture])
+        result = cv2.matchTemplate(roi, t, cv2.TM_CCOEFF_NORMED)
+        hits = []
+        while True:
+            _, score, _, at = cv2.minMaxLoc(result)
+            if score < threshold:
+                break
+            hits.append((x0 + at[0], y0 + at[1], t.shape[1], t.shape[0]))
+            cv2.rectangle(result, (at[0] - t.shape[1] // 2, at[1] - t.shape[0] // 2),
+                          (at[0] + t.shape[1] // 2, at[1] + t.shape[0] // 2), -1, -1)
+        return sorted(hits, key=lambda r: (r[1], r[0]))
+
+    def tree_rect(self, image):
+        """The catalogue's tree, by its background colour; None when it is hidden."""
+        r, g, b = LAYOUT["tree_colour_rgb"]
+        mask = cv2.inRange(image, (b, g, r), (b, g, r))
+        if cv2.countNonZero(mask) < 5000:
+            return None
+        return cv2.boundingRect(mask)
+
+    # -- acting
+
+    def click_at(self, x, y, button=1):
+        self.run(["xdotool", "mousemove", str(x), str(y), "click", str(button)])
+
+    def click(self, control, image=None):
+        x, y, w, h = self.find(control, image)
+        self.click_at(x + w // 2, y + h // 2)
+
+    def move_to(self, x, y):
+        self.run(["xdotool", "mousemove", str(x), str(y)])
+
+    def drag(self, points, button=1):
+        """Press at the first point, move through the others, release at the last."""
+        (x, y), rest = points[0], points[1:]
+        argv = ["xdotool", "mousemove", str(x), str(y), "mousedown", str(button)]
+        for px, py in rest:
+            argv += ["sleep", "0.02", "mousemove", str(px), str(py)]
+        argv += ["mouseup", str(button)]
+        self.run(argv)
+
+    def page_point(self, x, y):
+        px, py, _, _ = self.page_rect()
+        return px + x, py + y
+
+    def click_page(self, x, y):
+        self.click_at(*self.page_point(x, y))
+
+    def drag_page(self, points):
+        self.drag([self.page_point(x, y) for x, y in points])
+
+    def key(self, *keys):
+        self.run(["xdotool", "key", "--delay", "60", *keys])
+
+    def file_menu(self, item):
+        self.click_at(*self.client(*LAYOUT["menu_file"]))
+        time.sleep(0.3)  # the menu pops up; its first key press must not be lost
+        self.key(*["Down"] * FILE_MENU[item], "Return")
+
+    def active_window_name(self):
+        return self.run(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
+
+    def wait_dialog(self, title_start, timeout=10, also=None):
+        """Waits for a dialog to come to the front by the start of its title. A dialog titled
+        `also` instead (the untranslated title) fails at once."""
+        def probe():
+            name = self.active_window_name()
+            if also and name.startswith(also):
+                raise StepFailed(f"the dialog is titled {name!r}, not {title_start!r}...")
+            return name if name.startswith(title_start) else None
+        return wait_for(f"a dialog titled '{title_start}...'", probe, timeout)
+
+    def recover(self):
+        """After a failed step: closes what the step left open (a menu, a dialog), so the next
+        steps start from the main window."""
+        for _ in range(3):
+            if self.app.poll() is not None:
+                return
+            active = self.run(["xdotool", "getactivewindow"], check=False).strip()
+            if active == self.window_id:
+                break
+            self.key("Escape")
+            time.sleep(0.3)
+        self.key("Escape")  # a menu of the main window
+
+    def wait_screen(self, what, predicate, timeout=10):
+        """Waits until predicate(screenshot) holds; returns that screenshot."""
+        def probe():
+            image = self.shot()
+            return image if predicate(image) else None
+        return wait_for(what, probe, timeout)
+
+    def wait_page(self, what, predicate, timeout=10):
+        """Waits until predicate(page image) holds; returns that page image."""
+        def probe():
+            page = self.page(self.shot())
+            return page if predicate(page) else None
+        return wait_for(what, probe, timeout)
+
+
+class SkipWalk(Exception):
+    pass
+
+
+# ---- pictures and pixels -------------------------------------------------------------------
+
+_art_cache = {}
+
+
+def art(name):
+    """A picture from resources/art as BGR; transparent parts over the buttons' light grey."""
+    if name not in _art_cache:
+        image = cv2.imread(str(ART / name), cv2.IMREAD_UNCHANGED)
+        if image is None:
+            raise StepFailed(f"missing picture {ART / name}")
+        if image.ndim == 3 and image.shape[2] == 4:
+            alpha = image[:, :, 3:4].astype(np.float32) / 255
+            image = (image[:, :, :3] * alpha + 236 * (1 - alpha)).astype(np.uint8)
+        _art_cache[name] = image
+    return _art_cache[name]
+
+
+def scaled(image, scale):
+    if abs(scale - 1) < 1e-3:
+        return image
+    size = (max(4, round(image.shape[1] * scale)), max(4, round(image.shape[0] * scale)))
+    return cv2.resize(image, size, interpolation=cv2.INTER_AREA)
+
+
+def best_match(image, template):
+    result = cv2.matchTemplate(image, template, cv2.TM_CCOEFF_NORMED)
+    _, score, _, at = cv2.minMaxLoc(result)
+    return score, at
+
+
+def find_scale(image, template):
+    """The scale a picture is shown at: a coarse search on half-size grey images, refined at
+    full size where the coarse search saw it."""
+    grey = cv2.cvtColor(cv2.resize(image, None, fx=0.5, fy=0.5, interpolation=cv2.INTER_AREA),
+                        cv2.COLOR_BGR2GRAY)
+    t_grey = cv2.cvtColor(template, cv2.COLOR_BGR2GRAY)
+    best = (-1, 1.0, (0, 0))
+    for scale in np.arange(0.3, 1.55, 0.05):
+        t = scaled(t_grey, scale * 0.5)
+        if t.shape[0] < 8 or t.shape[0] > grey.shape[0] or t.shape[1] > grey.shape[1]:
+            continue
+        score, at = best_match(grey, t)
+        best = max(best, (score, float(scale), at))
+    _, coarse, (cx, cy) = best
+    h, w = template.shape[:2]
+    pad = int(max(w, h) * coarse * 0.3) + 4
+    x0, y0 = max(0, 2 * cx - pad), max(0, 2 * cy - pad)
+    roi = image[y0:2 * cy + int(h * coarse) + pad, x0:2 * cx + int(w * coarse) + pad]
+    best = (-1, coarse)
+    for scale in np.arange(coarse - 0.06, coarse + 0.061, 0.01):
+        t = scaled(template, scale)
+        if t.shape[0] > roi.shape[0] or t.shape[1] > roi.shape[1]:
+            continue
+        score, _ = best_match(roi, t)
+        best = max(best, (score, float(scale)))
+    return best[1]
+
+
+def similar_colour(image, at, template):
+    """Swatches share one shape: the match must share the picture's colours too."""
+    h, w = template.shape[:2]
+    seen = image[at[1]:at[1] + h, at[0]:at[0] + w].reshape(-1, 3).mean(axis=0)
+    return np.abs(seen - template.reshape(-1, 3).mean(axis=0)).max() < 25
+
+
+def black_share(page):
+    return float((page.max(axis=2) < 80).mean())
+
+
+def enclosed_white_areas(page, min_area=400):
+    """Pure-white areas closed on every side (4-connected, as the fill spreads), largest first:
+    (mask, inner point, bounding box)."""
+    white = (page == 255).all(axis=2).astype(np.uint8)
+    count, labels, stats, _ = cv2.connectedComponentsWithStats(white, connectivity=4)
+    h, w = white.shape
+    areas = []
+    for i in range(1, count):
+        x, y, bw, bh, area = stats[i]
+        if area < min_area or x <= 1 or y <= 1 or x + bw >= w - 1 or y + bh >= h - 1:
+            continue
+        mask = (labels == i).astype(np.uint8)
+        # The point deepest inside, so a click never lands on the outline.
+        dist = cv2.distanceTransform(mask, cv2.DIST_L2, 3)
+        _, _, _, (px, py) = cv2.minMaxLoc(dist)
+        areas.append((mask.astype(bool), (px, py), (x, y, bw, bh)))
+    areas.sort(key=lambda a: -int(a[0].sum()))
+    return areas
+
+
+def share_in(page, mask, low, high):
+    """Share of the masked pixels whose RGB lies between low and high."""
+    low_bgr = np.array(low[::-1])
+    high_bgr = np.array(high[::-1])
+    pixels = page[mask]
+    return float(((pixels >= low_bgr) & (pixels <= high_bgr)).all(axis=1).mean())
+
+
+def is_red(page, mask):
+    return share_in(page, mask, RED_MIN, RED_MAX) > 0.99
+
+
+def is_white(page, mask):
+    return share_in(page, mask, (255, 255, 255), (255, 255, 255)) > 0.99
+
+
+def make_test_picture(path):
+    """A picture no pack holds: a frame, a purple block (141 x 221) and an empty ring."""
+    image = np.full((300, 400, 3), 255, np.uint8)
+    cv2.rectangle(image, (10, 10), (389, 289), (0, 0, 0), 6)
+    cv2.rectangle(image, (40, 40), (180, 260), OWN_PICTURE_RGB[::-1], -1)
+    cv2.circle(image, (290, 150), 70, (0, 0, 0), 6)
+    cv2.imwrite(str(path), image)
+
+
+def bmp_bits_per_pixel(path):
+    with open(path, "rb") as f:
+        header = f.read(30)
+    check(len(header) == 30 and header[:2] == b"BM", f"{path.name} is not a BMP file")
+    return struct.unpack_from("<H", header, 28)[0]
+
+
+# ---- the steps -----------------------------------------------------------------------------
+#
+# Each step is a function of the walk; it acts, waits for the screen to answer and checks.
+# Later features add their steps to STEPS.
+
+
+class Walk:
+    def __init__(self, s):
+        self.s = s
+        self.memo = {}  # what a step leaves for the next ones
+
+    def random_page_appears(self):
+        s = self.s
+        try:
+            page = s.wait_page("a page in the drawing area", lambda p: black_share(p) > 0.005,
+                               20)
+        except StepFailed:
+            # The random choice may fall on the branch "Мои раскраски" itself, which keeps the
+            # (white) sheet; the child presses "Случайная" once more.
+            print("        the first page is white: 'Случайная' once more")
+            s.click("random")
+            page = s.wait_page("a page in the drawing area",
+                               lambda p: black_share(p) > 0.005)
+        s.save_shot(s.shot(), "random-page")
+        check(black_share(page) < 0.6, "the drawing area is mostly dark, not a page")
+
+    def colour_an_area_on_the_random_page(self):
+        s = self.s
+        s.click("red")
+        page = s.page(s.shot())
+        # The catalogue will cover the right of the page: colour an area on the left.
+        areas = [a for a in enclosed_white_areas(page)
+                 if a[2][0] + a[2][2] < page.shape[1] * 0.5] or enclosed_white_areas(page)
+        check(areas, "no closed white area on the random page")
+        mask, (x, y), _ = areas[0]
+        s.click_page(x, y)
+        s.wait_page("the area to turn red", lambda p: is_red(p, mask))
+        self.memo["coloured"] = mask
+
+    def open_the_catalogue(self):
+        s = self.s
+        s.click("catalogue")
+        image = s.wait_screen("the catalogue", lambda i: s.tree_rect(i) is not None)
+        s.save_shot(image, "catalogue")
+        tree = s.tree_rect(image)
+        check(s.find_all("tree_pack", image, tree), "no page pack in the catalogue")
+        self.memo["tree"] = tree
+
+    def leave_the_catalogue(self):
+        """The pointer comes back over the page, and the catalogue closes."""
+        s = self.s
+        px, py, pw, ph = s.page_rect()
+        s.move_to(px + 10, py + ph - 10)
+        s.wait_screen("the catalogue to close", lambda i: s.tree_rect(i) is None)
+
+    def _pages_shown(self, image):
+        return len(self.s.find_all("tree_page", image, self.memo["tree"]))
+
+    def _branch_arrow(self, image, icon):
+        """The expand arrow: the dark mark left of a row's icon."""
+        tree = self.memo["tree"]
+        x, y, w, h = icon
+        strip = image[y:y + h, tree[0]:x].max(axis=2)
+        ys, xs = np.where(strip < 160)
+        check(len(xs), "no branch arrow left of the pack's icon")
+        return tree[0] + int(xs.mean()), y + int(ys.mean())
+
+    def _red_in_sight(self, image):
+        """The pixels of the coloured area that show red (the catalogue may hide some)."""
+        page = self.s.page(image)
+        red = ((page >= np.array(RED_MIN[::-1])) & (page <= np.array(RED_MAX[::-1]))).all(axis=2)
+        return self.memo["coloured"] & red
+
+    def _toggle_a_pack_twice(self, pack_number):
+        """Opens (or closes) a pack by its arrow and puts it back; the colouring stays."""
+        s = self.s
+        image = s.shot()
+        tree = self.memo["tree"]
+        # A pack with room below it, so its opened pages come into sight.
+        packs = [p for p in s.find_all("tree_pack", image, tree)
+                 if p[1] + 4 * p[3] < tree[1] + tree[3]]
+        check(packs, "no page pack in the catalogue")
+        arrow = self._branch_arrow(image, packs[pack_number])
+        shown = self._pages_shown(image)
+        red = self._red_in_sight(image)
+        check(red.sum() >= 50, "the coloured area is out of sight behind the catalogue")
+        for turn in ("first", "second"):
+            s.click_at(*arrow)
+            s.wait_screen(f"the pack's arrow to show or hide its pages ({turn} click)",
+                          lambda i: (self._pages_shown(i) != shown) == (turn == "first"))
+            time.sleep(0.3)  # a reload of the page, were there one, would show by now
+            image = s.shot(f"pack-arrow-{turn}-click")
+            still = (self._red_in_sight(image) & red).sum() / red.sum()
+            check(still > 0.99, f"the {turn} click on a pack's arrow threw the colouring on the "
+                  f"page away ({1 - still:.0%} of the red area in sight is gone)")
+
+    def expand_and_collapse_a_pack(self):
+        self._toggle_a_pack_twice(0)
+
+    def pick_a_page(self):
+        s = self.s
+        tree = self.memo["tree"]
+        image = s.shot()
+        before = s.page(image).copy()
+        pages = s.find_all("tree_page", image, tree)
+        if not pages:
+            pack = s.find_all("tree_pack", image, tree)[0]
+            s.click_at(*self._branch_arrow(image, pack))
+            image = s.wait_screen("the pack's pages", lambda i: self._pages_shown(i) > 0)
+            pages = s.find_all("tree_page", image, tree)
+        x, y, w, h = pages[0]
+        s.click_at(x + w + 30, y + h // 2)  # on the caption of the first page
+        s.wait_page("the picked page", lambda p: not np.array_equal(p, before) and
+                    black_share(p) > 0.005 and not is_red(p, self.memo["coloured"]))
+        self.leave_the_catalogue()
+        s.save_shot(s.shot(), "picked-page")
+
+    def fill_two_areas_red(self):
+        s = self.s
+        s.click("red")
+        page = s.page(s.shot())
+        areas = enclosed_white_areas(page)
+        # The first one where the catalogue leaves it in sight, for a later step.
+        in_sight = [a for a in areas if a[2][0] + a[2][2] < page.shape[1] * 0.6]
+        check(in_sight and len(areas) >= 2, "fewer than two closed white areas on the page")
+        first, p1, _ = in_sight[0]
+        second, p2, _ = next(a for a in areas if a[0] is not first)
+        s.click_page(*p1)
+        s.wait_page("the first area to turn red", lambda p: is_red(p, first))
+        s.click_page(*p2)
+        page = s.wait_page("the second area to turn red", lambda p: is_red(p, second))
+        check(is_red(page, first), "the first area lost its red")
+        s.save_shot(s.shot(), "two-areas-red")
+        self.memo["first"], self.memo["second"] = first, second
+        self.memo["coloured"] = first
+
+    def back_and_forward(self):
+        s = self.s
+        first, second = self.memo["first"], self.memo["second"]
+        s.click("back")
+        page = s.wait_page("Back to make the second area white", lambda p: is_white(p, second))
+        check(is_red(page, first), "Back took the first area's red away too")
+        s.save_shot(s.shot(), "back")
+        s.click("forward")
+        page = s.wait_page("Forward to make the second area red", lambda p: is_red(p, second))
+        check(is_red(page, first), "after Forward the first area is not red")
+
+    def rotate_twice(self):
+        s = self.s
+        before = s.page(s.shot()).copy()
+        s.click("rotate")
+        turned = s.wait_page("the page to turn", lambda p: not np.array_equal(p, before))
+        s.save_shot(s.shot(), "rotated")
+        check(black_share(turned) > 0.005, "the turned page is blank")
+        s.click("rotate")
+        s.wait_page("the page to turn back as it was", lambda p: np.array_equal(p, before))
+
+    def browse_the_catalogue_after_colouring(self):
+        """With the picked page still chosen in the tree, a look at another pack keeps the
+        colouring."""
+        self.open_the_catalogue()
+        try:
+            self._toggle_a_pack_twice(-1)  # the last one in sight
+        finally:
+            self.leave_the_catalogue()
+
+    def open_own_picture(self):
+        s = self.s
+        s.file_menu("open")
+        # The dialog's title is Qt's own ("Open"), so Russian here means the translation works.
+        title = s.wait_dialog("Открыть", also="Open")
+        time.sleep(0.5)  # the dialog lists the folder
+        s.save_shot(s.shot(), "open-dialog")
+        # Like a parent with the keyboard: from the name field back to the list, take the first
+        # (only) file, open it.
+        s.key("shift+Tab", "Home", "space")
+        time.sleep(0.3)
+        s.save_shot(s.shot(), "open-dialog-file-chosen")
+        s.key("Return")
+        wait_for("the open dialog to close on the first file of its list (does the list show "
+                 "the picture?)", lambda: s.active_window_name() != title)
+
+        def purple_block(page):
+            mask = cv2.inRange(page, OWN_PICTURE_RGB[::-1], OWN_PICTURE_RGB[::-1])
+            if cv2.countNonZero(mask) < 1000:
+                return None
+            x, y, w, h = cv2.boundingRect(mask)
+            # The block keeps its shape (141 x 221) and is solid.
+            if abs(w / h - 141 / 221) < 0.05 and cv2.countNonZero(mask) > 0.97 * w * h:
+                return True
+            return None
+
+        s.wait_page("the own picture on the page", purple_block)
+        image = s.shot("own-picture")
+        check((s.folder / "Мои раскраски" / "e2e-test.bmp").is_file(),
+              "the own picture was not copied into 'Мои раскраски' as a BMP")
+        # Colour the ring, so the saved page carries colouring too.
+        s.click("red", image)
+        page = s.page(image)
+        ring = [a for a in enclosed_white_areas(page) if a[2][2] < page.shape[1] * 0.4]
+        check(ring, "no closed white area inside the picture's ring")
+        mask, point, _ = ring[0]
+        s.click_page(*point)
+        s.wait_page("the ring to turn red", lambda p: is_red(p, mask))
+
+    def save_the_page(self):
+        s = self.s
+        s.file_menu("save")
+        title = s.wait_dialog("Сохранить раскраску")
+        time.sleep(0.3)
+        s.save_shot(s.shot(), "save-dialog")
+        s.key("Return")  # the proposed name as it stands
+        saved = s.folder / "Сохраненные раскраски" / "Ребенок1.bmp"
+        wait_for(f"{saved}", lambda: saved.is_file() and saved.stat().st_size > 0, 10)
+        wait_for("the save dialog to close", lambda: s.active_window_name() != title)
+        check(bmp_bits_per_pixel(saved) == 8, "the saved page is not 8 bits per pixel")
+        bmp = cv2.imdecode(np.fromfile(str(saved), np.uint8), cv2.IMREAD_COLOR)
+        check(bmp is not None, "the saved page does not decode")
+        image = s.shot("saved")
+        page = s.page(image)
+        h, w = bmp.shape[:2]
+        check(h <= page.shape[0] and w <= page.shape[1],
+              f"the saved page ({w} x {h}) is larger than the drawing area "
+              f"({page.shape[1]} x {page.shape[0]}) that LAYOUT gives: update LAYOUT?")
+        shown = page[:h, :w]
+        close = (np.abs(shown.astype(int) - bmp.astype(int)).max(axis=2) <= 8).mean()
+        if close < 0.995:
+            message = f"the saved page matches the screen at only {close:.1%} of its pixels"
+            score, at = best_match(image, bmp)
+            if score > 0.9:
+                message += (f"; it shows at {at} while LAYOUT puts the drawing area at "
+                            f"{s.page_rect()[:2]}: update LAYOUT")
+            raise StepFailed(message)
+
+    def close_through_the_window_manager(self):
+        s = self.s
+        s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
+        s.key("alt+F4")
+        try:
+            s.app.wait(15)
+        except subprocess.TimeoutExpired:
+            s.shot("not-closed")
+            raise StepFailed("the program did not end after Alt+F4")
+        check(s.app.returncode == 0, f"the program ended with code {s.app.returncode}")
+        ini = s.folder / "config.ini"
+        check(ini.is_file(), "config.ini was not written")
+        text = ini.read_bytes().decode("cp1251")
+        config = configparser.ConfigParser()
+        config.optionxform = str
+        config.read_string(text)
+        check(config.has_section("Настройки"), "config.ini has no section 'Настройки'")
+        keys = list(config["Настройки"].keys())
+        check(keys == ["Интерфейс", "Мышка", "Экран", "Звук"],
+              f"config.ini holds the keys {keys}")
+        check(config["Настройки"]["Интерфейс"] == "Малыш",
+              f"'Интерфейс' is {config['Настройки']['Интерфейс']!r}, not 'Малыш'")
+
+
+STEPS = [
+    Walk.random_page_appears,
+    Walk.colour_an_area_on_the_random_page,
+    Walk.open_the_catalogue,
+    Walk.expand_and_collapse_a_pack,
+    Walk.pick_a_page,
+    Walk.fill_two_areas_red,
+    Walk.back_and_forward,
+    Walk.rotate_twice,
+    Walk.browse_the_catalogue_after_colouring,
+    Walk.open_own_picture,
+    Walk.save_the_page,
+    Walk.close_through_the_window_manager,
+]
+
+
+# ---- running -------------------------------------------------------------------------------
+
+
+def parse_screen(text):
+    try:
+        w, h = (int(v) for v in text.lower().split("x"))
+        return w, h
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"screen size as WIDTHxHEIGHT, not {text!r}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--program", required=True, help="the built program (beside its pak/)")
+    parser.add_argument("--screen", type=parse_screen,
+                        default=parse_screen(os.environ.get("RASKRASKA_E2E_SCREEN", "1920x1080")))
+    parser.add_argument("--keep", action="store_true", help="keep the screenshots after a pass")
+    parser.add_argument("--stop", action="store_true", help="stop at the first failed step")
+    args = parser.parse_args()
+
+    for tool in ("Xvfb", "openbox", "xdotool", "import"):
+        if not shutil.which(tool):
+            print(f"SKIP: '{tool}' is not installed (scripts/setup.sh installs it)")
+            return SKIP
+    program = Path(args.program).resolve()
+    if not program.is_file() or not (program.parent / "pak").is_dir():
+        print(f"FAIL: no program with its pak/ folder at {program}")
+        return 1
+
+    workdir = Path(tempfile.mkdtemp(prefix="raskraska-e2e-"))
+    session = Session(program, args.screen, workdir)
+    picture = workdir / "e2e-test.png"
+    make_test_picture(picture)
+    failures = []
+    started = time.monotonic()
+    try:
+        session.prepare_folder(picture)
+        session.start_x()
+        session.start_program()
+        print(f"walk at {args.screen[0]}x{args.screen[1]}, work folder {workdir}")
+        walk = Walk(session)
+        for step in STEPS:
+            t0 = time.monotonic()
+            try:
+                step(walk)
+                print(f"  pass  {step.__name__}  ({time.monotonic() - t0:.1f} s)", flush=True)
+            except Exception as e:  # any error is this step's failure
+                detail = str(e) if isinstance(e, StepFailed) else traceback.format_exc()
+                try:
+                    path = session.save_shot(session.shot(), f"FAILED-{step.__name__}")
+                    detail += f"\n        screenshot: {path}"
+                except Exception:
+                    pass
+                if failures:
+                    detail += "\n        (this may follow from the failure above)"
+                print(f"  FAIL  {step.__name__}: {detail}", flush=True)
+                failures.append(step.__name__)
+                if args.stop or session.app.poll() is not None:
+                    break
+                session.recover()
+    except SkipWalk as e:
+        print(f"SKIP: {e}")
+        session.stop()
+        shutil.rmtree(workdir, ignore_errors=True)
+        return SKIP
+    except StepFailed as e:
+        failures.append("start")
+        print(f"  FAIL  start: {e}")
+    finally:
+        session.stop()
+    print(f"walk took {time.monotonic() - started:.1f} s")
+    # What a failure needs is the screenshots and logs, not the copies of program and packs.
+    for bulky in (session.folder / program.name, session.folder / "pak", workdir / "tmp",
+                  session.home):
+        if bulky.is_dir():
+            shutil.rmtree(bulky, ignore_errors=True)
+        elif bulky.exists():
+            bulky.unlink()
+    if failures:
+        log = workdir / "program.log"
+        if log.is_file() and log.stat().st_size:
+            print("program output:\n" + log.read_text(errors="replace")[-3000:])
+        print(f"FAILED steps: {', '.join(failures)}")
+        print(f"screenshots kept in {session.shots}")
+        return 1
+    if args.keep:
+        print(f"screenshots kept in {session.shots}")
+    else:
+        shutil.rmtree(workdir, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
