@@ -72,10 +72,18 @@ LAYOUT = {
     # The drawing area inside the client area, below the menu bar (whose height is measured):
     # the panels' 2 px frame and the page panel's 1 px margin, the left tool column (135), the
     # right column (145), the option strip above the page (100) and the colour strip (156).
-    "page_left": 2 + 135 + 1,
-    "page_right": 1 + 145 + 2,
-    "page_top": 2 + 1 + 100,
-    "page_bottom": 1 + 156 + 2,
+    # On a screen smaller than full_width x full_height (client area less the menu bar) the
+    # panels shrink by one factor; the frames do not.
+    "page_left_frame": 2 + 1,
+    "page_right_frame": 1 + 2,
+    "page_top_frame": 2 + 1,
+    "page_bottom_frame": 1 + 2,
+    "left_column": 135,
+    "right_column": 145,
+    "option_strip": 100,
+    "colour_strip": 156,
+    "full_width": 1270,
+    "full_height": 680,
     # The catalogue's background, to find the tree wherever it stands.
     "tree_colour_rgb": (253, 248, 200),
 }
@@ -272,14 +280,24 @@ class Session:
         check(len(white), "no white panel below the menu bar")
         return int(white[0]) - 2  # the white starts inside the panel's 2 px frame
 
+    def layout_scale(self, menu_height):
+        """The factor the window shrinks its panels by on a screen smaller than the design
+        (src/app/design_scale.cpp): 1 where the design fits, in 64ths, never below 0.5."""
+        w, h = self.window[2], self.window[3] - menu_height
+        s = min(1.0, w / LAYOUT["full_width"], h / LAYOUT["full_height"])
+        return max(0.5, int(s * 64) / 64)
+
     def page_rect(self, image=None):
         """The drawing area on the screen: x, y, width, height."""
         if not hasattr(self, "_page"):
             image = self.shot() if image is None else image
-            top = self.menu_bar_height(image) + LAYOUT["page_top"]
-            left = LAYOUT["page_left"]
-            w = self.window[2] - left - LAYOUT["page_right"]
-            h = self.window[3] - top - LAYOUT["page_bottom"]
+            menu = self.menu_bar_height(image)
+            s = self.layout_scale(menu)
+            panel = lambda name: int(LAYOUT[name] * s + 0.5)  # noqa: E731
+            top = menu + LAYOUT["page_top_frame"] + panel("option_strip")
+            left = LAYOUT["page_left_frame"] + panel("left_column")
+            w = self.window[2] - left - LAYOUT["page_right_frame"] - panel("right_column")
+            h = self.window[3] - top - LAYOUT["page_bottom_frame"] - panel("colour_strip")
             x, y = self.client(left, top)
             self._page = (x, y, w, h)
         return self._page
