@@ -1,0 +1,191 @@
+// The drawing tools through the window: their buttons, the pen sizes and shapes, strokes of
+// every button on the drawing area, the loops they play, and one history step per release.
+#include "app/options_dialog.h"
+#include "started.h"
+#include "test_registry.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStandardPaths>
+#include <QToolButton>
+
+namespace {
+
+// A program folder whose settings have the sound on, so the words can be heard.
+void speaking(const QDir& folder) {
+    QFile::copy(RASKRASKA_SOURCE_DIR "/resources/config.ini", folder.filePath("config.ini"));
+}
+
+void click(app::TForm1* form, const char* control) {
+    auto* button = form->findChild<QToolButton*>(control);
+    QVERIFY2(button && button->isVisible(), control);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// A press, moves through the points and a release, all with one button held.
+void drag(QWidget* area, Qt::MouseButton button, const QList<QPoint>& points) {
+    QTest::mousePress(area, button, {}, points.first());
+    for (const QPoint& p : points.mid(1)) {
+        QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &move);
+    }
+    QTest::mouseRelease(area, button, {}, points.last());
+}
+
+} // namespace
+
+class TestWindowTools : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    // Each tool, with each button that runs it, changes the page and adds exactly one state.
+    void everyToolDrawsOneStepPerRelease_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("draws");
+        const int left = Qt::LeftButton, middle = Qt::MiddleButton, right = Qt::RightButton;
+        QTest::newRow("brush") << "But_kist" << left << true;
+        QTest::newRow("brush, middle") << "But_kist" << middle << true;
+        QTest::newRow("brush, right: only the lens") << "But_kist" << right << false;
+        QTest::newRow("eraser") << "But_Erase" << left << true;
+        QTest::newRow("eraser, right") << "But_Erase" << right << true;
+        QTest::newRow("eraser, middle: nothing") << "But_Erase" << middle << false;
+        QTest::newRow("spray") << "But_Bolonchik" << left << true;
+        QTest::newRow("shapes") << "BitBtn6" << left << true;
+        QTest::newRow("shapes, right") << "BitBtn6" << right << true;
+        QTest::newRow("fill") << "But_Kras" << left << true;
+    }
+    void everyToolDrawsOneStepPerRelease() {
+        QFETCH(QString, control);
+        QFETCH(int, button);
+        QFETCH(bool, draws);
+        Started s;
+        // A wide black stroke first, so that the eraser shows too; then red.
+        click(s.form, "But_kist");
+        s.form->PenSizeClick(0);
+        auto* black = s.form->findChild<QLabel*>("Image8_Color");
+        QTest::mouseClick(black, Qt::LeftButton, {}, black->rect().center());
+        const QPoint centre = s.form->PaintBox1->rect().center();
+        drag(s.form->PaintBox1, Qt::LeftButton,
+             {centre - QPoint(100, 0), centre + QPoint(100, 0), centre + QPoint(100, 60)});
+        auto* red = s.form->findChild<QLabel*>("Image1_Color");
+        QTest::mouseClick(red, Qt::LeftButton, {}, red->rect().center());
+        click(s.form, qPrintable(control));
+        const QImage before = s.form->page().PageBitmap();
+        const int back = s.form->page().history().statesBack();
+        drag(s.form->PaintBox1, Qt::MouseButton(button),
+             {centre + QPoint(-20, -5), centre + QPoint(30, 25), centre + QPoint(60, 40)});
+        QCOMPARE(s.form->page().PageBitmap() != before, draws);
+        QCOMPARE(s.form->page().history().statesBack(), back + (draws ? 1 : 0));
+        QVERIFY(!s.form->AppState.PointerDown);
+    }
+
+    // The spray and the eraser hiss from the press to the release, sounds off or not.
+    void loopsFromPressToRelease_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("loop");
+        QTest::newRow("spray") << "But_Bolonchik"
+                               << "loop SNDFUSE";
+        QTest::newRow("eraser") << "But_Erase"
+                                << "loop SNDSTIR";
+    }
+    void loopsFromPressToRelease() {
+        QFETCH(QString, control);
+        QFETCH(QString, loop);
+        Started s;
+        s.form->Fm_Options->CheckBox_Sound->setChecked(true);
+        click(s.form, qPrintable(control));
+        s.player->requests.clear();
+        const QPoint at = s.form->PaintBox1->rect().center();
+        QTest::mousePress(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        QCOMPARE(s.player->requests, QStringList{loop});
+        QTest::mouseRelease(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        QCOMPARE(s.player->requests, (QStringList{loop, "stop"}));
+    }
+
+    // The eraser's dashed square shows on the screen over the page; the page never keeps it.
+    void eraserOutlineOnlyOnTheScreen() {
+        Started s;
+        click(s.form, "But_Erase");
+        s.form->PenSizeClick(4); // half side 10
+        const QPoint at = s.form->PaintBox1->rect().center();
+        QTest::mousePress(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        const QImage screen = s.form->PaintBox1->grab().toImage();
+        int dark = 0;
+        for (int x = at.x() - 10; x < at.x() + 10; ++x)
+            dark += qGray(screen.pixel(x, at.y() - 10)) < 64;
+        QVERIFY(dark >= 5 && dark <= 15); // dashed: some of the edge, not all
+        for (int x = at.x() - 10; x < at.x() + 10; ++x)
+            QCOMPARE(s.form->page().PageBitmap().pixel(x, at.y() - 10), qRgb(255, 255, 255));
+        QTest::mouseRelease(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        const QImage after = s.form->PaintBox1->grab().toImage();
+        QCOMPARE(after.pixel(at - QPoint(10, 10)), qRgb(255, 255, 255));
+    }
+
+    // Each pen-size and shape button sets its choice and says its word; a renamed control would
+    // fail here, never go silent.
+    void optionButtonsChooseAndSpeak_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("penSize");
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("huge") << "But_kist"
+                              << "BitBtn5" << 70 << ""
+                              << "once GIGANT";
+        QTest::newRow("big") << "But_kist"
+                             << "BitBtn7" << 70 << ""
+                             << "once BIG";
+        QTest::newRow("middle") << "But_Erase"
+                                << "BitBtn8" << 50 << ""
+                                << "once SREDNI";
+        QTest::newRow("small") << "But_Bolonchik"
+                               << "BitBtn20" << 25 << ""
+                               << "once MALENK";
+        QTest::newRow("tiny") << "But_kist"
+                              << "BitBtn21" << 10 << ""
+                              << "once MALUS";
+        QTest::newRow("circle") << "BitBtn6"
+                                << "btn2" << 25 << "Круг"
+                                << "once KRUG";
+        QTest::newRow("square") << "BitBtn6"
+                                << "btn1" << 25 << "Квадрат"
+                                << "once KVADRAT";
+        QTest::newRow("triangle") << "BitBtn6"
+                                  << "btn4" << 25 << "Треугольник"
+                                  << "once TREUGOLNIK";
+        QTest::newRow("line") << "BitBtn6"
+                              << "btn3" << 25 << "Линия"
+                              << "once LINIA";
+        QTest::newRow("rhombus") << "BitBtn6"
+                                 << "btn13" << 25 << "Ромб"
+                                 << "once ROMB";
+        QTest::newRow("hexagon") << "BitBtn6"
+                                 << "btn7" << 25 << "Многоугольник"
+                                 << "once MNOGOUGOLNIK";
+        QTest::newRow("trapezium") << "BitBtn6"
+                                   << "btn8" << 25 << "Трапеция"
+                                   << "once TRAPECIA";
+    }
+    void optionButtonsChooseAndSpeak() {
+        QFETCH(QString, tool);
+        QFETCH(QString, control);
+        QFETCH(QString, shape);
+        QFETCH(QString, word);
+        Started s(true, speaking);
+        click(s.form, qPrintable(tool));
+        s.player->requests.clear();
+        click(s.form, qPrintable(control));
+        QTEST(s.form->AppState.PenSize, "penSize");
+        if (!shape.isEmpty()) {
+            QCOMPARE(s.form->AppState.CurrentShape, shape);
+            QCOMPARE(s.form->AppState.CurrentTool, core::tool::Shapes);
+        }
+        QCOMPARE(s.player->requests, QStringList{word});
+    }
+};
+RASKRASKA_TEST(TestWindowTools)
+#include "test_window_tools.moc"
