@@ -4,7 +4,11 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QSaveFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace library {
 
@@ -30,12 +34,27 @@ QByteArray BmpFile::encode(const QImage& image) {
 
 void BmpFile::save(const QImage& image, const QString& path) {
     const QByteArray bytes = encode(image);
-    QSaveFile file(path);
-    const bool ok =
-        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-    if (!ok)
+    // A fresh file of our own in the target's folder (created exclusively, so nothing placed
+    // there beforehand is written through), renamed over the target's name: rename() replaces
+    // a symbolic link itself, where QSaveFile would follow it and write to its target.
+    QTemporaryFile file(QDir(QFileInfo(path).absolutePath()).filePath(".raskraska-XXXXXX.tmp"));
+    bool ok = file.open() && file.write(bytes) == bytes.size() && file.flush() &&
+              ::fsync(file.handle()) == 0;
+    ok = ok && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QString reason = file.errorString();
+    file.close();
+    ok = ok && file.error() == QFileDevice::NoError;
+    if (ok && std::rename(QFile::encodeName(file.fileName()).constData(),
+                          QFile::encodeName(path).constData()) != 0) {
+        reason = qt_error_string(errno);
+        ok = false;
+    }
+    if (ok)
+        file.setAutoRemove(false); // it is the target now
+    if (!ok)                       // the temporary file goes with `file`
         throw core::Error(QStringLiteral("Не удалось сохранить картинку в файл %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+                              .arg(QDir::toNativeSeparators(path), reason));
 }
 
 } // namespace library
