@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QScreen>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -142,9 +143,16 @@ void TForm1::menu_openClick() {
         return;
     // A picture that cannot be read or written ends the command quietly.
     try {
-        const QString name = library::OwnPicture::import(chosen, AppState.folders.myPages);
-        const int index = m_catalogue.addOwnPicture(name);
-        addTreeItem(index);
+        // Stored no larger than the largest drawing area this screen allows.
+        const QSize screenSize = screen() ? screen()->size() : QSize();
+        const QString name =
+            library::OwnPicture::import(chosen, AppState.folders.myPages, screenSize);
+        // The same picture opened again rewrites its file and reuses its node.
+        int index = m_catalogue.ownPictureNode(name);
+        if (index < 0) {
+            index = m_catalogue.addOwnPicture(name);
+            addTreeItem(index);
+        }
         TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
         AppState.CurrentPageIndex = index;
         setPageName(index, name);

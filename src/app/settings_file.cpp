@@ -3,6 +3,7 @@
 #include "core/cp1251.h"
 #include "core/error.h"
 #include "core/file_replacer.h"
+#include "core/regular_file.h"
 
 #include <QHash>
 
@@ -57,12 +58,12 @@ bool readBool(const QHash<QString, QString>& keys, const QString& key, bool fall
 SettingsReadResult SettingsFile::read() const {
     SettingsReadResult result;
     // A missing or unreadable file (or something that is not a file) reads as all defaults.
-    const std::optional<QByteArray> bytes = core::readRegularFile(m_path, MaxBytes);
-    if (!bytes)
+    const core::FileBytes file = core::readRegularFile(m_path, MaxBytes);
+    if (file.status != core::FileBytes::Ok)
         return result;
     QHash<QString, QString> keys;
     try {
-        keys = parseSection(core::fromCp1251(*bytes));
+        keys = parseSection(core::fromCp1251(file.bytes));
     } catch (const core::Error&) {
         result.failed = true;
         result.settings = Settings{true, false, false, false};

@@ -4,11 +4,15 @@
 #include "canvas/palette16.h"
 #include "canvas/raster_buffer.h"
 #include "core/error.h"
+#include "core/regular_file.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QSysInfo>
 #include <cstring>
+#include <turbojpeg.h>
 #include <vector>
 
 namespace canvas {
@@ -30,28 +34,26 @@ QString fileName(const QString& path) {
     return QFileInfo(path).fileName();
 }
 
-[[noreturn]] void refuse(const QString& text) {
-    throw core::Error(text);
+[[noreturn]] void refuseDamaged(const QString& path) {
+    throw core::Error(
+        QStringLiteral("Картинку «%1» не удалось прочитать: файл повреждён или это не "
+                       "картинка.")
+            .arg(fileName(path)));
 }
 
-// The coarsest JPEG decoder scale (1, 2, 4 or 8) that still gives at least the pixels the fit
-// samples, then coarser still if the decoded picture would not fit in memory; 0 when even 1/8
-// is too large.
-int jpegScale(QSize full, QSize needed) {
-    auto scaled = [&](int d) {
-        return QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d);
-    };
-    auto fits = [&](int d) {
-        const QSize s = scaled(d);
-        return qint64(s.width()) * s.height() * 4 <= PageLoader::MaxDecodedBytes;
-    };
-    int d = 1;
-    while (d < 8 && scaled(d * 2).width() >= needed.width() &&
-           scaled(d * 2).height() >= needed.height())
-        d *= 2;
-    while (d <= 8 && !fits(d))
-        d *= 2;
-    return d <= 8 ? d : 0;
+[[noreturn]] void refuseTooLarge(const QString& path, QSize size = {}) {
+    if (!size.isValid())
+        throw core::Error(QStringLiteral("Картинка «%1» слишком большая, её открыть нельзя.")
+                              .arg(fileName(path)));
+    throw core::Error(
+        QStringLiteral("Картинка «%1» слишком большая (%2 × %3 точек), её открыть нельзя.")
+            .arg(fileName(path))
+            .arg(size.width())
+            .arg(size.height()));
+}
+
+bool fitsMemory(QSize size) {
+    return qint64(size.width()) * size.height() * 4 <= PageLoader::MaxDecodedBytes;
 }
 
 QImage onWhite(QImage image) {
@@ -71,54 +73,127 @@ QImage whitePage(QSize area) {
     return page;
 }
 
-} // namespace
-
-QImage PageLoader::load(const QString& path, QSize area) {
-    if (area.isEmpty())
-        return {};
-    // No file, no picture: a white source stretched onto a white page is a white page.
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return whitePage(area);
-
-    const QByteArray format = decoderFor(path);
-    if (format.isEmpty())
-        refuse(
-            QStringLiteral("Картинку «%1» открыть нельзя: подходят только файлы BMP, PNG и JPEG.")
-                .arg(fileName(path)));
-
-    QImageReader reader(path, format);
+// Qt's decoders: BMP, PNG, and the JPEG colour spaces libjpeg-turbo does not turn into RGB
+// (CMYK, YCCK). Only such a JPEG may be decoded reduced, at 1/2, 1/4 or 1/8.
+QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QString& path,
+                    QSize& full) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false); // the extension decides, as for every page
-    const QSize full = reader.size();
+    full = reader.size();
     if (!full.isValid() || full.isEmpty())
-        refuse(QStringLiteral("Картинку «%1» не удалось прочитать: файл повреждён или это не "
-                              "картинка.")
-                   .arg(fileName(path)));
-
-    const QRect fit = fitRect(area, full);
+        refuseDamaged(path);
     QSize decode = full;
-    const int scale = format == "jpeg" ? jpegScale(full, fit.size()) : 1;
-    const bool fitsMemory =
-        scale > 0 && (scale > 1 || qint64(full.width()) * full.height() * 4 <= MaxDecodedBytes);
-    if (!fitsMemory)
-        refuse(QStringLiteral("Картинка «%1» слишком большая (%2 × %3 точек), её открыть нельзя.")
-                   .arg(fileName(path))
-                   .arg(full.width())
-                   .arg(full.height()));
-    if (scale > 1) {
-        decode = QSize((full.width() + scale - 1) / scale, (full.height() + scale - 1) / scale);
+    if (!fitsMemory(full)) {
+        int d = 2;
+        while (d <= 8 &&
+               !fitsMemory(QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d)))
+            d *= 2;
+        if (format != "jpeg" || d > 8)
+            refuseTooLarge(path, full);
+        decode = QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d);
         reader.setScaledSize(decode);
     }
-
     // Decoders fill an image of the right size and format in place, so it can come from our
     // allocator; any other image they replace.
     QImage decoded = allocateImage(decode, reader.imageFormat() == QImage::Format_Invalid
                                                ? QImage::Format_RGB32
                                                : reader.imageFormat());
     if (!reader.read(&decoded) || decoded.isNull())
-        refuse(QStringLiteral("Картинку «%1» не удалось прочитать: файл повреждён или это не "
-                              "картинка.")
-                   .arg(fileName(path)));
-    return compose(onWhite(decoded), full, area);
+        refuseDamaged(path);
+    return onWhite(decoded);
+}
+
+struct Decompressor {
+    tjhandle handle = tjInitDecompress();
+    ~Decompressor() {
+        if (handle)
+            tjDestroy(handle);
+    }
+};
+
+// The largest decoder scale not above 1 whose picture fits the memory limit; 0/0 when even the
+// smallest does not.
+tjscalingfactor jpegScale(QSize full) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    tjscalingfactor best{0, 0};
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom || (best.num && f.num * best.denom <= best.num * f.denom))
+            continue;
+        if (fitsMemory(QSize(TJSCALED(full.width(), f), TJSCALED(full.height(), f))))
+            best = f;
+    }
+    return best;
+}
+
+// libjpeg-turbo's own API writes straight into the page allocator's RGB32 buffer, about twice
+// as fast as Qt's reader, and at full size unless the memory limit forces a reduction.
+QImage decodeJpeg(const QByteArray& bytes, const QString& path, QSize& full) {
+    Decompressor jpeg;
+    if (!jpeg.handle)
+        refuseDamaged(path);
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const auto size = static_cast<unsigned long>(bytes.size());
+    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
+    const bool header = tjDecompressHeader3(jpeg.handle, data, size, &width, &height, &subsampling,
+                                            &colourSpace) == 0;
+    if (!header || width <= 0 || height <= 0)
+        refuseDamaged(path);
+    full = QSize(width, height);
+    if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
+        return decodeWithQt(bytes, "jpeg", path, full);
+
+    const tjscalingfactor scale = jpegScale(full);
+    if (scale.num == 0)
+        refuseTooLarge(path, full);
+    const QSize decode(TJSCALED(width, scale), TJSCALED(height, scale));
+    QImage decoded = allocateImage(decode);
+    if (decoded.isNull())
+        refuseTooLarge(path, full);
+    // Format_RGB32 is 0xffRRGGBB in native order. The BGRA/ARGB layouts are BGRX/XRGB with the
+    // fourth byte set to 0xff (in the X layouts it is left undefined).
+    const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRA : TJPF_ARGB;
+    // A warning (a file cut short, stray bytes after the picture) still gives a whole picture,
+    // as Qt's reader gives it; only an error refuses. LIMITSCANS stops a progressive file of
+    // endless scans.
+    if (tjDecompress2(jpeg.handle, data, size, decoded.bits(), decode.width(),
+                      int(decoded.bytesPerLine()), decode.height(), pixelFormat,
+                      TJFLAG_LIMITSCANS) != 0 &&
+        tjGetErrorCode(jpeg.handle) != TJERR_WARNING)
+        refuseDamaged(path);
+    return decoded;
+}
+
+} // namespace
+
+QImage PageLoader::load(const QString& path, QSize area) {
+    if (area.isEmpty())
+        return {};
+    // No file, no picture: a white source stretched onto a white page is a white page.
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.exists() || info.isDir())
+        return whitePage(area);
+
+    const QByteArray format = decoderFor(path);
+    if (format.isEmpty())
+        throw core::Error(
+            QStringLiteral("Картинку «%1» открыть нельзя: подходят только файлы BMP, PNG и JPEG.")
+                .arg(fileName(path)));
+
+    const core::FileBytes file = core::readRegularFile(path, MaxFileBytes);
+    if (file.status == core::FileBytes::TooLarge)
+        refuseTooLarge(path);
+    if (file.status != core::FileBytes::Ok)
+        refuseDamaged(path);
+
+    QSize full;
+    const QImage decoded = format == "jpeg" ? decodeJpeg(file.bytes, path, full)
+                                            : decodeWithQt(file.bytes, format, path, full);
+    return compose(decoded, full, area);
 }
 
 QImage PageLoader::compose(const QImage& sourceImage, QSize fullSize, QSize area) {

@@ -10,13 +10,19 @@ namespace canvas {
 
 class PageLoader {
 public:
-    // Decoded images may take this many bytes at most (Qt's own default limit); larger JPEG
-    // files are decoded at 1/2, 1/4 or 1/8 scale, others are refused.
+    // Decoded images may take this many bytes at most (Qt's own default limit). A JPEG picture
+    // past it is decoded at the least reduction that fits (7/8, 3/4, ... 1/8); others are
+    // refused. Below it every picture is decoded at full size: the decoder's scaling smooths,
+    // and grey pixels on a black outline would let a fill through.
     static constexpr qint64 MaxDecodedBytes = 128LL * 1024 * 1024;
 
+    // Picture files larger than this are refused unread.
+    static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+
     // A missing file or an empty path gives a blank white page. A file with another extension
-    // than .bmp .png .jpg .jpeg, a damaged file or a picture too large to decode throws
-    // core::Error with a Russian text. The result is Format_RGB32 of size `area`.
+    // than .bmp .png .jpg .jpeg, a damaged file, something that is not a regular file or a
+    // picture too large to decode throws core::Error with a Russian text. The result is
+    // Format_RGB32 of size `area`.
     static QImage load(const QString& path, QSize area);
 
     // The stretch and reduction alone: `source` (any format, already on white) covers a picture

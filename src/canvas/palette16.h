@@ -33,7 +33,7 @@ public:
 private:
     static constexpr int CacheBits = 12;
     std::array<quint32, 1 << CacheBits> m_keys;
-    std::array<QRgb, 1 << CacheBits> m_values;
+    std::array<QRgb, 1 << CacheBits> m_values{}; // read only behind a matching key
 };
 
 } // namespace canvas

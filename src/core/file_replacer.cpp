@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace core {
 
@@ -52,7 +53,9 @@ bool FileReplacer::open() {
 bool FileReplacer::commit() {
     if (!m_temp.isOpen())
         return false;
+    // On the disk before the rename: a crash right after it must not leave an empty file.
     const bool written = m_temp.flush() && m_temp.error() == QFileDevice::NoError &&
+                         ::fsync(m_temp.handle()) == 0 &&
                          m_temp.setPermissions(defaultPermissions());
     const QString temp = m_temp.fileName();
     m_temp.close();
@@ -74,20 +77,6 @@ bool FileReplacer::write(const QString& path, const QByteArray& bytes, QString* 
     if (!ok && error)
         *error = file.errorString();
     return ok;
-}
-
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes) {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > maxBytes)
-        return std::nullopt;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    // The size may have changed since it was looked at: never read more than the cap.
-    QByteArray bytes = file.read(maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > maxBytes)
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace core

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QTemporaryFile>
-#include <optional>
 
 namespace core {
 
@@ -30,9 +29,5 @@ private:
     QTemporaryFile m_temp;
     QString m_error;
 };
-
-// The content of a regular file of at most maxBytes bytes; none for a missing file, a folder,
-// a device, a larger file or a read error. Links are followed (the file they name is checked).
-std::optional<QByteArray> readRegularFile(const QString& path, qint64 maxBytes);
 
 } // namespace core

@@ -17,7 +17,9 @@ public:
     static QByteArray encode(const QImage& image);
 
     // Writes the image as a BMP file at path through a temporary file in the same folder that is
-    // renamed over path only when complete. Throws core::Error with a Russian text.
+    // flushed, synced and renamed over path only when complete; a symbolic link at path is
+    // replaced, never written through. A failure leaves no file behind and throws core::Error
+    // with a Russian text.
     static void save(const QImage& image, const QString& path);
 };
 

@@ -44,6 +44,15 @@ int Catalogue::addOwnPicture(const QString& fileName) {
     return addPage(m_ownPages, fileName);
 }
 
+int Catalogue::ownPictureNode(const QString& fileName) const {
+    if (m_ownPages < 0)
+        return -1;
+    for (int i = m_ownPages + 1; i < size(); ++i)
+        if (node(i).parent == m_ownPages && node(i).caption == fileName)
+            return i;
+    return -1;
+}
+
 bool Catalogue::isOwnPictureName(const QString& fileName) {
     static const QString extensions[] = {QStringLiteral(".png"), QStringLiteral(".jpg"),
                                          QStringLiteral(".jpeg"), QStringLiteral(".bmp")};

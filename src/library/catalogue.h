@@ -38,6 +38,10 @@ public:
     // Adds an own picture as the last child of the own-pictures node; returns its index.
     int addOwnPicture(const QString& fileName);
 
+    // The node of an own picture of that file name (its caption, compared exactly, as the file
+    // system does), or -1: opening the same picture again reuses it.
+    int ownPictureNode(const QString& fileName) const;
+
     // Adds the entries of folder whose extension is exactly ".png", ".jpg", ".jpeg" or ".bmp"
     // (case included), sorted by name.
     void addOwnPictures(const QString& folder);

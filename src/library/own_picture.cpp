@@ -1,14 +1,32 @@
 #include "library/own_picture.h"
 
+#include "canvas/page_loader.h"
 #include "core/error.h"
+#include "core/regular_file.h"
 #include "library/bmp_file.h"
+#include "library/page_encoder.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 
 namespace library {
+
+namespace {
+
+bool fitsMemory(QSize size) {
+    return qint64(size.width()) * size.height() * 4 <= canvas::PageLoader::MaxDecodedBytes;
+}
+
+// `size` scaled down to fit inside `box`, proportions kept; unchanged when it already fits.
+QSize fittedInside(QSize size, QSize box) {
+    if (box.isEmpty() || (size.width() <= box.width() && size.height() <= box.height()))
+        return size;
+    return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+} // namespace
 
 QString OwnPicture::bmpName(const QString& sourcePath) {
     const QString name = QFileInfo(sourcePath).fileName();
@@ -16,22 +34,46 @@ QString OwnPicture::bmpName(const QString& sourcePath) {
     return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
 }
 
-QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder) {
-    QImageReader reader(sourcePath);
+QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize) {
+    const QString shown = QDir::toNativeSeparators(sourcePath);
+    const core::FileBytes file = core::readRegularFile(sourcePath, MaxFileBytes);
+    if (file.status == core::FileBytes::TooLarge)
+        throw core::Error(
+            QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown));
+    if (file.status != core::FileBytes::Ok)
+        throw core::Error(QStringLiteral("Не удалось открыть картинку %1: это не файл или его "
+                                         "нельзя прочитать")
+                              .arg(shown));
+
+    QBuffer buffer;
+    buffer.setData(file.bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && (size.width() > MaxSide || size.height() > MaxSide))
-        reader.setScaledSize(size.scaled(MaxSide, MaxSide, Qt::KeepAspectRatio));
-    const QImage picture = reader.read();
+    // A photo too large to decode whole is decoded scaled (JPEG scales in the decoder) to the
+    // larger side of the box, which covers the box in either orientation.
+    const QSize stored = reader.size();
+    if (stored.isValid() && !fitsMemory(stored)) {
+        const int side = maxSize.isEmpty() ? 4096 : qMax(maxSize.width(), maxSize.height());
+        const QSize decode = fittedInside(stored, QSize(side, side));
+        if (!fitsMemory(decode))
+            throw core::Error(
+                QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown));
+        reader.setScaledSize(decode);
+    }
+    QImage picture = reader.read();
     if (picture.isNull())
-        throw core::Error(QStringLiteral("Не удалось открыть картинку %1: %2")
-                              .arg(QDir::toNativeSeparators(sourcePath), reader.errorString()));
+        throw core::Error(
+            QStringLiteral("Не удалось открыть картинку %1: %2").arg(shown, reader.errorString()));
 
-    // Transparent parts become white, as on paper.
-    QImage page(picture.size(), QImage::Format_RGB888);
-    page.fill(Qt::white);
-    QPainter(&page).drawImage(0, 0, picture);
+    // A smooth reduction keeps thin lines as darker pixels, which the line rule then makes
+    // black; sampling would drop them.
+    const QSize target = fittedInside(picture.size(), maxSize);
+    if (target != picture.size())
+        picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage page =
+        PageEncoder::prepare(picture).convertToFormat(QImage::Format_RGB888); // 24-bit BMP
 
     const QString name = bmpName(sourcePath);
     BmpFile::save(page, QDir(myPagesFolder).filePath(name));

@@ -1,23 +1,27 @@
 #pragma once
 // A picture the user opens becomes an own page: a BMP file in the own-pictures folder.
+#include <QSize>
 #include <QString>
 
 namespace library {
 
 class OwnPicture {
 public:
-    // Pictures larger than this on either side are decoded scaled down to fit: a photo of tens of
-    // megapixels would otherwise be refused by the decoder or eat the memory.
-    static constexpr int MaxSide = 4096;
+    // Picture files larger than this are refused unread.
+    static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 
     // The own-page name of a picture file: its name without folder, the last extension replaced
     // by ".bmp" (added when there is none).
     static QString bmpName(const QString& sourcePath);
 
-    // Decodes the picture at sourcePath (PNG, JPEG or BMP, told by content, so any case of
-    // extension) and writes it as myPagesFolder + bmpName(sourcePath), through a temporary file
-    // renamed over an older file of that name. Returns the name. Throws core::Error.
-    static QString import(const QString& sourcePath, const QString& myPagesFolder);
+    // Reads the picture at sourcePath (a regular file of at most MaxFileBytes; PNG, JPEG or BMP,
+    // told by content, so any case of extension), scales it down smoothly to fit inside
+    // maxSize keeping its proportions (never up; the caller passes the screen's size, the
+    // largest drawing area there can be; an empty maxSize keeps the picture's size), lays it
+    // on white, makes its dark line pixels pure black (PageEncoder::prepare) and writes it as
+    // a 24-bit BMP to myPagesFolder + bmpName(sourcePath), through a temporary file renamed
+    // over an older file of that name. Returns the name. Throws core::Error.
+    static QString import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize);
 };
 
 } // namespace library

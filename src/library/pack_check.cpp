@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "library/pack_reader.h"
+#include "library/page_encoder.h"
 #include "library/page_name.h"
 
 #include <QBuffer>
@@ -41,8 +42,22 @@ PackCheckReport PackCheck::check(const QString& packPath) {
         if (seen.contains(record.name))
             problem(QStringLiteral("имя повторяется: откроется страница первой записи"));
         seen.insert(record.name);
-        if (!record.truncated && QImage::fromData(data, "BMP").isNull())
+        if (record.truncated)
+            continue;
+        const QImage picture = QImage::fromData(data, "BMP");
+        if (picture.isNull()) {
             problem(QStringLiteral("данные не являются картинкой BMP"));
+            continue;
+        }
+        // Dark outline pixels that the page loader maps to a colour other than black (grey
+        // pencil lines, say) do not stop a fill.
+        const qint64 leaky =
+            PageEncoder::leakyLinePixels(picture.convertToFormat(QImage::Format_RGB32));
+        if (leaky > 0)
+            report.warnings.append(
+                {number, record.name,
+                 QStringLiteral("контур не чисто чёрный: %1 тёмных точек не остановят заливку")
+                     .arg(leaky)});
     }
     return report;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Looks a pack over record by record and tells what the program would stumble on: records cut
 // short, names that would be refused as file names, names the catalogue cannot open, pages that
-// are not pictures, names stored twice.
+// are not pictures, names stored twice. Warnings tell what would work but badly: outlines
+// that are not pure black, through which a fill runs out.
 #include <QList>
 #include <QString>
 
@@ -16,6 +17,7 @@ struct PackProblem {
 struct PackCheckReport {
     int records = 0;
     QList<PackProblem> problems;
+    QList<PackProblem> warnings;
 };
 
 class PackCheck {

@@ -1,5 +1,6 @@
 #include "library/page_encoder.h"
 
+#include "canvas/palette16.h"
 #include "library/bmp_file.h"
 
 #include <QPainter>
@@ -15,14 +16,25 @@ QImage PageEncoder::prepare(const QImage& picture, int blackThreshold) {
     }
     for (int y = 0; y < page.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
-        for (int x = 0; x < page.width(); ++x) {
-            const QRgb c = line[x];
-            if (qRed(c) <= blackThreshold && qGreen(c) <= blackThreshold &&
-                qBlue(c) <= blackThreshold)
+        for (int x = 0; x < page.width(); ++x)
+            if (isLinePixel(line[x], blackThreshold))
                 line[x] = qRgb(0, 0, 0);
-        }
     }
     return page;
+}
+
+qint64 PageEncoder::leakyLinePixels(const QImage& rgb32, int blackThreshold) {
+    const QRgb black = qRgb(0, 0, 0);
+    canvas::PaletteMapper palette;
+    qint64 leaky = 0;
+    for (int y = 0; y < rgb32.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
+        for (int x = 0; x < rgb32.width(); ++x) {
+            const QRgb c = line[x] | 0xFF000000u;
+            leaky += c != black && isLinePixel(c, blackThreshold) && palette.map(c) != black;
+        }
+    }
+    return leaky;
 }
 
 bool PageEncoder::isBlackAndWhite(const QImage& rgb32) {

@@ -14,11 +14,13 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDir>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTest>
@@ -237,17 +239,24 @@ private slots:
         Started s;
         QTemporaryDir elsewhere;
         const QString photo = elsewhere.filePath("фото.jpg");
-        QImage picture(300, 200, QImage::Format_RGB32);
+        QImage picture(3000, 2000, QImage::Format_RGB32); // larger than the screen
         picture.fill(Qt::white);
         QVERIFY(picture.save(photo, "JPG"));
         s.form->chooseOwnPicture = [&] { return photo; };
         s.form->findChild<QAction*>("menu_open")->trigger();
-        s.form->findChild<QAction*>("menu_open")->trigger();
         const library::Catalogue& cat = s.form->catalogue();
+        const int nodes = cat.size();
+        // Opened again, the picture is rewritten and keeps its one node.
+        s.form->AppState.CurrentPageIndex = 0;
+        s.form->findChild<QAction*>("menu_open")->trigger();
+        QCOMPARE(cat.size(), nodes);
         QCOMPARE(cat.node(cat.size() - 1).caption, QString("фото.bmp"));
-        QCOMPARE(cat.node(cat.size() - 2).caption, QString("фото.bmp"));
+        QVERIFY(cat.node(cat.size() - 2).caption != QString("фото.bmp"));
         QCOMPARE(s.form->AppState.CurrentPageIndex, cat.size() - 1);
-        QVERIFY(QFile::exists(s.dir.filePath("Мои раскраски/фото.bmp")));
+        const QSize stored = QImageReader(s.dir.filePath("Мои раскраски/фото.bmp")).size();
+        const QSize screen = s.form->screen()->size();
+        QVERIFY(stored.width() == screen.width() || stored.height() == screen.height());
+        QVERIFY(stored.width() <= screen.width() && stored.height() <= screen.height());
         QVERIFY(s.item(cat.size() - 1)->isSelected());
 
         QString proposed;

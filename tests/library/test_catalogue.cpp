@@ -1,4 +1,5 @@
 #include "core/random_source.h"
+#include "core/vocabulary.h"
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
 #include "library/random_page.h"
@@ -36,6 +37,7 @@ private slots:
     void own_picture_names_data();
     void own_picture_names();
     void page_files();
+    void own_picture_node();
     void random_page_data();
     void random_page();
     void leave_data();
@@ -71,6 +73,20 @@ void TestCatalogue::page_files() {
         files << c.pageFile(i, my, unpack);
     QCOMPARE(unsafe, 5);
     QCOMPARE(files, expected);
+}
+
+// Opening a picture again finds its node: only a child of "Мои раскраски", by exact caption.
+void TestCatalogue::own_picture_node() {
+    library::Catalogue c = make({2}, 2); // pack 0, pages 1-2, own node 3, own0.png 4, own1.png 5
+    c.addPage(0, "кот.bmp");             // 6: a pack page of that name comes later
+    const int own = c.addOwnPicture("кот.bmp");
+    QCOMPARE(own, 7);
+    QCOMPARE(c.ownPictureNode("own1.png"), 5);
+    QCOMPARE(c.ownPictureNode("кот.bmp"), 7);
+    QCOMPARE(c.ownPictureNode("page0_0"), -1); // a pack page
+    QCOMPARE(c.ownPictureNode("OWN1.png"), -1);
+    QCOMPARE(c.ownPictureNode(core::OwnPagesCaption), -1);
+    QCOMPARE(make({2}, 0, false).ownPictureNode("own0.png"), -1);
 }
 
 void TestCatalogue::random_page_data() {

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,6 +34,19 @@ QImage bands(int colours, int width = 300, int height = 4) {
     return image;
 }
 
+// A screen of 1920 x 1080 device-independent pixels, the largest drawing area there.
+const QSize Screen(1920, 1080);
+
+int pixelsOf(const QImage& rgb32, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < rgb32.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
+        for (int x = 0; x < rgb32.width(); ++x)
+            n += line[x] == colour;
+    }
+    return n;
+}
+
 } // namespace
 
 class TestOwnPictures : public QObject {
@@ -45,6 +59,11 @@ private slots:
     void save_is_8bpp();
     void pack_pages_data();
     void pack_pages();
+    void line_pixels_data();
+    void line_pixels();
+    void import_fits_the_screen_data();
+    void import_fits_the_screen();
+    void import_writes_safely();
 };
 
 void TestOwnPictures::save_name_data() {
@@ -87,7 +106,7 @@ void TestOwnPictures::open_own_picture() {
     for (const auto& s : sources) {
         const QString source = dir.filePath(s.file);
         QVERIFY(photo.save(source, s.format));
-        const QString name = library::OwnPicture::import(source, my);
+        const QString name = library::OwnPicture::import(source, my, Screen);
         QCOMPARE(name, QString(s.name));
         const QByteArray first = fixture::read(QDir(my).filePath(name));
         QVERIFY(bmpBitsPerPixel(first) > 0);
@@ -96,14 +115,14 @@ void TestOwnPictures::open_own_picture() {
         if (QString(s.format) != "JPEG")
             QCOMPARE(written.convertToFormat(QImage::Format_RGB32), photo);
         // The same picture again gives the same file, rewritten in place.
-        QCOMPARE(library::OwnPicture::import(source, my), name);
+        QCOMPARE(library::OwnPicture::import(source, my, Screen), name);
         QCOMPARE(fixture::read(QDir(my).filePath(name)), first);
     }
     QCOMPARE(QDir(my).entryList(QDir::Files).size(), 4); // no temporary files left behind
 
     fixture::write(dir.filePath("сломано.png"), "not a picture");
     QVERIFY_THROWS_EXCEPTION(core::Error,
-                             library::OwnPicture::import(dir.filePath("сломано.png"), my));
+                             library::OwnPicture::import(dir.filePath("сломано.png"), my, Screen));
     QVERIFY(!QFile::exists(QDir(my).filePath("сломано.bmp")));
 }
 
@@ -157,9 +176,9 @@ void TestOwnPictures::pack_pages_data() {
 
     QImage coloured = outline.copy();
     reinterpret_cast<QRgb*>(coloured.scanLine(2))[2] = qRgb(200, 0, 0);
-    reinterpret_cast<QRgb*>(coloured.scanLine(2))[3] = qRgb(90, 90, 90); // above the threshold
+    reinterpret_cast<QRgb*>(coloured.scanLine(2))[3] = qRgb(130, 130, 130); // above the threshold
     QTest::newRow("colour page") << coloured << 8
-                                 << QList<QRgb>{qRgb(0, 0, 0), qRgb(90, 90, 90), qRgb(200, 0, 0),
+                                 << QList<QRgb>{qRgb(0, 0, 0), qRgb(130, 130, 130), qRgb(200, 0, 0),
                                                 qRgb(255, 255, 255)};
 }
 
@@ -176,6 +195,120 @@ void TestOwnPictures::pack_pages() {
         for (int x = 0; x < page.width(); ++x)
             found.insert(reinterpret_cast<const QRgb*>(page.constScanLine(y))[x]);
     QCOMPARE(found, QSet<QRgb>(colours.begin(), colours.end()));
+}
+
+// The one rule that makes line pixels pure black, for packs and own pictures alike: neutral
+// greys up to the threshold (pencil lines), any colour only up to min(threshold, 80).
+void TestOwnPictures::line_pixels_data() {
+    QTest::addColumn<QRgb>("colour");
+    QTest::addColumn<int>("threshold");
+    QTest::addColumn<bool>("black");
+    const int d = library::PageEncoder::DefaultBlackThreshold;
+    QTest::newRow("#707070 pencil grey") << qRgb(0x70, 0x70, 0x70) << d << true;
+    QTest::newRow("grey 120, at the threshold") << qRgb(120, 120, 120) << d << true;
+    QTest::newRow("grey 121") << qRgb(121, 121, 121) << d << false;
+    QTest::newRow("#808080, the palette's gray") << qRgb(128, 128, 128) << d << false;
+    QTest::newRow("warm grey, 40 apart") << qRgb(115, 100, 75) << d << true;
+    QTest::newRow("brownish, 41 apart") << qRgb(116, 100, 75) << d << false;
+    QTest::newRow("dark red 80,0,0") << qRgb(80, 0, 0) << d << true;
+    QTest::newRow("dark red 81,0,0") << qRgb(81, 0, 0) << d << false;
+    QTest::newRow("navy") << qRgb(0, 0, 128) << d << false;
+    QTest::newRow("dark green") << qRgb(0, 100, 0) << d << false;
+    QTest::newRow("--black 40: grey 40") << qRgb(40, 40, 40) << 40 << true;
+    QTest::newRow("--black 40: grey 41") << qRgb(41, 41, 41) << 40 << false;
+    QTest::newRow("--black 40: dark red 41") << qRgb(41, 0, 0) << 40 << false;
+    QTest::newRow("--black 200: grey 200") << qRgb(200, 200, 200) << 200 << true;
+    QTest::newRow("--black 200: red 150") << qRgb(150, 0, 0) << 200 << false;
+}
+
+void TestOwnPictures::line_pixels() {
+    QFETCH(QRgb, colour);
+    QFETCH(int, threshold);
+    QFETCH(bool, black);
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(colour);
+    const QImage page = library::PageEncoder::prepare(picture, threshold);
+    QCOMPARE(pixelsOf(page, black ? qRgb(0, 0, 0) : colour), 6);
+}
+
+// Own pictures are stored no larger than the screen, proportions kept, never enlarged, as
+// 24-bit BMP files; the smooth reduction keeps lines, and grey pencil lines come out black.
+void TestOwnPictures::import_fits_the_screen_data() {
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QSize>("stored");
+    QTest::newRow("4000 x 3000 photo") << QSize(4000, 3000) << Screen << QSize(1440, 1080);
+    QTest::newRow("portrait 3000 x 4000") << QSize(3000, 4000) << Screen << QSize(810, 1080);
+    QTest::newRow("wide 4000 x 200") << QSize(4000, 200) << Screen << QSize(1920, 96);
+    QTest::newRow("small stays small") << QSize(300, 200) << Screen << QSize(300, 200);
+    QTest::newRow("exactly the screen") << Screen << Screen << Screen;
+    QTest::newRow("no screen size") << QSize(2500, 1500) << QSize() << QSize(2500, 1500);
+}
+
+void TestOwnPictures::import_fits_the_screen() {
+    QFETCH(QSize, picture);
+    QFETCH(QSize, screen);
+    QFETCH(QSize, stored);
+    // White, with a black and a #707070 band, each a twentieth of the height, across the middle.
+    QImage drawing(picture, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    const int band = qMax(4, picture.height() / 20);
+    for (int y = picture.height() / 4; y < picture.height() / 4 + band; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(drawing.scanLine(y)), picture.width(), qRgb(0, 0, 0));
+    for (int y = picture.height() / 2; y < picture.height() / 2 + band; ++y)
+        std::fill_n(reinterpret_cast<QRgb*>(drawing.scanLine(y)), picture.width(),
+                    qRgb(0x70, 0x70, 0x70));
+    QTemporaryDir dir;
+    const QString source = dir.filePath("рисунок.png");
+    QVERIFY(drawing.save(source, "PNG"));
+
+    const QString name = library::OwnPicture::import(source, dir.path(), screen);
+    const QByteArray file = fixture::read(dir.filePath(name));
+    QCOMPARE(bmpBitsPerPixel(file), 24);
+    const QImage page = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(page.size(), stored);
+    // The middle of each band, in the stored picture.
+    auto storedRow = [&](int row) { return row * stored.height() / picture.height(); };
+    const int x = stored.width() / 2;
+    QCOMPARE(page.pixel(x, storedRow(picture.height() / 4 + band / 2)), qRgb(0, 0, 0));
+    QCOMPARE(page.pixel(x, storedRow(picture.height() / 2 + band / 2)), qRgb(0, 0, 0)); // grey
+    QCOMPARE(page.pixel(x, stored.height() * 3 / 4), qRgb(255, 255, 255));
+}
+
+// Reading takes only a regular file; writing goes through a temporary file renamed into place,
+// so a symbolic link in the folder is replaced and not written through, and a write that
+// fails leaves nothing behind.
+void TestOwnPictures::import_writes_safely() {
+    QTemporaryDir dir;
+    const QString my = dir.filePath("Мои раскраски");
+    QVERIFY(QDir().mkpath(my));
+    const QString source = dir.filePath("фото.png");
+    QVERIFY(bands(3, 40, 30).save(source, "PNG"));
+
+    const QString outside = dir.filePath("чужой.bmp");
+    fixture::write(outside, "keep me");
+    QVERIFY(QFile::link(outside, QDir(my).filePath("фото.bmp")));
+    QCOMPARE(library::OwnPicture::import(source, my, Screen), QString("фото.bmp"));
+    QCOMPARE(fixture::read(outside), QByteArray("keep me"));
+    QVERIFY(!QFileInfo(QDir(my).filePath("фото.bmp")).isSymLink());
+    QCOMPARE(QImage(QDir(my).filePath("фото.bmp")).size(), QSize(40, 30));
+
+    // A folder in the way: the rename fails, the temporary file goes.
+    QVERIFY(QDir().mkpath(QDir(my).filePath("кот.bmp")));
+    const QString cat = dir.filePath("кот.png");
+    QVERIFY(bands(3, 40, 30).save(cat, "PNG"));
+    QVERIFY_THROWS_EXCEPTION(core::Error, library::OwnPicture::import(cat, my, Screen));
+    const QStringList left =
+        QDir(my).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(left, (QStringList{"кот.bmp", "фото.bmp"}));
+
+    // Not regular files: refused at once, nothing written.
+    const QString pipe = dir.filePath("труба.png");
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QVERIFY_THROWS_EXCEPTION(core::Error, library::OwnPicture::import(pipe, my, Screen));
+    QVERIFY_THROWS_EXCEPTION(core::Error,
+                             library::OwnPicture::import(QDir(my).filePath("кот.bmp"), my, Screen));
+    QVERIFY(!QFile::exists(QDir(my).filePath("труба.bmp")));
 }
 
 RASKRASKA_TEST(TestOwnPictures)

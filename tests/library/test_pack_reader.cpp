@@ -1,10 +1,13 @@
 #include "core/error.h"
+#include "library/pack_check.h"
 #include "library/pack_reader.h"
 #include "library/pack_writer.h"
+#include "library/page_encoder.h"
 #include "pack_fixture.h"
 #include "test_registry.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +23,7 @@ private slots:
     void reads();
     void writer_round_trip();
     void writer_refuses_names();
+    void verify_warns_about_outlines();
 };
 
 void TestPackReader::reads_data() {
@@ -108,6 +112,42 @@ void TestPackReader::writer_refuses_names() {
             core::Error, library::PackWriter::writeFile(path, {{"ok.bmp", "x"}, {name, "y"}}));
         QCOMPARE(read(path), QByteArray("old pack")); // the old pack stays whole
     }
+}
+
+// verify warns (and only warns) about a page whose outline is not pure black: dark pixels the
+// page loader maps to another colour than black, where a fill runs out. Pages made by
+// PageEncoder never draw the warning; a damaged record is a problem, not a warning.
+void TestPackReader::verify_warns_about_outlines() {
+    auto page = [](QRgb outline) {
+        QImage image(20, 15, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        for (int y : {3, 11})
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)) + 2, 16, outline);
+        return image;
+    };
+    auto bmp = [](const QImage& image) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "BMP");
+        return bytes;
+    };
+    const QRgb pencil = qRgb(0x70, 0x70, 0x70);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("w.pak");
+    write(path, record("Чёрный.bmp", bmp(page(qRgb(0, 0, 0)))) +
+                    record("Почти чёрный.bmp", bmp(page(qRgb(40, 40, 40)))) + // loads as black
+                    record("Карандаш.bmp", bmp(page(pencil))) +
+                    record("Готовый.bmp", library::PageEncoder::encode(
+                                              library::PageEncoder::prepare(page(pencil)))) +
+                    record("Сломан.bmp", "not a picture"));
+    const library::PackCheckReport report = library::PackCheck::check(path);
+    QCOMPARE(report.records, 5);
+    QCOMPARE(report.warnings.size(), 1);
+    QCOMPARE(report.warnings[0].record, 3);
+    QVERIFY(report.warnings[0].text.contains("32")); // the two 16-pixel lines
+    QCOMPARE(report.problems.size(), 1);
+    QCOMPARE(report.problems[0].record, 5);
 }
 
 RASKRASKA_TEST(TestPackReader)

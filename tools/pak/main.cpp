@@ -37,11 +37,13 @@ const char* const Usage = R"(Usage:
   raskraska-pak verify PACK.pak               check a pack; exit code 1 if anything is wrong
 
 create stores each picture as the page "<name>.bmp" (the picture's file name without its
-extension). Near-black pixels become pure black, so fills stop at the outlines; a page of only
+extension). Dark line pixels become pure black, so fills stop at the outlines; a page of only
 black and white is stored at 1 bit per pixel, any other at 8 bits per pixel.
 Options of create:
-  --black N   pixels whose red, green and blue are all <= N become black (default 80)
-Exit codes: 0 success, 1 problems found or a step failed, 2 wrong usage.
+  --black N   how dark a line pixel is (default 120): a grey (red, green and blue at most 40
+              apart) with none of them above N, or any colour with none above min(N, 80)
+verify also warns about pages whose outlines are not pure black (a fill would leak).
+Exit codes: 0 success (warnings only, too), 1 problems found or a step failed, 2 wrong usage.
 )";
 
 int usage() {
@@ -180,8 +182,11 @@ int verify(const QStringList& args) {
     const library::PackCheckReport report = library::PackCheck::check(args[0]);
     for (const library::PackProblem& p : report.problems)
         out() << "record " << p.record << " \"" << p.name << "\": " << p.text << "\n";
+    for (const library::PackProblem& p : report.warnings)
+        out() << "record " << p.record << " \"" << p.name << "\": warning: " << p.text << "\n";
     out() << native(args[0]) << ": " << report.records << " pages, " << report.problems.size()
-          << " problems\n";
+          << " problems, " << report.warnings.size() << " warnings\n";
+    // A warning alone keeps exit code 0: the pack works, a page may just fill badly.
     return report.problems.isEmpty() ? 0 : ExitProblems;
 }
 
