@@ -61,6 +61,8 @@ PICTURES = {
     "black": "BLACK1.png",
     "white": "WHITE1.png",
     "multi": "MULTI.png",
+    "pen_huge": "pen_huge.png",        # the pen sizes, above the page with the brush tools
+    "pen_tiny": "pen_tiny.png",
     "tree_pack": "tree_pack.png",      # catalogue rows
     "tree_page": "tree_page.png",
     "tree_own": "tree_own.png",
@@ -84,6 +86,13 @@ LAYOUT = {
     "colour_strip": 156,
     "full_width": 1270,
     "full_height": 680,
+    # The shape buttons across the option strip (they show the shapes themselves, drawn by the
+    # program, so they have no picture to look for): the first button's left and top inside the
+    # strip, their pitch and size; left to right circle, rectangle, triangle, line, rhombus,
+    # hexagon, trapezium.
+    "option_button": (6, 4),
+    "option_pitch": 98,
+    "option_size": 90,
     # The catalogue's background, to find the tree wherever it stands.
     "tree_colour_rgb": (253, 248, 200),
 }
@@ -813,6 +822,89 @@ class Walk:
                             f"{s.page_rect()[:2]}: update LAYOUT")
             raise StepFailed(message)
 
+    # -- the drawing tools, on a clean white sheet
+
+    def clear_to_a_white_sheet(self):
+        """"Очистить" twice: the page as loaded, then a white sheet for free drawing."""
+        s = self.s
+        s.click("clear")
+        time.sleep(0.3)
+        s.click("clear")
+        s.wait_page("a white sheet", lambda p: (p == 255).all(axis=2).mean() > 0.999)
+
+    def draw_a_stroke_with_the_brush(self):
+        s = self.s
+        s.click("brush")
+        s.click("blue")
+        _, _, w, h = s.page_rect()
+        y = h // 3
+        s.drag_page([(w // 5 + i * w // 25, y) for i in range(16)])
+
+        def stroke(page):
+            row = page[y, w // 4:3 * w // 4]
+            # Blue along the whole line, and the pen's 25 pixels: white 20 pixels off it.
+            blue = ((row[:, 0] > 200) & (row[:, 2] < 60)).mean()
+            return blue > 0.99 and (page[y - 20, w // 4:3 * w // 4] == 255).all()
+        s.wait_page("a blue stroke along the drag", stroke)
+        s.save_shot(s.shot(), "brush-stroke")
+        self.memo["stroke_y"] = y
+
+    def erase_part_of_the_stroke(self):
+        s = self.s
+        s.click("eraser")
+        _, _, w, h = s.page_rect()
+        y = self.memo["stroke_y"]
+        s.drag_page([(w // 2, y), (w // 2 + 30, y)])  # squares of 50 around each event
+
+        def erased(page):
+            return ((page[y - 8:y + 8, w // 2 - 20:w // 2 + 50] == 255).all()
+                    and page[y, w // 4][0] > 200 and page[y, w // 4][2] < 60)
+        s.wait_page("a white gap in the stroke, the rest still blue", erased)
+        s.save_shot(s.shot(), "erased")
+
+    def spray_a_cloud(self):
+        s = self.s
+        s.click("spray")
+        s.click("red")
+        _, _, w, h = s.page_rect()
+        x, y = w // 2, 2 * h // 3
+        s.drag_page([(x, y)] + [(x + i, y) for i in range(1, 10)])
+        area = lambda p: p[y - 26:y + 27, x - 26:x + 36]  # noqa: E731
+
+        def cloud(page):
+            dots = ((area(page)[:, :, 2] > 200) & (area(page)[:, :, 1] < 60)).sum()
+            return dots > 150 and (page[y - 40, x - 40:x + 40] == 255).all()
+        s.wait_page("red dots around the pointer, none far off", cloud)
+        s.save_shot(s.shot(), "spray")
+
+    def drag_each_shape(self):
+        s = self.s
+        self.clear_to_a_white_sheet()
+        s.click("shapes")
+        px, py, w, h = s.page_rect()
+        scale = s.layout_scale(s.menu_bar_height(s.shot()))
+        strip_top = py - int(LAYOUT["option_strip"] * scale + 0.5)
+        bx, by = LAYOUT["option_button"]
+        pitch, size = LAYOUT["option_pitch"] * scale, LAYOUT["option_size"] * scale
+        cell = w // 8
+        for i in range(7):
+            s.click_at(int(px + bx * scale + i * pitch + size / 2),
+                       int(strip_top + by * scale + size / 2))
+            time.sleep(0.2)
+            x0, y0 = cell // 2 + i * cell, h // 3
+            # Down and right: every shape's outline lies in the box of the drag (the circle's
+            # diameter is the vertical distance, no wider than the cell).
+            s.drag_page([(x0, y0), (x0 + cell // 3, y0 + cell // 4), (x0 + cell * 2 // 3,
+                                                                     y0 + cell // 2)])
+
+            def outline(page, x0=x0, y0=y0):
+                box = page[y0 - 3:y0 + cell // 2 + 3, x0 - 3:x0 + cell * 2 // 3 + 3]
+                black = (box.max(axis=2) == 0).sum()
+                other = ((box.max(axis=2) > 0) & (box.min(axis=2) < 255)).sum()
+                return black > cell // 2 and other == 0  # pure black outline, no grey
+            s.wait_page(f"the outline of shape {i + 1} of 7, pure black", outline)
+        s.save_shot(s.shot(), "shapes")
+
     def close_through_the_window_manager(self):
         s = self.s
         s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
@@ -849,6 +941,11 @@ STEPS = [
     Walk.browse_the_catalogue_after_colouring,
     Walk.open_own_picture,
     Walk.save_the_page,
+    Walk.clear_to_a_white_sheet,
+    Walk.draw_a_stroke_with_the_brush,
+    Walk.erase_part_of_the_stroke,
+    Walk.spray_a_cloud,
+    Walk.drag_each_shape,
     Walk.close_through_the_window_manager,
 ]
 
