@@ -25,14 +25,15 @@ def main():
         tiles = []
         for i, svg in enumerate(svgs):
             try:
-                page = linework.make_page(svg, mode=mode, box=1400)
+                page, cut = linework.make_page(svg, mode=mode, box=1400)
                 st = linework.check(page)
+                st["cut"] = cut
                 bad = linework.problems(st)
                 label = "%d %s\nr%d s%d L%.0f%% w%.1f%s" % (
                     i, os.path.basename(svg)[:28], st["regions"], st["small"], 100 * st["leak"],
                     st["width"], " X" if bad else "")
                 img = cv2.resize(linework.preview(page), None, fx=0.3, fy=0.3, interpolation=cv2.INTER_AREA)
-                orig, alpha = linework.fit(linework.render(svg, box=300), "L" if page.shape[1] > page.shape[0] else "P")
+                orig, alpha = linework.fit(linework.render(svg, box=300)[0], "L" if page.shape[1] > page.shape[0] else "P")
                 orig = cv2.resize(orig, None, fx=0.12, fy=0.12, interpolation=cv2.INTER_AREA)
                 img[:orig.shape[0], :orig.shape[1]] = orig
                 cv2.rectangle(img, (0, 0), (orig.shape[1], orig.shape[0]), (0, 0, 0), 1)
