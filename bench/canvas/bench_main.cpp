@@ -4,21 +4,28 @@
 //   load    --image FILE --size WxH [--out FILE] [--repeat N]
 //   rotate  --image FILE --angle A [--out FILE] [--repeat N]
 //   history --image FILE --strokes N
+//   stroke  [--size WxH] [--events N] [--pen P]
+#include "canvas/brush_tool.h"
+#include "canvas/eraser_tool.h"
 #include "canvas/flood_fill.h"
 #include "canvas/history_ring.h"
 #include "canvas/page.h"
 #include "canvas/palette16.h"
 #include "canvas/rotate_bitmap.h"
+#include "canvas/spray_tool.h"
 #include "core/error.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -181,21 +188,128 @@ int history(const Options& o) {
     return 0;
 }
 
+// Per-event times of a drag: each event's tool step and the repaint of what it changed (the page
+// part and the tool's overlay) into a screen-sized picture, as the drawing area does.
+struct EventTimes {
+    std::vector<double> ms;
+    void print(const char* what) {
+        std::sort(ms.begin(), ms.end());
+        const double total = std::accumulate(ms.begin(), ms.end(), 0.0);
+        std::printf("%-34s %4zu events: median %.3f ms, 99%% %.3f ms, max %.3f ms, mean %.3f ms\n",
+                    what, ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(),
+                    total / double(ms.size()));
+    }
+};
+
+// A wavy drag across the page, as a child's hand makes it: N events a few dozen pixels apart.
+std::vector<QPoint> dragPath(QSize page, int events) {
+    std::vector<QPoint> points;
+    for (int i = 0; i < events; ++i) {
+        const double t = double(i) / (events - 1);
+        points.emplace_back(int(page.width() * (0.05 + 0.9 * t)),
+                            int(page.height() * (0.5 + 0.35 * std::sin(t * 12.0))));
+    }
+    return points;
+}
+
+EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
+                   const std::vector<QPoint>& path, const canvas::ToolSettings& settings) {
+    EventTimes times;
+    auto repaint = [&](QRect changed, QRect overlayBefore) {
+        const QRect dirty = changed | overlayBefore | tool.overlayRect();
+        QPainter painter(&screen);
+        painter.setClipRect(dirty);
+        painter.drawImage(dirty.topLeft(), page.PageBitmap(), dirty);
+        tool.paintOverlay(painter);
+    };
+    for (size_t i = 0; i < path.size(); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QRect overlay = tool.overlayRect();
+        canvas::ToolOutcome outcome;
+        if (i == 0)
+            outcome = tool.press(page, path[i], settings);
+        else if (i + 1 == path.size())
+            outcome = tool.release(page, path[i], settings);
+        else
+            outcome = tool.move(page, path[i], settings);
+        repaint(outcome.changed, overlay);
+        times.ms.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    return times;
+}
+
+int stroke(const Options& o) {
+    const QStringList size = o.value("size", "3840x2160").split('x');
+    const QSize area(size.value(0).toInt(), size.value(1).toInt());
+    const int events = std::max(3, o.value("events", "300").toInt());
+    canvas::ToolSettings settings;
+    settings.penSize = o.value("pen", "70").toInt();
+    settings.colour = 0x0000FF;
+    const std::vector<QPoint> path = dragPath(area, events);
+
+    QImage white(area, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QImage screen(area, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
+    canvas::BrushTool brush;
+    canvas::EraserTool eraser;
+    canvas::SprayTool spray;
+    const std::pair<const char*, canvas::Tool*> tools[] = {
+        {"brush", &brush}, {"eraser", &eraser}, {"spray", &spray}};
+    for (const auto& [name, tool] : tools) {
+        canvas::Page page;
+        page.setPageBitmap(white.copy());
+        runDrag(*tool, page, screen, path, settings); // warm the caches and the page's memory
+        page.setPageBitmap(white.copy());
+        runDrag(*tool, page, screen, path, settings)
+            .print(qPrintable(QStringLiteral("%1 (pen %2)").arg(name).arg(settings.penSize)));
+    }
+
+    // The same segments with QPainter's own wide line, for comparison.
+    QImage page = white.copy();
+    EventTimes line;
+    for (int round = 0; round < 2; ++round) {
+        line.ms.clear();
+        for (size_t i = 1; i < path.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QPainter painter(&page);
+            painter.setPen(QPen(QColor(255, 0, 0), settings.penSize, Qt::SolidLine, Qt::RoundCap,
+                                Qt::RoundJoin));
+            painter.drawLine(path[i - 1], path[i]);
+            painter.end();
+            const QRect dirty = QRect(path[i - 1], path[i])
+                                    .normalized()
+                                    .adjusted(-settings.penSize, -settings.penSize,
+                                              settings.penSize, settings.penSize);
+            QPainter onScreen(&screen);
+            onScreen.drawImage(dirty.topLeft(), page, dirty);
+            line.ms.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    line.print(qPrintable(QStringLiteral("QPainter::drawLine (pen %1)").arg(settings.penSize)));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        fail("usage: raskraska-bench fill|load|rotate|history --option value ...");
+        fail("usage: raskraska-bench fill|load|rotate|history|stroke --option value ...");
     Options o;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (!args[i].startsWith("--"))
             fail("unexpected " + args[i]);
         o[args[i].mid(2)] = args[i + 1];
     }
-    const QMap<QString, std::function<int(const Options&)>> commands = {
-        {"fill", fill}, {"load", load}, {"rotate", rotate}, {"history", history}};
+    const QMap<QString, std::function<int(const Options&)>> commands = {{"fill", fill},
+                                                                        {"load", load},
+                                                                        {"rotate", rotate},
+                                                                        {"history", history},
+                                                                        {"stroke", stroke}};
     if (!commands.contains(args[0]))
         fail("unknown command " + args[0]);
     return commands[args[0]](o);
