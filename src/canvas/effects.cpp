@@ -119,8 +119,8 @@ void verticalWaves(QImage& bitmap, const std::vector<int>& shift, quint32 backgr
     }
 }
 
-// The two halves of one Jitter draw: u uniform in 0..2n-1 stands for the coin (u >= n) and the
-// distance (u mod n), a pair that is uniform over both just as two separate draws would be.
+// Jitter from one draw u, uniform in 0..2n-1: u stands for the coin (u >= n) and the distance
+// (u mod n), a pair uniform over both, just as a draw of the coin and then of the distance.
 // Without branches: the coin is a fair guess that the processor would miss half the time.
 inline qint64 jitterFrom(qint64 v, qint64 u, qint64 n) {
     const qint64 down = -qint64(u >= n); // all ones for the downward half
@@ -259,10 +259,10 @@ void SnowEffect(QImage& bitmap, int reachX, int reachY, QRgb background) {
 }
 
 qint64 Jitter(int v, int n) {
-    auto& random = core::RandomSource::instance();
-    const bool up = random.below(2) == 0;
-    const qint64 k = random.below(std::max(n, 1));
-    return up ? v + k : v - k;
+    const qint64 reach = std::max(n, 1);
+    quint32 u = 0;
+    core::RandomSource::instance().fillBelow({&u, 1}, quint32(2 * reach));
+    return jitterFrom(v, u, reach);
 }
 
 } // namespace canvas
