@@ -345,6 +345,20 @@ private slots:
         QVERIFY(edgeFilled > 0);
     }
 
+    // Reaches beyond the page: almost every partner falls outside, and none may be read from
+    // outside or from the last column or row.
+    void snowWithHugeReach() {
+        constexpr int W = 40, H = 30;
+        const QRgb background = qRgb(1, 2, 3);
+        core::RandomSource::instance().setFixedSeed(5);
+        QImage page = coordinates(W, H);
+        canvas::SnowEffect(page, INT_MAX, INT_MAX, background);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (page.pixel(x, y) != background && (x == W - 1 || y == H - 1))
+                    QVERIFY(qRed(page.pixel(x, y)) < W - 1 && qGreen(page.pixel(x, y)) < H - 1);
+    }
+
     void jitter_data() {
         QTest::addColumn<int>("v");
         QTest::addColumn<int>("n");
