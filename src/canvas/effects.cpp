@@ -196,12 +196,12 @@ void MosaicEffect(QImage& bitmap, quint16 cellWidth, quint16 cellHeight) {
             std::fill(row(y) + x1, row(y) + x2 + 1, mean);
     };
     // The result is defined column of cells by column of cells, top to bottom: a cell reads the
-    // shared column and row that earlier cells painted. Only cells that share pixels depend on
-    // each other's order, and (i, j) shares with (i-1, j-1..j+1) and (i, j-1) only. Within a
-    // band of columns, cell (i, j) runs at step j + (i - first column), lower i first within a
-    // step: every cell it shares with on the left or above has run before it, every other
-    // sharer after, exactly as in the column order. The band, about 256 pixels wide, stays in
-    // the cache while it moves down the page; whole columns of cells did not (twice the time).
+    // shared column and row that earlier cells painted. Only the order of cells that share
+    // pixels matters: (i, j) shares with its eight neighbours, of which (i-1, j-1..j+1) and
+    // (i, j-1) come before it. Within a band of columns, cell (i, j) runs at step
+    // j + (i - first column), lower i first within a step; that keeps all eight on the same side
+    // of it as in the column order. The band, about 256 pixels wide, stays in the cache while it
+    // moves down the page; whole columns of cells did not (twice the time).
     const int columns = (W - 1) / cw + 1, rows = (H - 1) / ch + 1;
     const int band = std::max(1, 256 / cw);
     for (int first = 0; first < columns; first += band) {
