@@ -240,21 +240,39 @@ void SnowEffect(QImage& bitmap, int reachX, int reachY, QRgb background) {
     RowRing rows(bitmap, lead);
     if (rows.isNull())
         return;
-    // The draws of a whole row come in two bulk calls (all horizontal, then all vertical); one
-    // call per draw would cost more than the exchanges themselves.
-    std::vector<quint32> jx(W), jy(W);
+    auto exchange = [&](int x, int y, qint64 x2, qint64 y2) {
+        // The partner never lies in the last column or row; (x, y) itself may.
+        if (quint64(x2) >= quint64(W - 1) || quint64(y2) >= quint64(H - 1))
+            return;
+        rows.page(y)[x] = rows.original(y2)[x2];
+        rows.page(y2)[x2] = rows.original(y)[x];
+    };
+    // The draws of a whole row come in bulk; one call per draw would cost more than the
+    // exchanges themselves. With the button's small reaches one draw u of 0..4*nx*ny-1 holds
+    // both jitters (u mod 2nx and u div 2nx, independent and uniform), looked up in a table.
+    std::vector<quint32> draws(W);
+    if (nx * ny <= 256) {
+        const int across = int(2 * nx);
+        std::vector<std::pair<int, int>> offsets(4 * nx * ny);
+        for (int u = 0; u < int(offsets.size()); ++u)
+            offsets[u] = {int(jitterFrom(0, u % across, nx)), int(jitterFrom(0, u / across, ny))};
+        for (int y = 0; y < H; ++y) {
+            rows.keepUpTo(y + lead, &bg);
+            random.fillBelow(draws, quint32(offsets.size()));
+            for (int x = 0; x < W; ++x) {
+                const auto [dx, dy] = offsets[draws[x]];
+                exchange(x, y, x + dx, y + dy);
+            }
+        }
+        return;
+    }
+    std::vector<quint32> drawsY(W);
     for (int y = 0; y < H; ++y) {
         rows.keepUpTo(y + lead, &bg);
-        random.fillBelow(jx, quint32(2 * nx));
-        random.fillBelow(jy, quint32(2 * ny));
-        for (int x = 0; x < W; ++x) {
-            const qint64 x2 = jitterFrom(x, jx[x], nx), y2 = jitterFrom(y, jy[x], ny);
-            // The partner never lies in the last column or row; (x, y) itself may.
-            if (quint64(x2) >= quint64(W - 1) || quint64(y2) >= quint64(H - 1))
-                continue;
-            rows.page(y)[x] = rows.original(y2)[x2];
-            rows.page(y2)[x2] = rows.original(y)[x];
-        }
+        random.fillBelow(draws, quint32(2 * nx));
+        random.fillBelow(drawsY, quint32(2 * ny));
+        for (int x = 0; x < W; ++x)
+            exchange(x, y, jitterFrom(x, draws[x], nx), jitterFrom(y, drawsY[x], ny));
     }
 }
 

@@ -302,20 +302,26 @@ private slots:
                  (QStringList{"abcdey", "bcdefy", "cdefay", "yyyyyy"}));
     }
 
-    // Every pixel either keeps the background or holds a pixel from within 4 columns and rows;
-    // the last column and row only ever receive pixels from inside, never from each other.
-    void snowWithReachFive_data() {
+    // Every pixel either keeps the background or holds a pixel from within reach; the last
+    // column and row only ever receive pixels from inside, never from each other.
+    void snowWithinReach_data() {
+        QTest::addColumn<int>("reachX");
+        QTest::addColumn<int>("reachY");
         QTest::addColumn<quint64>("seed");
-        QTest::newRow("seed 1") << quint64(1);
-        QTest::newRow("seed 2024") << quint64(2024);
+        QTest::newRow("5, 5") << 5 << 5 << quint64(1);
+        QTest::newRow("5, 5 again") << 5 << 5 << quint64(2024);
+        QTest::newRow("3, 8") << 3 << 8 << quint64(7);
+        QTest::newRow("20, 13: two draws a pixel") << 20 << 13 << quint64(3);
     }
-    void snowWithReachFive() {
+    void snowWithinReach() {
+        QFETCH(int, reachX);
+        QFETCH(int, reachY);
         QFETCH(quint64, seed);
         constexpr int W = 40, H = 30;
         const QRgb background = qRgb(1, 2, 3);
         core::RandomSource::instance().setFixedSeed(seed);
         QImage page = coordinates(W, H);
-        canvas::SnowEffect(page, 5, 5, background);
+        canvas::SnowEffect(page, reachX, reachY, background);
         QSet<int> dxSeen, dySeen;
         int insideBackground = 0, edgeFilled = 0;
         for (int y = 0; y < H; ++y) {
@@ -327,7 +333,7 @@ private slots:
                     continue;
                 }
                 const int fromX = qRed(p), fromY = qGreen(p);
-                QVERIFY2(qAbs(fromX - x) <= 4 && qAbs(fromY - y) <= 4,
+                QVERIFY2(qAbs(fromX - x) < reachX && qAbs(fromY - y) < reachY,
                          qPrintable(
                              QString("(%1,%2) from (%3,%4)").arg(x).arg(y).arg(fromX).arg(fromY)));
                 if (edge) {
@@ -338,9 +344,9 @@ private slots:
                 dySeen << fromY - y;
             }
         }
-        const QSet<int> reach{-4, -3, -2, -1, 0, 1, 2, 3, 4};
-        QCOMPARE(dxSeen, reach);
-        QCOMPARE(dySeen, reach);
+        // The whole reach occurs, in both directions.
+        QCOMPARE(dxSeen.size(), 2 * reachX - 1);
+        QCOMPARE(dySeen.size(), 2 * reachY - 1);
         QVERIFY(insideBackground > 0); // the snow
         QVERIFY(edgeFilled > 0);
     }
