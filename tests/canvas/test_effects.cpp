@@ -303,7 +303,9 @@ private slots:
     }
 
     // Every pixel either keeps the background or holds a pixel from within reach; the last
-    // column and row only ever receive pixels from inside, never from each other.
+    // column and row only ever receive pixels from inside, never from each other. A pixel of the
+    // last column is only ever (x, y) of an exchange, so it shows the vertical jitter as drawn,
+    // and the last row the horizontal one: all of the reach, on both sides.
     void snowWithinReach_data() {
         QTest::addColumn<int>("reachX");
         QTest::addColumn<int>("reachY");
@@ -311,44 +313,50 @@ private slots:
         QTest::newRow("5, 5") << 5 << 5 << quint64(1);
         QTest::newRow("5, 5 again") << 5 << 5 << quint64(2024);
         QTest::newRow("3, 8") << 3 << 8 << quint64(7);
-        QTest::newRow("20, 13: two draws a pixel") << 20 << 13 << quint64(3);
+        QTest::newRow("2, 129: two draws a pixel") << 2 << 129 << quint64(3);
+        QTest::newRow("129, 2: two draws a pixel") << 129 << 2 << quint64(4);
     }
     void snowWithinReach() {
         QFETCH(int, reachX);
         QFETCH(int, reachY);
         QFETCH(quint64, seed);
-        constexpr int W = 40, H = 30;
+        constexpr int W = 200, H = 200;
         const QRgb background = qRgb(1, 2, 3);
         core::RandomSource::instance().setFixedSeed(seed);
         QImage page = coordinates(W, H);
         canvas::SnowEffect(page, reachX, reachY, background);
-        QSet<int> dxSeen, dySeen;
-        int insideBackground = 0, edgeFilled = 0;
+        QSet<int> dxSeen, dySeen, lastRowDx, lastColumnDy;
+        int insideBackground = 0;
         for (int y = 0; y < H; ++y) {
             for (int x = 0; x < W; ++x) {
                 const QRgb p = page.pixel(x, y);
-                const bool edge = x == W - 1 || y == H - 1;
                 if (p == background) {
-                    insideBackground += !edge;
+                    insideBackground += x < W - 1 && y < H - 1;
                     continue;
                 }
-                const int fromX = qRed(p), fromY = qGreen(p);
-                QVERIFY2(qAbs(fromX - x) < reachX && qAbs(fromY - y) < reachY,
-                         qPrintable(
-                             QString("(%1,%2) from (%3,%4)").arg(x).arg(y).arg(fromX).arg(fromY)));
-                if (edge) {
-                    QVERIFY(fromX < W - 1 && fromY < H - 1);
-                    ++edgeFilled;
+                const int dx = qRed(p) - x, dy = qGreen(p) - y;
+                QVERIFY2(
+                    qAbs(dx) < reachX && qAbs(dy) < reachY,
+                    qPrintable(QString("(%1,%2) moved by (%3,%4)").arg(x).arg(y).arg(dx).arg(dy)));
+                dxSeen << dx;
+                dySeen << dy;
+                if (x == W - 1) {
+                    QVERIFY(dx < 0 && y + dy < H - 1);
+                    lastColumnDy << dy;
                 }
-                dxSeen << fromX - x;
-                dySeen << fromY - y;
+                if (y == H - 1) {
+                    QVERIFY(dy < 0 && x + dx < W - 1);
+                    lastRowDx << dx;
+                }
             }
         }
-        // The whole reach occurs, in both directions.
         QCOMPARE(dxSeen.size(), 2 * reachX - 1);
         QCOMPARE(dySeen.size(), 2 * reachY - 1);
+        if (reachX <= 8)
+            QCOMPARE(lastRowDx.size(), 2 * reachX - 1);
+        if (reachY <= 8)
+            QCOMPARE(lastColumnDy.size(), 2 * reachY - 1);
         QVERIFY(insideBackground > 0); // the snow
-        QVERIFY(edgeFilled > 0);
     }
 
     // Reaches beyond the page: almost every partner falls outside, and none may be read from
