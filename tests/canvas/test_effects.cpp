@@ -357,6 +357,18 @@ private slots:
         if (reachY <= 8)
             QCOMPARE(lastColumnDy.size(), 2 * reachY - 1);
         QVERIFY(insideBackground > 0); // the snow
+        // Exchanges, not one-way copies: about half of the moved pixels end up in pairs that
+        // hold each other's colour (copying one way only leaves 2 % or fewer).
+        int swapped = 0, moved = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const QRgb p = page.pixel(x, y);
+                if (p == background || p == qRgb(x, y, 200))
+                    continue;
+                ++moved;
+                swapped += page.pixel(qRed(p), qGreen(p)) == qRgb(x, y, 200);
+            }
+        QVERIFY2(swapped > moved / 3, qPrintable(QString("%1 of %2").arg(swapped).arg(moved)));
     }
 
     // Reaches beyond the page: almost every partner falls outside, and none may be read from
