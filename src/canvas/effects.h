@@ -33,7 +33,7 @@ void SnowEffect(QImage& bitmap, int reachX, int reachY, QRgb background);
 
 // v plus or minus a uniform 0..n-1, the sign chosen by a fair coin: a value in v-(n-1)..v+(n-1),
 // v itself twice as likely as any other. Coin and distance come from one draw of 0..2n-1 from
-// core::RandomSource, as they do inside SnowEffect; n <= 0 behaves like 1.
+// core::RandomSource, mapped as SnowEffect maps its draws; n <= 0 behaves like 1.
 qint64 Jitter(int v, int n);
 
 } // namespace canvas
