@@ -5,7 +5,9 @@
 //   rotate  --image FILE --angle A [--out FILE] [--repeat N]
 //   history --image FILE --strokes N
 //   stroke  [--size WxH] [--events N] [--pen P]
+//   effects [--size WxH] [--image FILE] [--repeat N]
 #include "canvas/brush_tool.h"
+#include "canvas/effects.h"
 #include "canvas/eraser_tool.h"
 #include "canvas/flood_fill.h"
 #include "canvas/history_ring.h"
@@ -292,24 +294,67 @@ int stroke(const Options& o) {
     return 0;
 }
 
+// The four picture effects with their buttons' arguments, each on a fresh copy of the page: by
+// default a made-up 4K page of coloured bands and black outlines, or FILE loaded into the size.
+int effects(const Options& o) {
+    const QStringList size = o.value("size", "3840x2160").split('x');
+    const QSize area(size.value(0).toInt(), size.value(1).toInt());
+    if (area.isEmpty())
+        fail("bad --size");
+    QImage original;
+    if (o.contains("image")) {
+        canvas::Page page;
+        try {
+            page.LoadKartinka(o["image"], area);
+        } catch (const core::Error& e) {
+            fail(e.text());
+        }
+        original = page.PageBitmap();
+    } else {
+        original = QImage(area, QImage::Format_RGB32);
+        for (int y = 0; y < area.height(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(original.scanLine(y));
+            for (int x = 0; x < area.width(); ++x)
+                row[x] = (x % 97 < 3 || y % 89 < 3)
+                             ? qRgb(0, 0, 0)
+                             : canvas::StandardPalette16[(x / 97 + y / 89) % 16];
+        }
+    }
+    const int repeat = o.value("repeat", "5").toInt();
+    const int W = original.width();
+    const QRgb white = qRgb(255, 255, 255);
+    const std::vector<std::pair<const char*, std::function<void(QImage&)>>> runs = {
+        {"waves", [&](QImage& p) { canvas::WaveEffect(p, W / 20, W / 20, white, true); }},
+        {"mosaic", [](QImage& p) { canvas::MosaicEffect(p, 8, 8); }},
+        {"invert", [](QImage& p) { canvas::InvertEffect(p); }},
+        {"snow", [&](QImage& p) { canvas::SnowEffect(p, 5, 5, white); }},
+    };
+    std::printf("effects on %dx%d, median of %d:\n", W, original.height(), std::max(1, repeat));
+    for (const auto& [name, run] : runs) {
+        QImage page;
+        const double ms = medianMs(
+            repeat, [&] { page = original.copy(); }, [&] { run(page); });
+        std::printf("  %-6s %8.3f ms\n", name, ms);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        fail("usage: raskraska-bench fill|load|rotate|history|stroke --option value ...");
+        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects --option value ...");
     Options o;
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (!args[i].startsWith("--"))
             fail("unexpected " + args[i]);
         o[args[i].mid(2)] = args[i + 1];
     }
-    const QMap<QString, std::function<int(const Options&)>> commands = {{"fill", fill},
-                                                                        {"load", load},
-                                                                        {"rotate", rotate},
-                                                                        {"history", history},
-                                                                        {"stroke", stroke}};
+    const QMap<QString, std::function<int(const Options&)>> commands = {
+        {"fill", fill},       {"load", load},     {"rotate", rotate},
+        {"history", history}, {"stroke", stroke}, {"effects", effects}};
     if (!commands.contains(args[0]))
         fail("unknown command " + args[0]);
     return commands[args[0]](o);

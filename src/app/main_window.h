@@ -132,8 +132,12 @@ public:
     struct EffectButton {
         const char* control;
         const char* caption;
+        void (*apply)(QImage& page); // the effect with the button's arguments
     };
     static const std::vector<EffectButton>& effectButtons();
+    // The hidden effect buttons: the effect on the whole page, shown; no history step, no sound.
+    void EffectClick(const EffectButton& effect);
+
     // Where the baby-mode swatches stand: the control and the colour of its swatch.
     struct SwatchPlace {
         const char* control;

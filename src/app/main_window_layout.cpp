@@ -4,6 +4,7 @@
 #include "app/event_hook.h"
 #include "app/guarded.h"
 #include "app/paint_box.h"
+#include "canvas/effects.h"
 #include "canvas/shape_outline.h"
 #include "panel/palette.h"
 #include "panel/tools.h"
@@ -135,11 +136,13 @@ const std::vector<TForm1::ShapeButton>& TForm1::shapeButtons() {
 }
 
 const std::vector<TForm1::EffectButton>& TForm1::effectButtons() {
+    static const QRgb white = qRgb(255, 255, 255);
     static const std::vector<EffectButton> table = {
-        {"btn9", "Волны"},
-        {"btn10", "Мозаика"},
-        {"btn11", "Инвертировать"},
-        {"btn12", "Снег"},
+        {"btn9", "Волны",
+         [](QImage& p) { canvas::WaveEffect(p, p.width() / 20, p.width() / 20, white, true); }},
+        {"btn10", "Мозаика", [](QImage& p) { canvas::MosaicEffect(p, 8, 8); }},
+        {"btn11", "Инвертировать", [](QImage& p) { canvas::InvertEffect(p); }},
+        {"btn12", "Снег", [](QImage& p) { canvas::SnowEffect(p, 5, 5, white); }},
     };
     return table;
 }

@@ -26,6 +26,16 @@ void TForm1::wireToolButtons() {
         wire(b.control, [this, choice = b.choice] { PenSizeClick(choice); });
     for (const ShapeButton& b : shapeButtons())
         wire(b.control, [this, shape = b.shape] { ShapeClick(shape); });
+    for (const EffectButton& b : effectButtons())
+        wire(b.control, [this, &b] { EffectClick(b); });
+}
+
+void TForm1::EffectClick(const EffectButton& effect) {
+    m_page->paint([&](QImage& page) {
+        effect.apply(page);
+        return page.rect();
+    });
+    RepaintPage();
 }
 
 void TForm1::PenSizeClick(std::size_t choice) {

@@ -125,6 +125,27 @@ private slots:
         QCOMPARE(after.pixel(at - QPoint(10, 10)), qRgb(255, 255, 255));
     }
 
+    // The effect buttons are there but hidden; one that is made to click changes the page at
+    // once, with no history step and no sound, and "Инвертировать" twice gives the page back.
+    void hiddenEffectButtons() {
+        Started s(true, speaking);
+        s.player->requests.clear();
+        const QImage page = s.form->page().PageBitmap();
+        const int back = s.form->page().history().statesBack();
+        for (const char* name : {"btn9", "btn10", "btn11", "btn12"})
+            QVERIFY(!s.form->findChild<QAbstractButton*>(name)->isVisibleTo(s.form));
+        auto* invert = s.form->findChild<QAbstractButton*>("btn11");
+        QCOMPARE(invert->text(), QString("Инвертировать"));
+        invert->click();
+        QCOMPARE(s.form->page().PageBitmap().pixel(0, 0), qRgb(0, 0, 0)); // white paper inverted
+        invert->click();
+        QCOMPARE(s.form->page().PageBitmap(), page);
+        s.form->findChild<QAbstractButton*>("btn10")->click();
+        QVERIFY(s.form->page().PageBitmap() != page);
+        QCOMPARE(s.form->page().history().statesBack(), back);
+        QVERIFY(s.player->requests.isEmpty());
+    }
+
     // Each pen-size and shape button sets its choice and says its word; a renamed control would
     // fail here, never go silent.
     void optionButtonsChooseAndSpeak_data() {

@@ -4,6 +4,8 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <algorithm>
+#include <vector>
 
 class TestCore : public QObject {
     Q_OBJECT
@@ -28,6 +30,41 @@ private slots:
         r.reseedFromClock();
         QCOMPARE(r.below(1000000), a);
         r.clearFixedSeed();
+    }
+
+    void fillBelow_data() {
+        QTest::addColumn<quint32>("bound");
+        QTest::newRow("1: all zeros") << 1u;
+        QTest::newRow("2") << 2u;
+        QTest::newRow("13: eight values a draw") << 13u;
+        QTest::newRow("17: four values a draw") << 17u;
+        QTest::newRow("1000") << 1000u;
+        QTest::newRow("1025: two values a draw") << 1025u;
+        QTest::newRow("2^31 + 1: rejects almost half the draws") << 0x80000001u;
+        QTest::newRow("2^32 - 2") << 0xFFFFFFFEu;
+    }
+    void fillBelow() {
+        QFETCH(quint32, bound);
+        auto& r = core::RandomSource::instance();
+        r.setFixedSeed(11);
+        std::vector<std::uint32_t> values(30001); // odd: the last draw is not used up
+        r.fillBelow(values, bound);
+        r.setFixedSeed(11);
+        std::vector<std::uint32_t> again(values.size());
+        r.fillBelow(again, bound);
+        r.clearFixedSeed();
+        QVERIFY(values == again);
+        // Each value (or each tenth of a large range) comes up about equally often.
+        const std::uint64_t buckets = bound <= 32 ? bound : 10;
+        std::vector<int> count(buckets);
+        for (std::uint32_t v : values) {
+            QVERIFY(v < bound);
+            ++count[std::uint64_t(v) * buckets / bound];
+        }
+        const double expected = double(values.size()) / buckets;
+        for (int c : count)
+            QVERIFY2(c > 0.9 * expected && c < 1.1 * expected,
+                     qPrintable(QString("%1 against %2").arg(c).arg(expected)));
     }
 };
 RASKRASKA_TEST(TestCore)
