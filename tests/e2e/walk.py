@@ -849,6 +849,22 @@ class Walk:
         s.save_shot(s.shot(), "brush-stroke")
         self.memo["stroke_y"] = y
 
+    def a_release_outside_the_page_ends_the_stroke(self):
+        """The pointer is held for the drawing area wherever the button is let go: after a
+        release over the tool column, moving over the page draws nothing."""
+        s = self.s
+        px, py, w, h = s.page_rect()
+        y = h // 2
+        s.drag([s.page_point(w // 4, y), s.page_point(w // 8, y), (px - 60, py + y)])
+        page = s.wait_page("the stroke up to the page's edge",
+                           lambda p: p[y, w // 8][0] > 200 and p[y, w // 8][2] < 60)
+        for x in range(w // 4, 3 * w // 4, 40):
+            s.move_to(*s.page_point(x, y + 60))
+        time.sleep(0.5)
+        page = s.page(s.shot())
+        check((page[y + 60, w // 4:3 * w // 4] == 255).all(),
+              "moving over the page after a release outside it went on drawing")
+
     def erase_part_of_the_stroke(self):
         s = self.s
         s.click("eraser")
@@ -943,6 +959,7 @@ STEPS = [
     Walk.save_the_page,
     Walk.clear_to_a_white_sheet,
     Walk.draw_a_stroke_with_the_brush,
+    Walk.a_release_outside_the_page_ends_the_stroke,
     Walk.erase_part_of_the_stroke,
     Walk.spray_a_cloud,
     Walk.drag_each_shape,
