@@ -149,7 +149,13 @@ private slots:
                                  "Button_Sterka",  "Button_RndRaskraska2",
                                  "Button_Sterka2", "Image2",
                                  "Image3",         "Image1_Color",
-                                 "Image10_Color"})
+                                 "Image10_Color",  "BitBtn5",
+                                 "BitBtn7",        "BitBtn8",
+                                 "BitBtn20",       "BitBtn21",
+                                 "btn1",           "btn2",
+                                 "btn3",           "btn4",
+                                 "btn7",           "btn8",
+                                 "btn13"})
             QVERIFY2(form->findChild<QWidget*>(name), name);
         QCOMPARE(form->Panel_Color->height(), 156);
         QCOMPARE(form->Panel_left->width(), 135);
