@@ -39,6 +39,9 @@ void SwatchEvents::watch(QLabel* image, const Swatch& swatch) {
     show(image, swatch, false);
     image->installEventFilter(this);
     m_watched.emplace_back(image, &swatch);
+    connect(image, &QObject::destroyed, this, [this](QObject* gone) {
+        std::erase_if(m_watched, [gone](const auto& w) { return w.first == gone; });
+    });
 }
 
 const Swatch* SwatchEvents::swatchOf(const QObject* image) const {
@@ -56,10 +59,11 @@ void SwatchEvents::setScale(double scale, qreal pixelRatio) {
 }
 
 bool SwatchEvents::eventFilter(QObject* watched, QEvent* event) {
-    const Swatch* swatch = swatchOf(watched);
+    // A label being destroyed is no longer a label (its last events come from ~QWidget).
+    auto* image = qobject_cast<QLabel*>(watched);
+    const Swatch* swatch = image ? swatchOf(image) : nullptr;
     if (!swatch)
         return false;
-    auto* image = static_cast<QLabel*>(watched);
     switch (event->type()) {
     case QEvent::Enter:
     case QEvent::Leave:
