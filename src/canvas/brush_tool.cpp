@@ -15,11 +15,9 @@ ToolOutcome BrushTool::press(Page&, QPoint at, const ToolSettings&) {
 
 ToolOutcome BrushTool::move(Page& page, QPoint at, const ToolSettings& settings) {
     ToolOutcome outcome;
-    core::TColor colour = settings.colour;
-    if (settings.multicolour) {
-        colour = core::TColor(core::RandomSource::instance().below(100000)); // blue 0 or 1
-        outcome.colour = colour;
-    }
+    const core::TColor colour = outcome.paintColour(settings, [] {
+        return core::RandomSource::instance().below(100000); // blue 0 or 1
+    });
     outcome.changed = page.paint([&](QImage& bitmap) {
         return paintCapsule(bitmap, m_current, at, settings.penSize, core::toQRgb(colour));
     });

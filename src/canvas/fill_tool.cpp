@@ -10,11 +10,8 @@ ToolOutcome FillTool::FillAt(Page& page, QPoint at, const ToolSettings& settings
     ToolOutcome outcome;
     auto& random = core::RandomSource::instance();
     random.reseedFromClock();
-    core::TColor colour = settings.colour;
-    if (settings.multicolour) {
-        colour = core::TColor(random.below(65000));
-        outcome.colour = colour;
-    }
+    const core::TColor colour =
+        outcome.paintColour(settings, [&] { return random.below(65000); }); // blue 0
 
     FillBrush brush{core::toQRgb(colour), nullptr};
     QString kind = settings.colourKind;

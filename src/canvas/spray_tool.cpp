@@ -27,11 +27,8 @@ QRect SprayTool::SprayDots(QImage& page, QPoint at, core::TColor colour, int rad
 
 ToolOutcome SprayTool::press(Page& page, QPoint at, const ToolSettings& settings) {
     ToolOutcome outcome;
-    core::TColor colour = settings.colour;
-    if (settings.multicolour) {
-        colour = core::TColor(core::RandomSource::instance().below(256));
-        outcome.colour = colour;
-    }
+    const core::TColor colour = outcome.paintColour(
+        settings, [] { return core::RandomSource::instance().below(256); }); // a shade of red
     outcome.changed =
         page.paint([&](QImage& bitmap) { return SprayDots(bitmap, at, colour, settings.penSize); });
     outcome.strokeStarted = true;
@@ -40,16 +37,14 @@ ToolOutcome SprayTool::press(Page& page, QPoint at, const ToolSettings& settings
 
 ToolOutcome SprayTool::move(Page& page, QPoint at, const ToolSettings& settings) {
     ToolOutcome outcome;
-    core::TColor colour = settings.colour;
-    if (settings.multicolour) {
+    const core::TColor colour = outcome.paintColour(settings, [] {
         auto& random = core::RandomSource::instance();
         random.reseedFromClock();
         const int blue = random.below(256); // drawn in this order
         const int green = random.below(256);
         const int red = random.below(256);
-        colour = core::TColor(red | green << 8 | blue << 16);
-        outcome.colour = colour;
-    }
+        return red | green << 8 | blue << 16;
+    });
     outcome.changed = page.paint([&](QImage& bitmap) {
         return SprayDots(bitmap, at, colour, settings.penSize) |
                SprayDots(bitmap, at, colour, settings.penSize);

@@ -34,6 +34,15 @@ struct ToolOutcome {
     std::optional<QPoint> pressPoint;   // where a shape drag started
     bool strokeStarted = false;         // the pointer is down until the release
     QRect changed;                      // page pixels painted, to be shown
+
+    // The colour a step paints with: the current one, or in multicolour a new one from `draw`,
+    // which becomes the current colour.
+    template <class Draw> core::TColor paintColour(const ToolSettings& settings, Draw draw) {
+        if (!settings.multicolour)
+            return settings.colour;
+        colour = core::TColor(draw());
+        return *colour;
+    }
 };
 
 class Tool {
