@@ -76,6 +76,10 @@ double scaleOf(const QWidget* widget) {
     return v.isValid() ? v.toDouble() : 1.0;
 }
 
+bool isApplied(const QWidget* root) {
+    return root->property(ScaleKey).isValid();
+}
+
 void fixedSize(QWidget* widget, QSize size) {
     record(widget, SizeKey, size);
 }

@@ -23,7 +23,8 @@ inline constexpr double SmallestScale = 0.5;
 double scaleFor(QSize client);
 int scaled(int value, double scale);
 
-double scaleOf(const QWidget* widget); // the scale its window uses now
+double scaleOf(const QWidget* widget); // the scale its window uses now (1 before any apply)
+bool isApplied(const QWidget* root);   // whether apply() has run on it
 
 void fixedSize(QWidget* widget, QSize size);
 void fixedWidth(QWidget* widget, int width);

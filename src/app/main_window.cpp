@@ -229,9 +229,9 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::applyScale() {
     const QSize client = size() - QSize(0, menuBar()->isVisible() ? menuBar()->height() : 0);
     const double scale = design::scaleFor(client);
-    if (m_palette.isNull() || (scale == design::scaleOf(this) && m_scaleShown))
+    // Not before the palettes are made, and not again at the scale already applied.
+    if (!m_swatchEvents || (design::isApplied(this) && scale == design::scaleOf(this)))
         return;
-    m_scaleShown = true;
     design::apply(this, scale);
     showPalettesAt(scale);
 }

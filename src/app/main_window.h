@@ -223,7 +223,6 @@ private:
     QString m_programFolder;
     Settings m_startup; // the flags read at creation, carried into the options dialog at first show
     bool m_shown = false;
-    bool m_scaleShown = false;
     bool m_formShowDone = false;
 };
 

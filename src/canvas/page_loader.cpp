@@ -52,10 +52,6 @@ QString fileName(const QString& path) {
             .arg(size.height()));
 }
 
-bool fitsMemory(QSize size) {
-    return qint64(size.width()) * size.height() * 4 <= PageLoader::MaxDecodedBytes;
-}
-
 QImage onWhite(QImage image) {
     if (!image.hasAlphaChannel())
         return image.convertToFormat(QImage::Format_RGB32);
@@ -86,10 +82,10 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSt
     if (!full.isValid() || full.isEmpty())
         refuseDamaged(path);
     QSize decode = full;
-    if (!fitsMemory(full)) {
+    if (!PageLoader::fitsMemory(full)) {
         int d = 2;
-        while (d <= 8 &&
-               !fitsMemory(QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d)))
+        while (d <= 8 && !PageLoader::fitsMemory(
+                             QSize((full.width() + d - 1) / d, (full.height() + d - 1) / d)))
             d *= 2;
         if (format != "jpeg" || d > 8)
             refuseTooLarge(path, full);
@@ -124,7 +120,7 @@ tjscalingfactor jpegScale(QSize full) {
         const tjscalingfactor f = factors[i];
         if (f.num > f.denom || (best.num && f.num * best.denom <= best.num * f.denom))
             continue;
-        if (fitsMemory(QSize(TJSCALED(full.width(), f), TJSCALED(full.height(), f))))
+        if (PageLoader::fitsMemory(QSize(TJSCALED(full.width(), f), TJSCALED(full.height(), f))))
             best = f;
     }
     return best;

@@ -19,6 +19,11 @@ public:
     // Picture files larger than this are refused unread.
     static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 
+    // Whether a picture of this size decodes within MaxDecodedBytes.
+    static bool fitsMemory(QSize size) {
+        return qint64(size.width()) * size.height() * 4 <= MaxDecodedBytes;
+    }
+
     // A missing file or an empty path gives a blank white page. A file with another extension
     // than .bmp .png .jpg .jpeg, a damaged file, something that is not a regular file or a
     // picture too large to decode throws core::Error with a Russian text. The result is

@@ -15,10 +15,6 @@ namespace library {
 
 namespace {
 
-bool fitsMemory(QSize size) {
-    return qint64(size.width()) * size.height() * 4 <= canvas::PageLoader::MaxDecodedBytes;
-}
-
 // `size` scaled down to fit inside `box`, proportions kept; unchanged when it already fits.
 QSize fittedInside(QSize size, QSize box) {
     if (box.isEmpty() || (size.width() <= box.width() && size.height() <= box.height()))
@@ -36,7 +32,8 @@ QString OwnPicture::bmpName(const QString& sourcePath) {
 
 QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize) {
     const QString shown = QDir::toNativeSeparators(sourcePath);
-    const core::FileBytes file = core::readRegularFile(sourcePath, MaxFileBytes);
+    const core::FileBytes file =
+        core::readRegularFile(sourcePath, canvas::PageLoader::MaxFileBytes);
     if (file.status == core::FileBytes::TooLarge)
         throw core::Error(
             QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown));
@@ -54,10 +51,10 @@ QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFold
     // A photo too large to decode whole is decoded scaled (JPEG scales in the decoder) to the
     // larger side of the box, which covers the box in either orientation.
     const QSize stored = reader.size();
-    if (stored.isValid() && !fitsMemory(stored)) {
+    if (stored.isValid() && !canvas::PageLoader::fitsMemory(stored)) {
         const int side = maxSize.isEmpty() ? 4096 : qMax(maxSize.width(), maxSize.height());
         const QSize decode = fittedInside(stored, QSize(side, side));
-        if (!fitsMemory(decode))
+        if (!canvas::PageLoader::fitsMemory(decode))
             throw core::Error(
                 QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown));
         reader.setScaledSize(decode);

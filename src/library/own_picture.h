@@ -7,15 +7,12 @@ namespace library {
 
 class OwnPicture {
 public:
-    // Picture files larger than this are refused unread.
-    static constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
-
     // The own-page name of a picture file: its name without folder, the last extension replaced
     // by ".bmp" (added when there is none).
     static QString bmpName(const QString& sourcePath);
 
-    // Reads the picture at sourcePath (a regular file of at most MaxFileBytes; PNG, JPEG or BMP,
-    // told by content, so any case of extension), scales it down smoothly to fit inside
+    // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or
+    // BMP, told by content, so any case of extension), scales it down smoothly to fit inside
     // maxSize keeping its proportions (never up; the caller passes the screen's size, the
     // largest drawing area there can be; an empty maxSize keeps the picture's size), lays it
     // on white, makes its dark line pixels pure black (PageEncoder::prepare) and writes it as
