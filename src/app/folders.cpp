@@ -1,6 +1,7 @@
 #include "app/folders.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -11,16 +12,28 @@ bool canCreateFilesIn(const QString& folder) {
     return probe.open();
 }
 
+QString installedShareFolder(const QString& programFolder) {
+    if (QFileInfo(QDir(programFolder).filePath(QStringLiteral("pak"))).isDir())
+        return {};
+    const QString shared = QDir::cleanPath(programFolder + QStringLiteral("/../share/raskraska"));
+    return QFileInfo(shared + QStringLiteral("/pak")).isDir() ? shared : QString();
+}
+
 core::Folders resolveFolders(const QString& programFolder) {
     core::Folders f;
     f.program = QDir::cleanPath(programFolder);
-    f.pack = f.program + QStringLiteral("/pak/");
+    const QString installedShare = installedShareFolder(f.program);
+    f.shared = installedShare.isEmpty() ? f.program : installedShare;
+    f.pack = f.shared + QStringLiteral("/pak/");
     f.data = f.program;
-    if (!canCreateFilesIn(f.program)) {
+    // An installed program's folder (bin/) is never ours to write into, even for root.
+    if (!installedShare.isEmpty() || !canCreateFilesIn(f.program)) {
         const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!userData.isEmpty())
             f.data = QDir::cleanPath(userData);
     }
+    if (f.data != f.program)
+        f.userPack = f.data + QStringLiteral("/pak/");
     f.myPages = f.data + QStringLiteral("/Мои раскраски/");
     f.savedPages = f.data + QStringLiteral("/Сохраненные раскраски/");
     return f;

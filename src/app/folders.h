@@ -7,6 +7,10 @@ namespace app {
 // the whole story (root, read-only mounts, immutable folders).
 bool canCreateFilesIn(const QString& folder);
 
+// The share folder of an installed program (<prefix>/share/raskraska beside <prefix>/bin, holding
+// pak/), or empty when the program runs from a folder with its own pak/ (the build tree, a copy).
+QString installedShareFolder(const QString& programFolder);
+
 // The program's folders. When the program folder is writable everything lives beside the
 // program; an installed copy keeps its writable files in the user's data folder instead.
 core::Folders resolveFolders(const QString& programFolder);

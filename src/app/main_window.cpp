@@ -185,8 +185,9 @@ void TForm1::FormCreate() {
 
     readSettings();
 
-    // A stray file "temp" beside the program is removed; a folder of that name is left alone.
-    const QString temp = QDir(AppState.folders.program).filePath(QStringLiteral("temp"));
+    // A stray file "temp" beside the program is removed; a folder of that name is left alone. An
+    // installed program's folder is not ours: there it is the data folder's.
+    const QString temp = QDir(AppState.folders.data).filePath(QStringLiteral("temp"));
     if (QFileInfo(temp).isFile())
         QFile::remove(temp);
 
@@ -210,7 +211,7 @@ void TForm1::readSettings() {
     // An installed copy keeps each user's settings in their data folder; until they have any,
     // the settings installed beside the program apply.
     const QString own = settingsPath();
-    const QString installed = AppState.folders.program + QStringLiteral("/config.ini");
+    const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
     const SettingsReadResult read = SettingsFile(QFileInfo::exists(own) ? own : installed).read();
     m_startup = read.settings;
     PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);

@@ -198,7 +198,9 @@ void TForm1::menu_printClick() {
 }
 
 void TForm1::menu_openfolderClick() {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(AppState.folders.program));
+    // The child's pictures and the settings live in the data folder (the program folder unless
+    // the program is installed).
+    QDesktopServices::openUrl(QUrl::fromLocalFile(AppState.folders.data));
 }
 
 } // namespace app

@@ -21,7 +21,9 @@ struct TRaskraskaCount {
 
 struct Folders {
     QString program;    // the executable's folder, no trailing separator
-    QString pack;       // program + "/pak/"
+    QString shared;     // the sample packs and first settings: program, or <prefix>/share/raskraska
+    QString pack;       // shared + "/pak/"
+    QString userPack;   // a parent's own packs, data + "/pak/", when data is not the program folder
     QString myPages;    // writable: "Мои раскраски/"
     QString savedPages; // writable: "Сохраненные раскраски/"
     QString unpack;     // private per-user folder of unpacked pages

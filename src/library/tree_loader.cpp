@@ -9,6 +9,10 @@
 
 namespace library {
 
+static QStringList packFolders(const core::Folders& folders) {
+    return {folders.pack, folders.userPack};
+}
+
 UnpackReport TreeLoader::load(Catalogue& catalogue, core::Folders& folders,
                               const SplashHooks& hooks) {
     catalogue.clear();
@@ -16,10 +20,10 @@ UnpackReport TreeLoader::load(Catalogue& catalogue, core::Folders& folders,
     try {
         folders.unpack = UnpackFolder::prepare(
             folders.unpack.isEmpty() ? UnpackFolder::defaultPath() : folders.unpack);
-        report = Unpacker(folders.pack, folders.unpack).unpack(catalogue, hooks);
+        report = Unpacker(packFolders(folders), folders.unpack).unpack(catalogue, hooks);
     } catch (const core::Error& e) {
         // No folder to unpack into: the packs still move the splash bar, and own pictures show.
-        const int entries = int(Unpacker(folders.pack, QString()).packEntries().size());
+        const int entries = int(Unpacker(packFolders(folders), QString()).packEntries().size());
         if (hooks.raiseMaximum)
             hooks.raiseMaximum(entries);
         for (int i = 0; hooks.step && i < entries; ++i)

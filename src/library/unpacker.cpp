@@ -11,18 +11,25 @@
 namespace library {
 
 Unpacker::Unpacker(QString packFolder, QString unpackFolder)
-    : m_packFolder(std::move(packFolder))
+    : Unpacker(QStringList{std::move(packFolder)}, std::move(unpackFolder)) {}
+
+Unpacker::Unpacker(QStringList packFolders, QString unpackFolder)
+    : m_packFolders(std::move(packFolders))
     , m_unpackFolder(std::move(unpackFolder)) {}
 
 QStringList Unpacker::packEntries() const {
-    QDir dir(m_packFolder);
-    dir.setNameFilters({QStringLiteral("*.pak")});
-    // Without QDir::CaseSensitive the filter ignores case: "*.PAK" counts, as on Windows.
-    dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase); // Windows lists names without regard to case
     QStringList paths;
-    for (const QString& name : dir.entryList())
-        paths.append(dir.filePath(name));
+    for (const QString& folder : m_packFolders) {
+        if (folder.isEmpty())
+            continue;
+        QDir dir(folder);
+        dir.setNameFilters({QStringLiteral("*.pak")});
+        // Without QDir::CaseSensitive the filter ignores case: "*.PAK" counts, as on Windows.
+        dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        dir.setSorting(QDir::Name | QDir::IgnoreCase); // Windows lists names without regard to case
+        for (const QString& name : dir.entryList())
+            paths.append(dir.filePath(name));
+    }
     return paths;
 }
 

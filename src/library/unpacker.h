@@ -27,9 +27,11 @@ struct UnpackReport {
 class Unpacker {
 public:
     Unpacker(QString packFolder, QString unpackFolder);
+    // Several pack folders are read in their order (the installed packs, then a parent's own).
+    Unpacker(QStringList packFolders, QString unpackFolder);
 
-    // The "*.pak" entries of the pack folder (any case of the extension, folders included),
-    // sorted by name.
+    // The "*.pak" entries of the pack folders (any case of the extension, folders included),
+    // each folder's sorted by name.
     QStringList packEntries() const;
 
     // Unpacks every pack in entry order and adds its nodes to catalogue. Within one run the first
@@ -40,7 +42,7 @@ public:
 private:
     void unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report);
 
-    QString m_packFolder;
+    QStringList m_packFolders;
     QString m_unpackFolder;
     QSet<QString> m_writtenThisRun;
 };

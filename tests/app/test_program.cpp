@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
@@ -87,6 +88,46 @@ private slots:
         QVERIFY(form->N3->isChecked() && !form->N4->isChecked());
         QVERIFY(!form->Panel_Tree->isVisibleTo(form) && !form->Panel_Stat->isVisibleTo(form));
         QCOMPARE(form->Panel_Right->width(), 145);
+    }
+
+    // Installed as <prefix>/bin and <prefix>/share/raskraska: the packs and the first settings
+    // come from share, a parent's own packs from the data folder after them, and nothing is
+    // written beside the program even where it could be (root).
+    void installedLayout() {
+        QTemporaryDir prefix;
+        const QDir share(prefix.filePath("share/raskraska"));
+        QVERIFY(QDir().mkpath(prefix.filePath("bin")) && QDir().mkpath(share.filePath("pak")));
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(data).removeRecursively();
+        const auto cleanUp = qScopeGuard([&] { QDir(data).removeRecursively(); });
+        QVERIFY(QDir().mkpath(data + "/pak"));
+        const QString samples = RASKRASKA_SOURCE_DIR "/resources/pak/";
+        const QStringList packs = QDir(samples).entryList({"*.pak"}, QDir::Files, QDir::Name);
+        QVERIFY(packs.size() >= 2);
+        QVERIFY(QFile::copy(samples + packs[1], share.filePath("pak/" + packs[1])));
+        QVERIFY(QFile::copy(samples + packs[0], data + "/pak/" + packs[0]));
+        QVERIFY(QFile::copy(RASKRASKA_SOURCE_DIR "/resources/config.ini",
+                            share.filePath("config.ini")));
+
+        app::Program program(prefix.filePath("bin"));
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QCOMPARE(form->AppState.folders.data, data);
+        QCOMPARE(form->AppState.folders.pack, share.path() + "/pak/");
+        QVERIFY(showAndWait(form));
+        QVERIFY(!program.options()->CheckBox_Sound->isChecked()); // the installed first settings
+        QVERIFY(QDir(data + "/Мои раскраски").exists());
+        QCOMPARE(QDir(prefix.filePath("bin")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList());
+        // Pack nodes in folder order: the installed pack, then the parent's.
+        QStringList packCaptions;
+        const library::Catalogue& c = form->catalogue();
+        for (int i = 0; i < c.size(); ++i)
+            if (c.node(i).parent < 0)
+                packCaptions << c.node(i).caption;
+        QCOMPARE(packCaptions.size(), 3); // and "Мои раскраски"
+        QVERIFY(packCaptions[0].startsWith(packs[1] + " ("));
+        QVERIFY(packCaptions[1].startsWith(packs[0] + " ("));
     }
 
     void aFolderNamedTempIsLeftAlone() {
