@@ -9,6 +9,10 @@ class Application : public QApplication {
 public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C) close the windows as the user
+    // would, so the closing steps still keep the settings, instead of ending the process at once.
+    void closeWindowsOnTerminationSignals();
 };
 
 } // namespace app
