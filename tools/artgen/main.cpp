@@ -4,12 +4,14 @@
 #include "buttons.h"
 #include "cursors.h"
 #include "extras.h"
+#include "icon.h"
 #include "palette.h"
 #include "swatches.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <exception>
@@ -25,7 +27,7 @@ int main(int argc, char** argv) {
     artgen::Pictures all;
     try {
         for (auto make : {artgen::makeToolButtons, artgen::makeCursors, artgen::makeSwatches,
-                          artgen::makePalette, artgen::makeExtras}) {
+                          artgen::makePalette, artgen::makeExtras, artgen::makeIcon}) {
             artgen::Pictures part = make();
             all.insert(all.end(), part.begin(), part.end());
         }
@@ -39,6 +41,7 @@ int main(int argc, char** argv) {
     }
     for (const artgen::Picture& picture : all) {
         const QString path = folder.filePath(picture.file);
+        QDir().mkpath(QFileInfo(path).path());
         bool written = false;
         if (picture.text.isEmpty()) {
             written = picture.image.save(path, "PNG");
