@@ -11,6 +11,8 @@ packages=(
     # audio through a private PulseAudio, PDF printing
     xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
+    # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
+    desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy libbenchmark-dev
 )

@@ -1,0 +1,64 @@
+# "cmake --install" and "cpack": the desktop layout. The programs go to bin/, the sample packs and
+# the first settings to share/raskraska/ (the program finds them there from bin/), plus the menu
+# entry, the icon in the hicolor theme, the AppStream metadata and the manual pages. An installed
+# program keeps each user's files in their data folder.
+include(GNUInstallDirs)
+set(RASKRASKA_ID ru.zorbello.Raskraska)
+set(RASKRASKA_SHARE ${CMAKE_INSTALL_DATADIR}/raskraska)
+
+install(TARGETS raskraska raskraska-pak RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+file(GLOB RASKRASKA_PACKS ${PROJECT_SOURCE_DIR}/resources/pak/*.pak)
+install(FILES ${RASKRASKA_PACKS} DESTINATION ${RASKRASKA_SHARE}/pak)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/config.ini DESTINATION ${RASKRASKA_SHARE})
+
+set(packaging ${PROJECT_SOURCE_DIR}/packaging)
+install(FILES ${packaging}/${RASKRASKA_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging}/${RASKRASKA_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(size 16 24 32 48 64 128 256)
+    install(FILES ${PROJECT_SOURCE_DIR}/resources/art/icon/${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+            RENAME ${RASKRASKA_ID}.png)
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/resources/art/icon/raskraska.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${RASKRASKA_ID}.svg)
+
+# Manual pages and the changelog are installed compressed, without time stamps (reproducible).
+find_program(GZIP gzip REQUIRED)
+set(compressed)
+foreach(file raskraska.1 raskraska-pak.1 changelog)
+    set(out ${CMAKE_BINARY_DIR}/packaging/${file}.gz)
+    add_custom_command(OUTPUT ${out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+        COMMAND ${GZIP} -9nc ${packaging}/${file} > ${out}
+        DEPENDS ${packaging}/${file} VERBATIM)
+    list(APPEND compressed ${out})
+endforeach()
+add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/raskraska.1.gz
+              ${CMAKE_BINARY_DIR}/packaging/raskraska-pak.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${packaging}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The .deb: "cpack -G DEB" in the build folder. Its dependencies are the Debian packages the
+# programs link (dpkg-shlibdeps); Qt's platform and sound plugins come with those packages.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME raskraska)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The Zorbello Raskraska developers <raskraska@zorbello.ru>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colouring book for children of three to eight")
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "A child picks a line drawing from the page packs or from their own pictures"
+    "and colours it with a fill bucket, brushes, shapes and stamps. Almost every"
+    "choice is spoken aloud in Russian or English; the large picture buttons need"
+    "no reading. raskraska-pak makes page packs from a parent's pictures.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://raskraska.zorbello.ru/")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+include(CPack)

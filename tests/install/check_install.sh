@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary DESTDIR as a package would, validates the menu
+# entry, the AppStream metadata and the manual pages, then runs the installed program on a private
+# X server from a prefix it cannot write to: it must show a page from the installed packs and, when
+# told to stop, keep its settings in the user's data folder. With --deb it also builds the .deb and
+# runs lintian on it.
+#   tests/install/check_install.sh BUILD_DIR [--deb]
+set -euo pipefail
+build=$(cd "$1" && pwd)
+deb=${2:-}
+work=$(mktemp -d /tmp/raskraska-install-XXXXXX)
+root=$work/root
+locked=""
+xvfb=""
+app=""
+cleanup() {
+    [ -n "$app" ] && kill -9 "$app" 2>/dev/null || true
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    case "$locked" in
+        chattr) chattr -R -i "$root" 2>/dev/null || true ;;
+        mount) umount "$root/usr" 2>/dev/null || true ;;
+    esac
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+for tool in desktop-file-validate appstreamcli Xvfb import man; do
+    command -v "$tool" >/dev/null || { echo "SKIP: '$tool' is not installed (scripts/setup.sh installs it)"; exit 77; }
+done
+
+echo "== install into $root"
+DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
+for f in usr/bin/raskraska usr/bin/raskraska-pak usr/share/raskraska/config.ini \
+         usr/share/applications/ru.zorbello.Raskraska.desktop \
+         usr/share/metainfo/ru.zorbello.Raskraska.metainfo.xml \
+         usr/share/icons/hicolor/scalable/apps/ru.zorbello.Raskraska.svg \
+         usr/share/icons/hicolor/48x48/apps/ru.zorbello.Raskraska.png \
+         usr/share/man/man1/raskraska-pak.1.gz usr/share/doc/raskraska/copyright; do
+    [ -f "$root/$f" ] || fail "not installed: /$f"
+done
+ls "$root"/usr/share/raskraska/pak/*.pak >/dev/null || fail "no sample packs in /usr/share/raskraska/pak"
+
+echo "== validate the menu entry, the metadata and the manual pages"
+out=$(desktop-file-validate "$root"/usr/share/applications/*.desktop 2>&1 || true)
+echo "$out" | grep -E 'error:' && fail "desktop-file-validate: $out"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml || fail "appstreamcli validate"
+for page in "$root"/usr/share/man/man1/*.gz; do
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
+    [ -z "$warnings" ] || fail "man page $(basename "$page"): $warnings"
+done
+
+if [ "$deb" = "--deb" ]; then
+    echo "== .deb and lintian"
+    (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack"
+    package=$(ls "$work"/deb/*.deb)
+    command -v lintian >/dev/null || fail "lintian is not installed"
+    report=$(lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root' || true)
+    echo "$report"
+    echo "$report" | grep -q '^E:' && fail "lintian reports errors"
+fi
+
+echo "== run the installed program from a prefix it cannot write to"
+if [ "$(id -u)" -eq 0 ]; then
+    if chattr -R +i "$root/usr" 2>/dev/null; then
+        locked=chattr
+    elif mount --bind "$root/usr" "$root/usr" && mount -o remount,ro,bind "$root/usr"; then
+        locked=mount
+    else
+        fail "cannot make the prefix read-only (neither chattr nor a read-only bind mount)"
+    fi
+else
+    chmod -R a-w "$root/usr"
+fi
+home=$work/home
+mkdir -p "$home" "$work/tmp"
+exec 5> "$work/display"
+Xvfb -displayfd 5 -screen 0 1280x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+display=":$(cat "$work/display")"
+env -i PATH="$PATH" HOME="$home" XDG_DATA_HOME="$home/.local/share" \
+    XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" TMPDIR="$work/tmp" \
+    DISPLAY="$display" QT_QPA_PLATFORM=xcb LANG=C.UTF-8 \
+    "$root/usr/bin/raskraska" >"$work/program.log" 2>&1 &
+app=$!
+data=$home/.local/share/raskraska
+# The first page is on the screen once a line drawing shows: pure black outlines on white.
+shown=""
+for _ in $(seq 60); do
+    sleep 0.5
+    kill -0 "$app" 2>/dev/null || { cat "$work/program.log"; fail "the program ended on its own"; }
+    DISPLAY=$display import -window root "$work/shot.png" 2>/dev/null || continue
+    black=$(convert "$work/shot.png" -fill white +opaque black -fill black -opaque black \
+                -negate -format '%[fx:mean]' info: 2>/dev/null || echo 0)
+    if awk -v b="$black" 'BEGIN { exit !(b > 0.004) }'; then shown=$black; break; fi
+done
+[ -n "$shown" ] || { cat "$work/program.log"; fail "no line drawing appeared on the screen"; }
+echo "a page is on the screen (black share $shown)"
+pages=$(find "$work/tmp" -name '*.bmp' | wc -l)
+[ "$pages" -gt 0 ] || fail "no page of the installed packs was unpacked"
+echo "$pages pages unpacked from the installed packs"
+[ -d "$data/Мои раскраски" ] || fail "the own-pictures folder is not in the user's data folder"
+
+kill -TERM "$app"
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not close on SIGTERM"
+wait "$app" || true
+app=""
+[ -f "$data/config.ini" ] || { cat "$work/program.log"; fail "no settings in $data"; }
+echo "settings written to the user's data folder: $(tr -d '\r' < "$data/config.ini" | head -1)"
+echo "PASS"
