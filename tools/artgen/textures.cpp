@@ -1,9 +1,12 @@
 #include "textures.h"
 
 #include "motifs.h"
+#include "raster.h"
 #include "style.h"
 
 #include <QtMath>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -54,7 +57,8 @@ template <class Draw> void wrapped(QPainter& p, Draw&& draw) {
 }
 
 qreal torusDistance(QPointF a, QPointF b) {
-    qreal dx = qAbs(a.x() - b.x()), dy = qAbs(a.y() - b.y());
+    qreal dx = std::fmod(qAbs(a.x() - b.x()), qreal(N)),
+          dy = std::fmod(qAbs(a.y() - b.y()), qreal(N));
     dx = qMin(dx, N - dx);
     dy = qMin(dy, N - dy);
     return qSqrt(dx * dx + dy * dy);
@@ -191,12 +195,13 @@ void giraffe(QPainter& p, const Texture& t, Rng& rng) {
     std::vector<QColor> shades;
     for (size_t i = 0; i < seeds.size(); ++i)
         shades.push_back(mix(t.colours[0], t.colours[1], rng.unit()));
-    QImage* image = static_cast<QImage*>(p.device());
-    p.end();
+    // Computed per pixel, so it follows the painter's offset by hand.
+    const QPointF offset(p.worldTransform().dx(), p.worldTransform().dy());
+    QImage skin(N, N, QImage::Format_RGB32);
     for (int y = 0; y < N; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(image->scanLine(y));
+        QRgb* line = reinterpret_cast<QRgb*>(skin.scanLine(y));
         for (int x = 0; x < N; ++x) {
-            const QPointF at(x + 0.5, y + 0.5);
+            const QPointF at = QPointF(x + 0.5, y + 0.5) - offset;
             qreal d1 = 1e9, d2 = 1e9;
             size_t nearest = 0;
             for (size_t i = 0; i < seeds.size(); ++i) {
@@ -213,7 +218,10 @@ void giraffe(QPainter& p, const Texture& t, Rng& rng) {
             line[x] = mix(t.ground, shades[nearest], inside).rgb();
         }
     }
-    p.begin(image);
+    p.save();
+    p.resetTransform();
+    p.drawImage(0, 0, skin);
+    p.restore();
 }
 
 // Wavy stripes across the tile; a pinching stripe (`variant` 1) breaks into tapered strokes,
@@ -278,8 +286,10 @@ void spots(QPainter& p, const Texture& t, Rng& rng) {
         });
     }
     if (t.variant == 3) {
-        for (const QPointF& c : scatter(rng, 30, 12))
-            wrapped(p, [&] { dot(p, c, rng.range(1.5, 2.5), t.colours[0]); });
+        for (const QPointF& c : scatter(rng, 30, 12)) {
+            const qreal r = rng.range(1.5, 2.5);
+            wrapped(p, [&] { dot(p, c, r, t.colours[0]); });
+        }
     }
 }
 
@@ -617,7 +627,7 @@ void rainbow(QPainter& p, const Texture& t, Rng& rng) {
             for (int x = N + 10; x >= -10; x -= 3)
                 shape << QPointF(x, (k + 1) * band + 8 * qSin(2 * M_PI * 2 * x / N) + 0.5);
             p.setBrush(kRainbow[size_t((k + count) % count)]);
-            p.drawPolygon(shape);
+            wrapped(p, [&] { p.drawPolygon(shape); });
         }
         return;
     }
@@ -731,19 +741,74 @@ std::vector<Texture> textureTable() {
 
 } // namespace
 
+// Families that cover the tile once with a pattern whose repeat divides the tile; they are
+// drawn with their copies round the tile like a motif.
+bool wholeTile(Family f) {
+    for (Family whole : {gingham, sailorStripes, verticalStripes, diagonalStripes, tartan, chevron,
+                         checker, mosaic})
+        if (f == whole)
+            return true;
+    return false;
+}
+
+// The texture drawn with the painter moved by `shift` pixels.
+QImage drawTexture(const Texture& t, std::uint64_t seed, QPoint shift) {
+    QImage image(N, N, QImage::Format_RGB32);
+    image.fill(t.ground);
+    QPainter p(&image);
+    beginPretty(p);
+    p.translate(shift);
+    if (wholeTile(t.draw)) {
+        wrapped(p, [&] {
+            Rng rng(seed);
+            t.draw(p, t, rng);
+        });
+    } else {
+        Rng rng(seed);
+        t.draw(p, t, rng);
+    }
+    return image;
+}
+
+// The tile rolled by (dx, dy) pixels, the part pushed off one side coming back on the other.
+QImage rolled(const QImage& image, int dx, int dy) {
+    QImage out(image.size(), image.format());
+    for (int y = 0; y < N; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(out.scanLine((y + dy) % N));
+        std::copy(from, from + N - dx, to + dx);
+        std::copy(from + N - dx, from + N, to);
+    }
+    return out;
+}
+
+// The pixels that differ clearly between two drawings of the same tile.
+int clearDifferences(const QImage& a, const QImage& b) {
+    int count = 0;
+    for (int y = 0; y < N; ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < N; ++x)
+            count += std::max({qAbs(qRed(p[x]) - qRed(q[x])), qAbs(qGreen(p[x]) - qGreen(q[x])),
+                               qAbs(qBlue(p[x]) - qBlue(q[x]))}) > 40;
+    }
+    return count;
+}
+
 Pictures makeTextures() {
     const std::vector<Texture> table = textureTable();
     Pictures out;
     for (size_t i = 0; i < table.size(); ++i) {
         const Texture& t = table[i];
-        QImage image(N, N, QImage::Format_RGB32);
-        image.fill(t.ground);
-        {
-            QPainter p(&image);
-            beginPretty(p);
-            Rng rng(1000 + i);
-            t.draw(p, t, rng);
-        }
+        const QImage image = drawTexture(t, 1000 + i, {});
+        // A repeating pattern has no edge of its own: drawn half a tile over, it must be the
+        // same tile rolled by half. A motif drawn without its copies shows up here at once.
+        const int differ =
+            clearDifferences(rolled(image, N / 2, N / 2), drawTexture(t, 1000 + i, {N / 2, N / 2}));
+        require(differ == 0, QStringLiteral("tex%1: %2 pixels change when drawn half a tile over; "
+                                            "a motif is not repeated round the edges")
+                                 .arg(i + 1)
+                                 .arg(differ));
         out.push_back(
             {QStringLiteral("textures/tex%1.png").arg(i + 1, 2, 10, QChar('0')), image, {}});
     }
