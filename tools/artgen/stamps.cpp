@@ -74,7 +74,10 @@ QImage outlined(const QImage& picture, qreal radius) {
                         continue;
                     const qreal cover =
                         qBound(0.0, radius + 0.5 - qSqrt(qreal(dx * dx + dy * dy)), 1.0);
-                    best = std::max(best, cover * qAlpha(line[sx]) / 255.0);
+                    // The soft rim of the picture counts as solid, so the edge comes out
+                    // its full width.
+                    const qreal solid = qBound(0.0, (qAlpha(line[sx]) - 40) / 120.0, 1.0);
+                    best = std::max(best, cover * solid);
                 }
             }
             const int a = qRound(best * 255);

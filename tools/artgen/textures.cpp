@@ -710,7 +710,7 @@ std::vector<Texture> textureTable() {
         {triangles, kWhite, {kPink, kSky, kYellow, mint, lilac}},
         {harlequin, kWhite, {kRed, kYellow, kBlue, kGreen}},
         {bricks, QColor(250, 240, 225), {kRed, kOrange, kYellow, kGreen, kSky}},
-        {mosaic, QColor(240, 240, 250), {kSky, kBlue, QColor(30, 190, 200), kWhite, mint}},
+        {mosaic, QColor(210, 222, 240), {kSky, kBlue, QColor(30, 190, 200), lilac, mint, kYellow}},
         {rings, kWhite, {kRed, kYellow, kSky, kGreen, kPink}},
         {scales, kWhite, {QColor(80, 200, 220), QColor(150, 110, 240), QColor(255, 130, 200)}},
         {scales, kWhite, {kGreen, QColor(150, 220, 60), QColor(30, 150, 100)}},
