@@ -566,7 +566,7 @@ struct StampSet {
 
 std::vector<StampSet> stampSets() {
     return {
-        {drawnRun(drawSnowflake, 8), 2},
+        {drawnRun(drawSnowflake, 8), 1},
         {joined(emojiRun({"🌿", "🍀", "☘️", "🌱"}), drawnRun(drawGreenLeaf, 7)), 4},
         {emojiRun({"🌼", "🌸", "🌻", "🌺", "🌷", "🌹"}), 0},
         {drawnRun(drawButterfly, 9), 0},
