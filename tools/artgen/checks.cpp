@@ -158,9 +158,10 @@ QStringList contractProblems(const std::map<QString, QImage>& files) {
     for (int k = 1; k <= 64; ++k)
         check(textureFile(k), textureProblems);
     for (int set = 1; set <= 8; ++set) {
-        const StampSetSpec& spec = kStampSets[set - 1];
-        for (int k = 1; k <= spec.count; ++k)
-            check(stampFile(set, k), [&](const QImage& i) { return stampProblems(i, spec.size); });
+        const StampSetFormat& format = kStampSets[set - 1];
+        for (int k = 1; k <= format.count; ++k)
+            check(stampFile(set, k),
+                  [&](const QImage& i) { return stampProblems(i, format.size); });
         check(thumbFile(set), thumbProblems);
     }
     for (const auto& [file, image] : files) {

@@ -13,16 +13,16 @@
 
 namespace artgen {
 
-struct StampSetSpec {
+struct StampSetFormat {
     int count;
     QSize size;
 };
 
 // Sets 1..8: snowflakes, green leaves, flowers, butterflies, hearts, autumn leaves, fruit,
 // berries.
-inline const StampSetSpec kStampSets[8] = {{8, {116, 103}},  {11, {116, 103}}, {6, {116, 103}},
-                                           {9, {116, 103}},  {9, {116, 103}},  {8, {116, 103}},
-                                           {11, {150, 150}}, {13, {150, 150}}};
+inline const StampSetFormat kStampSets[8] = {{8, {116, 103}},  {11, {116, 103}}, {6, {116, 103}},
+                                             {9, {116, 103}},  {9, {116, 103}},  {8, {116, 103}},
+                                             {11, {150, 150}}, {13, {150, 150}}};
 constexpr int kThumbSide = 80;
 
 QString textureFile(int number);        // textures/tex01.png
