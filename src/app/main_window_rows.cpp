@@ -9,9 +9,39 @@
 #include "panel/spoken_words.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace app {
+
+namespace {
+
+// A paint bucket tipping out plain paint: the button that turns textures off.
+QIcon paintBucketIcon() {
+    QPixmap pixmap(160, 160);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRect(34, 12, 72, 60), 0, 180 * 16); // the handle
+    painter.setBrush(QColor(170, 190, 210));
+    painter.drawPolygon(QPolygon({{30, 42}, {110, 42}, {98, 128}, {42, 128}}));
+    painter.setBrush(QColor(30, 90, 230)); // the paint over the rim and down the side
+    painter.drawEllipse(QRect(30, 34, 80, 18));
+    painter.drawPath([] {
+        QPainterPath drip;
+        drip.moveTo(104, 44);
+        drip.cubicTo(140, 50, 138, 110, 128, 140);
+        drip.cubicTo(120, 150, 112, 140, 116, 120);
+        drip.cubicTo(120, 90, 112, 70, 100, 60);
+        return drip;
+    }());
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 const std::vector<TForm1::ThumbnailRowPlace>& TForm1::thumbnailRows() {
     static const std::vector<ThumbnailRowPlace> table = {
@@ -33,7 +63,7 @@ void TForm1::buildThumbnailRows() {
     // The plain-colour button stands left of the texture row.
     auto* plain = new QToolButton(Tab_Zalivka);
     plain->setObjectName(QStringLiteral("BitBtn17"));
-    plain->setIcon(QIcon(QStringLiteral(":/art/tool_fill.png")));
+    plain->setIcon(paintBucketIcon());
     plain->setFocusPolicy(Qt::NoFocus);
     design::fixedSize(plain, {85, 85});
     design::iconSize(plain, {75, 75});
