@@ -131,7 +131,17 @@ struct Painter {
         int px = tiling->columns[size_t(x0)];
         while (x <= x1) {
             const int n = std::min(pw - px, x1 + 1 - x);
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+#ifdef __SSE2__
+            // The page and the pattern never overlap: four pixels at a time.
+            const __m128i keep = _mm_set1_epi32(int(keepMask));
+            for (; i + 4 <= n; i += 4)
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(row + x + i),
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + px + i)),
+                                  keep));
+#endif
+            for (; i < n; ++i)
                 row[x + i] = src[px + i] & keepMask;
             x += n;
             px = 0;

@@ -56,6 +56,24 @@ private slots:
         QVERIFY(ensureTestArt());
     }
 
+    // A list item without a picture leaves its box empty; the row still scrolls and chooses.
+    void missingPictureLeavesAnEmptyBox() {
+        QWidget parent;
+        const auto item = [](int index) {
+            QImage picture(80, 80, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            return index == 1 ? QImage() : picture;
+        };
+        app::ThumbnailRow row(
+            {"back", "boxes", "box", "on", "load", 7, {80, 80}, item, 3, 79, true}, &parent);
+        row.fillRow();
+        QCOMPARE(row.picture(1).pixel(40, 40), qRgb(0, 0, 255));
+        QCOMPARE(row.picture(2).pixel(40, 40), qRgb(255, 255, 255));
+        row.scrollOn();
+        QCOMPARE(row.picture(1).pixel(40, 40), qRgb(255, 255, 255));
+        QCOMPARE(row.choose(1), 2);
+    }
+
     // The start fills both rows from their first item; nothing is chosen yet.
     void startFillsBothRows() {
         Started s;
