@@ -1,11 +1,12 @@
 // raskraska-bench: times the canvas raster work on given pictures.
 //   fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB [--pattern FILE]
-//           [--out FILE] [--repeat N]
+//           [--texture] [--out FILE] [--repeat N]
 //   load    --image FILE --size WxH [--out FILE] [--repeat N]
 //   rotate  --image FILE --angle A [--out FILE] [--repeat N]
 //   history --image FILE --strokes N
 //   stroke  [--size WxH] [--events N] [--pen P]
 //   effects [--size WxH] [--image FILE] [--repeat N]
+//   stamp   [--size WxH] [--count N] [--image FILE]
 #include "canvas/brush_tool.h"
 #include "canvas/effects.h"
 #include "canvas/eraser_tool.h"
@@ -15,6 +16,7 @@
 #include "canvas/palette16.h"
 #include "canvas/rotate_bitmap.h"
 #include "canvas/spray_tool.h"
+#include "canvas/stamp_tool.h"
 #include "core/error.h"
 
 #include <QCoreApplication>
@@ -71,6 +73,17 @@ void save(const QImage& image, const Options& o) {
         fail("cannot write " + o["out"]);
 }
 
+// A 150 x 150 texture of our own: diagonal bands and dots, every row different.
+QImage madeUpTexture() {
+    QImage texture(150, 150, QImage::Format_RGB32);
+    for (int y = 0; y < 150; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(texture.scanLine(y));
+        for (int x = 0; x < 150; ++x)
+            row[x] = ((x + y) / 15) % 2 ? qRgb(250, 200, 60 + x) : qRgb(40 + y, 120, 200);
+    }
+    return texture;
+}
+
 int fill(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const QStringList at = need(o, "at").split(',');
@@ -80,6 +93,8 @@ int fill(const Options& o) {
     QImage pattern;
     if (o.contains("pattern"))
         pattern = readPage(o["pattern"]);
+    else if (o.contains("texture"))
+        pattern = madeUpTexture();
     const canvas::FillBrush brush{colour, pattern.isNull() ? nullptr : &pattern};
 
     QImage page;
@@ -101,8 +116,9 @@ int fill(const Options& o) {
         for (int x = 0; x < page.width(); ++x)
             painted += a[x] != b[x];
     }
-    std::printf("fill %s: %.3f ms, %lld px changed, %.0f Mpx/s\n", special ? "special" : "ordinary",
-                ms, static_cast<long long>(painted), painted / (ms * 1000.0));
+    std::printf("fill %s%s: %.3f ms, %lld px changed, %.0f Mpx/s\n",
+                special ? "special" : "ordinary", pattern.isNull() ? "" : " textured", ms,
+                static_cast<long long>(painted), painted / (ms * 1000.0));
     save(page, o);
     return 0;
 }
@@ -339,22 +355,70 @@ int effects(const Options& o) {
     return 0;
 }
 
+// Stamps as the tool prints them: a 116 x 103 picture with a transparent ground and soft edges
+// (or FILE), turned by a random whole angle and blended onto a page at random points.
+int stamp(const Options& o) {
+    const QStringList size = o.value("size", "3840x2160").split('x');
+    const QSize area(size.value(0).toInt(), size.value(1).toInt());
+    if (area.isEmpty())
+        fail("bad --size");
+    const int count = std::max(1, o.value("count", "1000").toInt());
+    QImage picture;
+    if (o.contains("image")) {
+        picture = QImage(o["image"]);
+        if (picture.isNull())
+            fail("cannot read " + o["image"]);
+    } else {
+        picture = QImage(116, 103, QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(QColor(220, 40, 90));
+        painter.setPen(QPen(QColor(90, 10, 30), 3));
+        painter.drawEllipse(QRectF(8, 6, 100, 90));
+    }
+    QImage white(area, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    canvas::Page page;
+    page.setPageBitmap(white);
+    QRandomGenerator random(7);
+    EventTimes times;
+    for (int round = 0; round < 2; ++round) { // the first round warms the caches
+        times.ms.clear();
+        for (int i = 0; i < count; ++i) {
+            const QPoint at(random.bounded(area.width()), random.bounded(area.height()));
+            QElapsedTimer timer;
+            timer.start();
+            canvas::StampTool::PlaceStamp(page, at, &picture);
+            times.ms.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
+    times.print(qPrintable(QStringLiteral("stamp %1x%2 turned and printed")
+                               .arg(picture.width())
+                               .arg(picture.height())));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects --option value ...");
+        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects|stamp --option value "
+             "...");
     Options o;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i < args.size(); ++i) {
         if (!args[i].startsWith("--"))
             fail("unexpected " + args[i]);
-        o[args[i].mid(2)] = args[i + 1];
+        // A switch (--texture) stands alone; every other option takes the next word.
+        const QString key = args[i].mid(2);
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith("--");
+        o[key] = hasValue ? args[++i] : QStringLiteral("1");
     }
     const QMap<QString, std::function<int(const Options&)>> commands = {
-        {"fill", fill},       {"load", load},     {"rotate", rotate},
-        {"history", history}, {"stroke", stroke}, {"effects", effects}};
+        {"fill", fill},     {"load", load},       {"rotate", rotate}, {"history", history},
+        {"stroke", stroke}, {"effects", effects}, {"stamp", stamp}};
     if (!commands.contains(args[0]))
         fail("unknown command " + args[0]);
     return commands[args[0]](o);

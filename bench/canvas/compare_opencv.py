@@ -116,6 +116,33 @@ def cv_fill_border(page, at, repeat):
     return median_ms(run, repeat)
 
 
+def made_up_texture():
+    """The bench's own 150 x 150 texture (BGR), as raskraska-bench --texture makes it."""
+    y, x = np.mgrid[0:150, 0:150]
+    band = ((x + y) // 15) % 2 == 1
+    tex = np.empty((150, 150, 3), np.uint8)
+    tex[..., 0] = np.where(band, 60 + x, 200)
+    tex[..., 1] = np.where(band, 200, 120)
+    tex[..., 2] = np.where(band, 250, 40 + y)
+    return tex
+
+
+def cv_fill_border_texture(page, at, repeat):
+    """The region as a mask from floodFill, then the texture copied through it. The texture is
+    tiled to the page's size once, outside the timing."""
+    h, w = page.shape[:2]
+    tiled = np.tile(made_up_texture(), (h // 150 + 1, w // 150 + 1, 1))[:h, :w]
+
+    def run():
+        img = page.copy()
+        walls = np.all(img == 0, axis=2).astype(np.uint8)
+        mask = np.pad(walls, 1, constant_values=1)
+        cv2.floodFill(img, mask, at, (0, 0, 0), (255, 255, 255), (255, 255, 255),
+                      4 | cv2.FLOODFILL_FIXED_RANGE | cv2.FLOODFILL_MASK_ONLY | (255 << 8))
+        np.copyto(img, tiled, where=(mask[1:-1, 1:-1] == 255)[..., None])
+    return median_ms(run, repeat)
+
+
 _NEAREST_LUT = None
 
 
@@ -195,6 +222,15 @@ def main():
             page = cv2.imread(path)
             row("fill %s %s (%s)" % (kind, name, text.split(", ")[-1]), ms_of(text),
                 cv_fn(page, at, a.repeat), 2.0 if name == "open" else 1.5)
+    # A texture fill keeps at least the plain special fill's lead, measured in this same run.
+    plain = {name: ratio for name, _, _, ratio, _ in rows if name.startswith("fill special")}
+    for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
+        path = files[name + ".png"]
+        text = ours(a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", "special",
+                    "--colour", "FF0000", "--texture", "--repeat", r)
+        target = next(v for k, v in plain.items() if k.startswith("fill special " + name))
+        row("fill textured %s (%s)" % (name, text.split(", ")[-1]), ms_of(text),
+            cv_fill_border_texture(cv2.imread(path), at, a.repeat), target)
     for aw, ah in ((1900, 1040), (W, H)):
         text = ours(a.bench, "load", "--image", files["photo.jpg"], "--size", "%dx%d" % (aw, ah),
                     "--repeat", r)
@@ -211,6 +247,7 @@ def main():
         flag = "ok" if ratio >= target else "MISSED"
         print("%-44s %10.2f %10.2f %7.2fx %6.1fx %s" % (name, o, c, ratio, target, flag))
     print(ours(a.bench, "history", "--image", files["page4k.png"], "--strokes", "40"))
+    print(ours(a.bench, "stamp"))
 
 
 if __name__ == "__main__":

@@ -267,6 +267,7 @@ void TForm1::FormShow() {
     NewCursor(QStringLiteral("Синий"), 0xFF0000, false);
     AppState.ColourKind = core::colourkind::Ordinary;
     PageControl_Dop->setCurrentWidget(Tab_Zalivka);
+    fillThumbnailRows();
     if (Fm_Options) {
         if (m_startup.mouseGuard)
             Fm_Options->CheckBox_MouseOut->setChecked(true);

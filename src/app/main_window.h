@@ -1,5 +1,6 @@
 #pragma once
 #include "app/settings_file.h"
+#include "app/thumbnail_row.h"
 #include "canvas/page.h"
 #include "canvas/tool.h"
 #include "core/app_state.h"
@@ -106,6 +107,13 @@ public:
     void ShapeClick(const QString& shape);
     void Image2MouseDown(QPoint at);
 
+    // The texture row and the stamp-set row
+    void Button_3Click();
+    void But_Load_Tex2Click();
+    void box_img4Click(int box);  // any of box_img1..5: the texture it shows
+    void BitBtn17Click();         // plain colour
+    void box2_img1Click(int box); // any of box2_img1..5: the stamp set it shows
+
     // Side panels
     void HideSidePanels();
 
@@ -138,6 +146,15 @@ public:
     // The hidden effect buttons: the effect on the whole page, shown; no history step, no sound.
     void EffectClick(const EffectButton& effect);
 
+    // The two rows of picture boxes: the option page each stands on and what its boxes choose.
+    struct ThumbnailRowPlace {
+        QWidget* TForm1::*page;
+        ThumbnailRow* TForm1::*row;
+        ThumbnailRowSpec spec;
+        void (TForm1::*choose)(int box);
+    };
+    static const std::vector<ThumbnailRowPlace>& thumbnailRows();
+
     // Where the baby-mode swatches stand: the control and the colour of its swatch.
     struct SwatchPlace {
         const char* control;
@@ -166,6 +183,8 @@ public:
     QWidget* Tab_Shtamp = nullptr;
     QWidget* Tab_Effect = nullptr;
     QWidget* Tab_Zalivka = nullptr;
+    ThumbnailRow* TextureRow = nullptr;
+    ThumbnailRow* StampRow = nullptr;
     QWidget* Panel4 = nullptr;
     PaintBox* PaintBox1 = nullptr;
     QLabel* Label_Load = nullptr;
@@ -203,6 +222,8 @@ private:
     void applyScale();
     void showPalettesAt(double scale);
     QWidget* buildPageRegion();
+    void buildThumbnailRows();
+    void fillThumbnailRows();
     void readSettings();
     void applyLargestSize();
     void removeMaximiseBox();

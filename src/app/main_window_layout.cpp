@@ -309,6 +309,7 @@ QWidget* TForm1::buildPageRegion() {
     Tab_Zalivka = panel(PageControl_Dop, "Tab_Zalivka");
     for (QWidget* page : {Tab_PenSize, Tab_Shtamp, Tab_Effect, Tab_Zalivka})
         PageControl_Dop->addWidget(page);
+    buildThumbnailRows();
     strip->addWidget(PageControl_Dop, 1);
 
     // The pen sizes and the shapes, each button a choice of the palettes' tables.

@@ -4,6 +4,7 @@
 
 #include "app/paint_box.h"
 #include "canvas/magnifier.h"
+#include "panel/picture_lists.h"
 #include "panel/spoken_words.h"
 #include "panel/tools.h"
 
@@ -34,6 +35,11 @@ canvas::ToolSettings TForm1::toolSettings() const {
     s.shape = AppState.CurrentShape;
     s.colourKind = AppState.ColourKind;
     s.texture = AppState.CurrentTexture;
+    // Read only where a press can use them, not at every move of a stroke.
+    if (AppState.CurrentTool == core::tool::Fill)
+        s.texturePicture = panel::texturePicture(AppState.CurrentTexture);
+    else if (AppState.CurrentTool == core::tool::Stamp)
+        s.stamps = panel::stampPictures(AppState.CurrentStampSet);
     s.pageChosen = AppState.CurrentPageIndex > 0;
     return s;
 }

@@ -13,14 +13,14 @@ ToolOutcome FillTool::FillAt(Page& page, QPoint at, const ToolSettings& settings
     const core::TColor colour =
         outcome.paintColour(settings, [&] { return random.below(65000); }); // blue 0
 
+    // The pattern serves this fill only; without a picture the texture's fill paints the colour.
     FillBrush brush{core::toQRgb(colour), nullptr};
     QString kind = settings.colourKind;
-    const bool hasTexture = settings.texturePicture && !settings.texturePicture->isNull();
-    if (settings.texture > 0 || hasTexture) {
+    if (settings.texture > 0) {
         kind = core::colourkind::Special;
         outcome.colourKind = kind;
-        if (hasTexture)
-            brush.pattern = settings.texturePicture;
+        if (!settings.texturePicture.isNull())
+            brush.pattern = &settings.texturePicture;
     }
 
     if (!page.PageBitmap().rect().contains(at))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <optional>
 #include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -93,12 +94,29 @@ inline __attribute__((always_inline)) int nextInside(const quint32* row, int x, 
     return x;
 }
 
+// Where each page column and row falls in a pattern: narrow corridors paint runs of a few
+// pixels, where two divisions a run would cost more than the painting.
+struct PatternTiling {
+    std::vector<const quint32*> rows; // pattern row of each page row
+    std::vector<int> columns;         // pattern column of each page column
+    PatternTiling(const QImage& pattern, int w, int h)
+        : rows(size_t(h))
+        , columns(size_t(w)) {
+        for (int y = 0; y < h; ++y)
+            rows[size_t(y)] =
+                reinterpret_cast<const quint32*>(pattern.constScanLine(y % pattern.height()));
+        for (int x = 0; x < w; ++x)
+            columns[size_t(x)] = x % pattern.width();
+    }
+};
+
 struct Painter {
     quint32* bits;
     qsizetype stride; // in pixels
     quint32 colour;
-    const QImage* pattern; // Format_RGB32, not empty, or null
-    quint32 keepMask;      // 0x00FFFFFF while marking, all ones otherwise
+    const QImage* pattern;                 // Format_RGB32, not empty, or null
+    quint32 keepMask;                      // 0x00FFFFFF while marking, all ones otherwise
+    const PatternTiling* tiling = nullptr; // with a pattern
 
     // Paints [x0, x1] of row y.
     void operator()(int y, int x0, int x1) const {
@@ -108,13 +126,22 @@ struct Painter {
             return;
         }
         const int pw = pattern->width();
-        const auto* src =
-            reinterpret_cast<const quint32*>(pattern->constScanLine(y % pattern->height()));
+        const quint32* src = tiling->rows[size_t(y)];
         int x = x0;
-        int px = x0 % pw;
+        int px = tiling->columns[size_t(x0)];
         while (x <= x1) {
             const int n = std::min(pw - px, x1 + 1 - x);
-            for (int i = 0; i < n; ++i)
+            int i = 0;
+#ifdef __SSE2__
+            // The page and the pattern never overlap: four pixels at a time.
+            const __m128i keep = _mm_set1_epi32(int(keepMask));
+            for (; i + 4 <= n; i += 4)
+                _mm_storeu_si128(
+                    reinterpret_cast<__m128i*>(row + x + i),
+                    _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + px + i)),
+                                  keep));
+#endif
+            for (; i < n; ++i)
                 row[x + i] = src[px + i] & keepMask;
             x += n;
             px = 0;
@@ -248,7 +275,12 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
     }
 
     RowExtents extents(h);
-    const Painter marker{bits, stride, fillColour, usePattern ? &pattern : nullptr, 0x00FFFFFFu};
+    std::optional<PatternTiling> tiling;
+    if (usePattern)
+        tiling.emplace(pattern, w, h);
+    const Painter marker{bits,        stride,
+                         fillColour,  usePattern ? &pattern : nullptr,
+                         0x00FFFFFFu, tiling ? &*tiling : nullptr};
     if (style == Style::Surface)
         scanFill(bits, stride, w, h, start, SameColour{region}, marker, &extents);
     else

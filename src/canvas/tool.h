@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -16,16 +17,23 @@ namespace canvas {
 
 class Page;
 
+// The pictures of the chosen stamp set: how many, and picture i (0-based) of them, read when the
+// press needs it. No set: count 0.
+struct StampPictures {
+    int count = 0;
+    std::function<QImage(int index)> picture;
+};
+
 struct ToolSettings {
     core::TColor colour = 0;
     bool multicolour = false;
     int penSize = 25;
-    QString shape;      // the shapes tool's outline
-    QString colourKind; // how a fill spreads: ordinary or special
-    int texture = 0;    // the chosen texture, 0 = none
-    const QImage* texturePicture = nullptr;
-    const QImage* stampPicture = nullptr; // the stamp picked for this press; null = none
-    bool pageChosen = true;               // a page of the catalogue is on the canvas
+    QString shape;          // the shapes tool's outline
+    QString colourKind;     // how a fill spreads: ordinary or special
+    int texture = 0;        // the chosen texture, 0 = none
+    QImage texturePicture;  // its picture; null when none or missing (the colour is painted)
+    StampPictures stamps;   // the chosen stamp set
+    bool pageChosen = true; // a page of the catalogue is on the canvas
 };
 
 struct ToolOutcome {

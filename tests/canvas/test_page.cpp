@@ -52,9 +52,10 @@ private slots:
         QTest::newRow("special on black fills nothing")
             << core::colourkind::Special << false << QPoint(0, 0)
             << QStringList{"#######", "#..#rr#", "#.g#r.#", "#######"} << false;
-        QTest::newRow("a texture forces the special kind")
+        // Pattern "rb" over "gy", tiled from the page's corner, not from the pressed point.
+        QTest::newRow("a texture forces the special kind, aligned to the page origin")
             << core::colourkind::Ordinary << true << QPoint(1, 1)
-            << QStringList{"#######", "#bb#rr#", "#bb#r.#", "#######"} << true;
+            << QStringList{"#######", "#yg#rr#", "#br#r.#", "#######"} << true;
         QTest::newRow("outside the page nothing")
             << core::colourkind::Special << false << QPoint(7, 1)
             << QStringList{"#######", "#..#rr#", "#.g#r.#", "#######"} << false;
@@ -66,10 +67,9 @@ private slots:
         QFETCH(QStringList, expected);
         QFETCH(bool, painted);
         ToolSettings settings = fillSettings(kind, 'y');
-        const QImage blue = testing::fromArt({"b"});
         if (texture) {
             settings.texture = 3;
-            settings.texturePicture = &blue;
+            settings.texturePicture = testing::fromArt({"rb", "gy"});
         }
         canvas::Page page;
         page.setPageBitmap(testing::fromArt({"#######", "#..#rr#", "#.g#r.#", "#######"}));

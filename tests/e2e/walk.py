@@ -93,6 +93,12 @@ LAYOUT = {
     "option_button": (6, 4),
     "option_pitch": 98,
     "option_size": 90,
+    # The rows of picture boxes in the option strip (textures with the fill tool, stamp sets with
+    # the stamp tool): the first box's left and top inside the strip, the boxes' pitch and size.
+    "texture_row": (6 + 85 + 8 + 33, 10),
+    "stamp_row": (6 + 33, 10),
+    "row_box_pitch": 79,
+    "row_box_size": 80,
     # The catalogue's background, to find the tree wherever it stands.
     "tree_colour_rgb": (253, 248, 200),
 }
@@ -921,6 +927,90 @@ class Walk:
             s.wait_page(f"the outline of shape {i + 1} of 7, pure black", outline)
         s.save_shot(s.shot(), "shapes")
 
+    # -- textures and stamps, on the shapes just drawn
+
+    def _row_box(self, row, n):
+        """The screen centre of box n (1..5) of a row of pictures in the option strip."""
+        s = self.s
+        px, py, _, _ = s.page_rect()
+        scale = s.layout_scale(s.menu_bar_height(s.shot()))
+        strip_top = py - int(LAYOUT["option_strip"] * scale + 0.5)
+        left, top = LAYOUT[row]
+        pitch, side = LAYOUT["row_box_pitch"], LAYOUT["row_box_size"]
+        return (int(px + (left + (n - 1) * pitch + side / 2) * scale),
+                int(strip_top + (top + side / 2) * scale))
+
+    def _framed_red(self, row, n):
+        """Whether box n shows a red frame: a column at its left edge (shrunk into the box the
+        frame is a pixel or two wide) is red."""
+        s = self.s
+        x, y = self._row_box(row, n)
+        half = int(LAYOUT["row_box_size"] * s.layout_scale(s.menu_bar_height(s.shot())) / 2)
+        edge = s.shot()[y - 10:y + 10, x - half - 2:x - half + 3].astype(int)
+        red = (edge[..., 2] > 180) & (edge[..., 1] < 90) & (edge[..., 0] < 90)
+        return bool((red.mean(axis=0) > 0.9).any())
+
+    def fill_a_shape_with_a_texture(self):
+        """Texture 3 from the row, then a click in the largest shape: the shape shows the
+        texture tiled from the page's corner."""
+        s = self.s
+        s.click("fill")
+        time.sleep(0.3)
+        s.click_at(*self._row_box("texture_row", 3))
+        time.sleep(0.3)
+        check(self._framed_red("texture_row", 3), "no red frame on the texture chosen")
+        page = s.page(s.shot())
+        areas = enclosed_white_areas(page)
+        check(areas, "no closed white area among the shapes")
+        mask, point, _ = areas[0]
+        s.click_page(*point)
+        page = s.wait_page("the shape to fill", lambda p: share_in(p, mask, (255,) * 3,
+                                                                   (255,) * 3) < 0.5)
+        s.save_shot(s.shot(), "texture-fill")
+        self.memo["textured"], self.memo["textured_at"] = mask, point
+        tex = cv2.imread(str(ART / "textures" / "tex03.png"), cv2.IMREAD_COLOR)
+        if tex is None:
+            print("        no texture pictures built in yet: checked that the shape filled")
+            return
+        ys, xs = np.nonzero(mask)
+        expected = tex[ys % tex.shape[0], xs % tex.shape[1]].astype(int)
+        close = (np.abs(page[ys, xs].astype(int) - expected).max(axis=1) <= 8).mean()
+        check(close > 0.99, f"the shape matches texture 3 tiled from the page's corner at only "
+              f"{close:.1%} of its pixels")
+
+    def print_a_stamp(self):
+        """Nothing prints before a set is chosen; then a heart (set 5) lands over the textured
+        shape, its top left 20 px left of and 70 px above the click, with no white ground."""
+        s = self.s
+        s.click("stamp")
+        time.sleep(0.3)
+        x, y = self.memo["textured_at"]
+        before = s.page(s.shot()).copy()
+        s.click_page(x, y)
+        time.sleep(0.5)
+        check(np.array_equal(s.page(s.shot()), before), "a stamp printed before a set was chosen")
+        s.click_at(*self._row_box("stamp_row", 5))
+        time.sleep(0.3)
+        check(self._framed_red("stamp_row", 5), "no red frame on the stamp set chosen")
+        s.click_page(x, y)
+        if not (ART / "stamps" / "set5" / "01.png").is_file():
+            time.sleep(0.5)
+            print("        no stamp pictures built in yet: checked that nothing printed")
+            check(np.array_equal(s.page(s.shot()), before), "a stamp printed without pictures")
+            return
+        page = s.wait_page("a stamp", lambda p: not np.array_equal(p, before))
+        s.save_shot(s.shot(), "stamp")
+        changed = np.abs(page.astype(int) - before.astype(int)).max(axis=2) > 0
+        ys, xs = np.nonzero(changed)
+        check(len(xs) > 300, f"the stamp changed only {len(xs)} pixels")
+        check(xs.min() >= x - 21 and ys.min() >= y - 71 and xs.max() < x - 20 + 160 and
+              ys.max() < y - 70 + 160,
+              f"the stamp reaches ({xs.min()}, {ys.min()})-({xs.max()}, {ys.max()}), outside "
+              f"the turned picture's box from ({x - 20}, {y - 70})")
+        white = (page[ys, xs] >= 250).all(axis=1).mean()
+        check(white < 0.05, f"{white:.0%} of the printed pixels are white: a ground or "
+              "corners printed")
+
     def close_through_the_window_manager(self):
         s = self.s
         s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
@@ -963,6 +1053,8 @@ STEPS = [
     Walk.erase_part_of_the_stroke,
     Walk.spray_a_cloud,
     Walk.drag_each_shape,
+    Walk.fill_a_shape_with_a_texture,
+    Walk.print_a_stamp,
     Walk.close_through_the_window_manager,
 ]
 
