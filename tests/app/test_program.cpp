@@ -334,11 +334,13 @@ private slots:
         ReadOnlyFolder locked(dir.path());
         if (!locked.ok())
             QSKIP("this machine cannot make a folder read-only");
+        // The user's data folder is shared by every test program run: start from an empty one.
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QDir(data).removeRecursively();
         MessageRecorder messages;
         app::Program program(dir.path());
         program.start();
         app::TForm1* form = program.mainWindow();
-        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QCOMPARE(form->AppState.folders.data, QDir::cleanPath(data));
         QVERIFY(QDir(form->AppState.folders.myPages).exists());
         QVERIFY(QDir(form->AppState.folders.savedPages).exists());
