@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QPainter>
+#include <vector>
 
 namespace library {
 
@@ -35,25 +36,51 @@ QImage decode(const QByteArray& bytes, QSize scaledBox = {}) {
     return reader.read();
 }
 
+// Each k x k block of the picture becomes its darkest pixel, channel by channel: thin outlines
+// stay whole and dark instead of fading into dots when the page is reduced ten times.
+QImage darkestOfBlocks(const QImage& picture, int k) {
+    const QImage src = picture.convertToFormat(QImage::Format_RGB32);
+    QImage out(src.width() / k, src.height() / k, QImage::Format_RGB32);
+    std::vector<QRgb> row(std::size_t(out.width()));
+    for (int oy = 0; oy < out.height(); ++oy) {
+        std::fill(row.begin(), row.end(), 0xFFFFFFFFu);
+        for (int r = 0; r < k; ++r) {
+            const auto* line = reinterpret_cast<const QRgb*>(src.constScanLine(oy * k + r));
+            for (int ox = 0; ox < out.width(); ++ox) {
+                QRgb& dark = row[std::size_t(ox)];
+                for (const QRgb* p = line + ox * k; p < line + ox * k + k; ++p)
+                    dark = qRgb(qMin(qRed(dark), qRed(*p)), qMin(qGreen(dark), qGreen(*p)),
+                                qMin(qBlue(dark), qBlue(*p)));
+            }
+        }
+        std::copy(row.begin(), row.end(), reinterpret_cast<QRgb*>(out.scanLine(oy)));
+    }
+    return out;
+}
+
 } // namespace
 
 QString ThumbnailCache::cacheName(const QByteArray& content, int side) {
     const QByteArray hash = QCryptographicHash::hash(content, QCryptographicHash::Sha256);
-    return QString::fromLatin1(hash.toHex()) + QStringLiteral("-%1.png").arg(side);
+    // The version names how the picture is made: a better way makes the old ones unused.
+    return QString::fromLatin1(hash.toHex()) + QStringLiteral("-%1-v2.png").arg(side);
 }
 
 QImage ThumbnailCache::make(const QImage& page, int side) {
     if (page.isNull() || side <= 0)
         return {};
     const QSize fitted = page.size().scaled(side, side, Qt::KeepAspectRatio).expandedTo({1, 1});
-    QImage thumb(fitted, QImage::Format_RGB32);
-    thumb.fill(Qt::white); // transparent parts of a picture show white, as on the page
-    QPainter painter(&thumb);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Averaged down, so thin outlines stay visible as grey instead of vanishing.
-    painter.drawImage(QRect(QPoint(0, 0), fitted),
-                      page.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    return thumb;
+    QImage onWhite(page.size(), QImage::Format_RGB32);
+    onWhite.fill(Qt::white); // transparent parts of a picture show white, as on the page
+    {
+        QPainter painter(&onWhite);
+        painter.drawImage(0, 0, page);
+    }
+    // Down to just above the size by the darkest pixels, then smoothly the small rest of the way.
+    const int k = qMin(page.width() / fitted.width(), page.height() / fitted.height());
+    const QImage reduced = k >= 2 ? darkestOfBlocks(onWhite, k) : onWhite;
+    return reduced.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 ThumbnailCache::Result ThumbnailCache::thumbnail(const QString& pageFile, int side) const {

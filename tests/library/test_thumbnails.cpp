@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 namespace {
 
@@ -64,6 +65,25 @@ private slots:
         QCOMPARE(changed.source, Source::Made);
         QVERIFY(qGray(changed.image.pixel(14, 24)) > 200);
         QCOMPARE(cached(cache), 3);
+    }
+
+    // A page ten times the thumbnail's size: its 2-pixel outline stays a dark, unbroken line.
+    void thinOutlinesStayDark() {
+        QImage page(1000, 800, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        for (int y = 400; y < 402; ++y)
+            std::fill_n(reinterpret_cast<QRgb*>(page.scanLine(y)) + 100, 800, qRgb(0, 0, 0));
+        const QImage thumb = library::ThumbnailCache::make(page, 96);
+        QCOMPARE(thumb.size(), QSize(96, 76));
+        int lightestAlong = 0;
+        for (int x = 12; x < 86; ++x) {
+            int column = 255;
+            for (int y = 36; y < 41; ++y)
+                column = qMin(column, qGray(thumb.pixel(x, y)));
+            lightestAlong = qMax(lightestAlong, column);
+        }
+        QVERIFY2(lightestAlong < 110, qPrintable(QString::number(lightestAlong)));
+        QCOMPARE(qGray(thumb.pixel(48, 10)), 255);
     }
 
     void aDamagedCacheFileIsMadeAgain() {
