@@ -4,6 +4,7 @@
 // offscreen platform: QT_QPA_PLATFORM=offscreen build-*/bench/bench_startup_window
 #include "app/main_window.h"
 #include "app/program.h"
+#include "core/cp1251.h"
 #include "library/pack_writer.h"
 #include "library/page_encoder.h"
 #include "panel/clip_player.h"
@@ -76,6 +77,11 @@ Times startOnce(const QString& programFolder) {
     return t;
 }
 
+// Not named like the program's own temporary folders, which a start may tidy away.
+QString scratch() {
+    return QDir::tempPath() + QStringLiteral("/bench-startup-window-XXXXXX");
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -86,15 +92,16 @@ void measure(QTextStream& out, const QString& title, const QString& packs, bool 
     std::vector<double> page1, all1, page2, all2;
     Times last1, last2;
     for (int run = 0; run < Runs; ++run) {
-        QTemporaryDir folder;
+        QTemporaryDir folder(scratch());
         QDir(folder.path()).mkpath(QStringLiteral("pak"));
         for (const QFileInfo& pak : QDir(packs).entryInfoList({QStringLiteral("*.pak")}))
             QFile::copy(pak.filePath(), folder.filePath(QStringLiteral("pak/") + pak.fileName()));
         QFile ini(folder.filePath(QStringLiteral("config.ini")));
         if (ini.open(QIODevice::WriteOnly))
-            ini.write(pictures ? "[x]\r\n" : "[x]\r\nThumbnails=0\r\n");
+            ini.write(core::toCp1251(
+                QStringLiteral("[Настройки]\r\nThumbnails=%1\r\n").arg(pictures ? 1 : 0)));
         ini.close();
-        QTemporaryDir cache; // the user's cache folder, empty at the first start
+        QTemporaryDir cache(scratch()); // the user's cache folder, empty at the first start
         qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
         last1 = startOnce(folder.path());
         page1.push_back(last1.firstPage);
@@ -120,11 +127,17 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("raskraska"));
     QTextStream out(stdout);
 
+    const QStringList args = QCoreApplication::arguments();
+    const bool all = args.size() < 2;
     const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
-    measure(out, QStringLiteral("sample packs"), samples, false);
-    measure(out, QStringLiteral("sample packs"), samples, true);
+    if (all || args.contains(QStringLiteral("samples"))) {
+        measure(out, QStringLiteral("sample packs"), samples, false);
+        measure(out, QStringLiteral("sample packs"), samples, true);
+    }
+    if (!all && !args.contains(QStringLiteral("generated")))
+        return 0;
 
-    QTemporaryDir generated;
+    QTemporaryDir generated(scratch());
     const QString folder = generated.filePath(QStringLiteral("pak"));
     QDir().mkpath(folder);
     for (int p = 0; p < 20; ++p) {

@@ -142,6 +142,38 @@ private slots:
                  more);
     }
 
+    // An own picture opened while the album holds pages goes in before the album: every node
+    // of the tree still carries its index, and the album stays last.
+    void anOwnPictureGoesInBeforeTheAlbum() {
+        Started s;
+        app::TForm1* form = s.form;
+        colour(s);
+        randomPage(s);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const QString file = s.dir.filePath("кот.png");
+        QVERIFY(picture.save(file));
+        form->chooseOwnPicture = [file] { return file; };
+        form->menu_openClick();
+        const library::Catalogue& c = form->catalogue();
+        const int own = c.ownPictureNode("кот.bmp");
+        QCOMPARE(form->AppState.CurrentPageIndex, own);
+        QCOMPARE(c.albumNode(), own + 1);
+        QCOMPARE(c.node(c.size() - 1).parent, c.albumNode());
+        QTreeWidgetItemIterator it(form->TreeView1);
+        for (int i = 0; *it; ++it, ++i) {
+            QCOMPARE((*it)->data(0, Qt::UserRole).toInt(), i);
+            QCOMPARE((*it)->text(0), c.node(i).caption);
+        }
+        // The kept page still opens from its new place.
+        s.clickTree(c.albumNode() + 1);
+        QCOMPARE(form->AppState.CurrentPageIndex, c.albumNode() + 1);
+        QCOMPARE(
+            form->page().PageBitmap(),
+            library::Album::open(QDir(form->AppState.folders.album).filePath(albumOf(s)[0].file),
+                                 form->page().PageBitmap().size()));
+    }
+
     // A full disk or a folder that refuses files never stops the page change or the close, and
     // shows the child nothing.
     void aFolderThatRefusesFilesDoesNotBlock() {
