@@ -84,7 +84,9 @@ bool Album::keep(const QImage& page, const QString& key, const QString& caption,
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setQuality(10); // fast: a coloured page is flat areas, it packs well at any level
+    // A high quality is a low zlib level for PNG: quick at a page change, and a coloured page of
+    // flat areas packs well even so.
+    writer.setQuality(80);
     if (!writer.write(stored))
         return false;
     const QString name = fileNameFor(key);
