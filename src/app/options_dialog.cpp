@@ -61,10 +61,10 @@ void TFm_Options::addAlbumOptions() {
     group->setObjectName(QStringLiteral("GroupBox_Album"));
     group->setGeometry(8, ok->y() - 2, 225, Height - 6);
     group->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 13px; }"));
-    CheckBox_Thumbnails = box(group, "CheckBox_Thumbnails",
-                              QStringLiteral("Картинки страниц в каталоге"), {10, 17, 209, 22});
-    CheckBox_Album = box(group, "CheckBox_Album",
-                         QStringLiteral("Хранить раскрашенное в «Мой альбом»"), {10, 40, 209, 22});
+    CheckBox_Thumbnails =
+        box(group, "CheckBox_Thumbnails", QStringLiteral("Картинки в каталоге"), {10, 17, 209, 22});
+    CheckBox_Album =
+        box(group, "CheckBox_Album", QStringLiteral("Хранить в «Мой альбом»"), {10, 40, 209, 22});
     CheckBox_Thumbnails->setChecked(true);
     CheckBox_Album->setChecked(true);
     ok->move(ok->x(), ok->y() + Height);
