@@ -36,6 +36,10 @@ core::Folders resolveFolders(const QString& programFolder) {
         f.userPack = f.data + QStringLiteral("/pak/");
     f.myPages = f.data + QStringLiteral("/Мои раскраски/");
     f.savedPages = f.data + QStringLiteral("/Сохраненные раскраски/");
+    f.album = f.data + QStringLiteral("/Мой альбом/");
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (!cache.isEmpty()) // else the small pictures are made at every start
+        f.thumbnails = QDir::cleanPath(cache) + QStringLiteral("/thumbnails/");
     return f;
 }
 

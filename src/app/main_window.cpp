@@ -152,7 +152,9 @@ void TForm1::installApplicationCursor(const QCursor& cursor) {
         QGuiApplication::setOverrideCursor(cursor);
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    stopThumbnails(); // no job may report to a window that is gone
+}
 
 QString TForm1::settingsPath() const {
     return AppState.folders.data + QStringLiteral("/config.ini");
@@ -276,6 +278,7 @@ void TForm1::FormShow() {
         if (m_startup.fullScreen)
             Fm_Options->CheckBox_ScreenAll->setChecked(true);
     }
+    startAlbumOptions();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -284,6 +287,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+    guarded([this] { keepInAlbum(); }); // the colouring on the canvas is never lost
     Settings now;
     now.babyTab = PageControl1->currentIndex() == 0;
     if (Fm_Options) {
@@ -291,6 +295,8 @@ void TForm1::FormClose() {
         now.fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
         now.soundOff = Fm_Options->CheckBox_Sound->isChecked();
     }
+    now.thumbnails = thumbnailsOn();
+    now.album = albumOn();
     if (!SettingsFile(settingsPath()).write(now))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!"),
                      QStringLiteral("Ошибка"), MessageIcon::Warning});

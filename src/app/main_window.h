@@ -11,6 +11,7 @@
 #include "panel/tool_selector.h"
 
 #include <QMainWindow>
+#include <QThreadPool>
 #include <functional>
 #include <map>
 #include <memory>
@@ -118,6 +119,20 @@ public:
     void HideSidePanels();
 
     QString settingsPath() const;
+
+    // "Мой альбом" and the catalogue's small pictures (main_window_album.cpp); each is a
+    // parent's choice in the options dialog.
+    bool albumOn() const;
+    bool thumbnailsOn() const;
+    void setAlbumOn(bool on);
+    void setThumbnailsOn(bool on);
+    // Keeps the page on the canvas in the album if the child changed it since it was loaded.
+    bool keepInAlbum();
+    // Thumbnail jobs not yet finished, and how many of the finished ones came from the cache
+    // (tests and the start-up benchmark watch them).
+    int thumbnailsPending() const { return m_thumbnailsPending; }
+    int thumbnailsFromCache() const { return m_thumbnailsFromCache; }
+    int thumbnailsMade() const { return m_thumbnailsMade; }
 
     // The window's layout: which control makes which choice. Everything else about a choice (its
     // picture, word, operation) belongs to the choice itself.
@@ -228,6 +243,15 @@ private:
     void applyLargestSize();
     void removeMaximiseBox();
     void splashStep();
+    QImage loadPageImage(const QString& path) const;
+    void noteCanvasPage(const QString& path);
+    void syncAlbumBranch();
+    bool isAlbumFile(const QString& path) const;
+    int thumbnailSide() const;
+    void startThumbnails(const std::vector<int>& nodes);
+    void showThumbnail(int index, const QString& albumFile, const QImage& thumbnail);
+    void stopThumbnails();
+    void startAlbumOptions();
 
     std::unique_ptr<canvas::Page> m_page;
     std::map<QString, std::unique_ptr<canvas::Tool>> m_toolOperations; // by tool literal
@@ -245,6 +269,16 @@ private:
     Settings m_startup; // the flags read at creation, carried into the options dialog at first show
     bool m_shown = false;
     bool m_formShowDone = false;
+
+    // The page on the canvas as loaded (or last kept), its key and caption in the album.
+    QImage m_albumBase;
+    QString m_canvasKey;
+    QString m_canvasCaption;
+    QThreadPool m_thumbnailPool; // small pictures are made here, off the window's thread
+    std::vector<std::unique_ptr<QObject>> m_thumbnailJobs;
+    int m_thumbnailsPending = 0;
+    int m_thumbnailsFromCache = 0;
+    int m_thumbnailsMade = 0;
 };
 
 } // namespace app

@@ -47,6 +47,7 @@ void TForm1::LoadTreeFile() {
     m_treeItems.clear();
     for (int i = 0; i < m_catalogue.size(); ++i)
         addTreeItem(i);
+    syncAlbumBranch(); // after everything else, so no other node moves
     TreeView1->collapseAll();
     if (!report.errors.isEmpty())
         showError(report.errors.join(QLatin1Char('\n')));
@@ -59,7 +60,10 @@ void TForm1::addTreeItem(int index) {
     item->setText(0, node.caption);
     item->setIcon(0, treeIcon(node.image));
     item->setData(0, Qt::UserRole, index);
-    m_treeItems.push_back(item);
+    // An own picture goes in before the album, whose nodes move on by one.
+    m_treeItems.insert(m_treeItems.begin() + index, item);
+    for (std::size_t i = std::size_t(index) + 1; i < m_treeItems.size(); ++i)
+        m_treeItems[i]->setData(0, Qt::UserRole, int(i));
 }
 
 int TForm1::selectedNode() const {
@@ -73,17 +77,21 @@ void TForm1::setPageName(int index, const QString& caption) {
 }
 
 void TForm1::OpenPageNode(int index) {
-    LoadKartinka(m_catalogue.pageFile(index, AppState.folders.myPages, AppState.folders.unpack));
+    LoadKartinka(m_catalogue.pageFile(index, AppState.folders.myPages, AppState.folders.unpack,
+                                      AppState.folders.album));
 }
 
 void TForm1::TreeView1Click() {
-    const int selected = selectedNode();
+    int selected = selectedNode();
     // The page on the canvas is never reopened from its file here: that would throw the
     // colouring away ("Очистить" is the way back to the clean page).
     if (!m_catalogue.isPageNode(selected) || selected == AppState.CurrentPageIndex)
         return;
     // A page that does not decode leaves page, history and index as they were.
+    const QString albumFile = m_catalogue.inAlbum(selected) ? m_catalogue.node(selected).file : "";
     OpenPageNode(selected);
+    if (!albumFile.isEmpty()) // keeping the page it replaced may have moved it in the album
+        selected = m_catalogue.albumPageNode(albumFile);
     AppState.CurrentPageIndex = selected;
     setPageName(selected, m_catalogue.node(selected).caption);
 }
@@ -153,6 +161,7 @@ void TForm1::menu_openClick() {
             index = m_catalogue.addOwnPicture(name);
             addTreeItem(index);
         }
+        startThumbnails({index});
         TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
         AppState.CurrentPageIndex = index;
         setPageName(index, name);

@@ -4,16 +4,26 @@
 
 #include "app/paint_box.h"
 #include "canvas/magnifier.h"
+#include "library/album.h"
 #include "panel/picture_lists.h"
 #include "panel/spoken_words.h"
 #include "panel/tools.h"
 
+#include <QFileInfo>
 #include <QLabel>
 
 namespace app {
 
 void TForm1::LoadKartinka(const QString& path) {
-    m_page->LoadKartinka(path, PaintBox1->size()); // throws, page untouched, if it does not decode
+    // Throws, page untouched, if it does not decode.
+    QImage next = loadPageImage(path);
+    // The page about to be replaced goes to the album. Opened from the album itself, the page
+    // comes back as just kept.
+    if (keepInAlbum() && isAlbumFile(path) &&
+        QFileInfo(path).fileName() == library::Album::fileNameFor(m_canvasKey))
+        next = m_page->PageBitmap();
+    m_page->LoadPage(std::move(next));
+    noteCanvasPage(path);
     RepaintPage();
     m_speech->PlayClip(panel::clip::PageLoaded);
 }
@@ -118,6 +128,8 @@ void TForm1::Button_SterkaClick() {
     const int current = AppState.CurrentPageIndex;
     if (AppState.LastClearedPage == current)
         LoadKartinka(QString()); // the second Clear gives a white sheet for free drawing
+    else if (m_catalogue.inAlbum(current))
+        OpenPageNode(m_catalogue.nodeOfKey(m_catalogue.pageKey(current))); // the clean original
     else if (m_catalogue.isPageNode(current))
         OpenPageNode(current);
     AppState.LastClearedPage = current;

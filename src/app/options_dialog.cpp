@@ -49,6 +49,26 @@ TFm_Options::TFm_Options(QWidget* parent)
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(72, 104, 75, 25);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    addAlbumOptions();
+}
+
+// A group of its own below the designed one; the dialog grows by its height and the Ok button
+// moves down with it.
+void TFm_Options::addAlbumOptions() {
+    constexpr int Height = 73;
+    auto* ok = findChild<QPushButton*>(QStringLiteral("Button1"));
+    auto* group = new QGroupBox(QStringLiteral("Для малышей"), this);
+    group->setObjectName(QStringLiteral("GroupBox_Album"));
+    group->setGeometry(8, ok->y() - 2, 225, Height - 6);
+    group->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 13px; }"));
+    CheckBox_Thumbnails =
+        box(group, "CheckBox_Thumbnails", QStringLiteral("Картинки в каталоге"), {10, 17, 209, 22});
+    CheckBox_Album =
+        box(group, "CheckBox_Album", QStringLiteral("Хранить в «Мой альбом»"), {10, 40, 209, 22});
+    CheckBox_Thumbnails->setChecked(true);
+    CheckBox_Album->setChecked(true);
+    ok->move(ok->x(), ok->y() + Height);
+    setFixedSize(width(), height() + Height);
 }
 
 void TFm_Options::keyPressEvent(QKeyEvent* event) {

@@ -15,9 +15,16 @@ public:
     QCheckBox* CheckBox_ScreenAll;
     QCheckBox* CheckBox_Sound;
     QCheckBox* CheckBox_MouseOut;
+    // A parent's choices for a child who cannot read: pictures in the catalogue, and the album
+    // that keeps every coloured page.
+    QCheckBox* CheckBox_Thumbnails;
+    QCheckBox* CheckBox_Album;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void addAlbumOptions();
 };
 
 } // namespace app

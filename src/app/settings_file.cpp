@@ -16,6 +16,8 @@ const QString KeyInterface = QStringLiteral("Интерфейс");
 const QString KeyMouse = QStringLiteral("Мышка");
 const QString KeyScreen = QStringLiteral("Экран");
 const QString KeySound = QStringLiteral("Звук");
+const QString KeyThumbnails = QStringLiteral("Thumbnails");
+const QString KeyAlbum = QStringLiteral("Album");
 const QString Baby = QStringLiteral("Малыш");
 const QString Children = QStringLiteral("Детский");
 
@@ -74,15 +76,19 @@ SettingsReadResult SettingsFile::read() const {
     s.mouseGuard = readBool(keys, KeyMouse, false);
     s.fullScreen = readBool(keys, KeyScreen, true);
     s.soundOff = readBool(keys, KeySound, true);
+    s.thumbnails = readBool(keys, KeyThumbnails, true);
+    s.album = readBool(keys, KeyAlbum, true);
     return result;
 }
 
 QByteArray SettingsFile::encode(const Settings& s) {
     const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-    const QString text =
+    QString text =
         QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
             .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
                  KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
+    text += QStringLiteral("%1=%2\r\n%3=%4\r\n")
+                .arg(KeyThumbnails, flag(s.thumbnails), KeyAlbum, flag(s.album));
     return core::toCp1251(text);
 }
 

@@ -9,6 +9,9 @@ struct Settings {
     bool mouseGuard = false; // "Мышка"
     bool fullScreen = true;  // "Экран"
     bool soundOff = true;    // "Звук"
+    // Kept after the four keys above.
+    bool thumbnails = true; // "Thumbnails": the catalogue shows small pictures of the pages
+    bool album = true;      // "Album": coloured pages are kept in "Мой альбом"
 };
 
 struct SettingsReadResult {

@@ -22,8 +22,11 @@ QRect Page::paint(const std::function<QRect(QImage&)>& step) {
 }
 
 void Page::LoadKartinka(const QString& path, QSize areaSize) {
-    QImage loaded = PageLoader::load(path, areaSize); // throws before anything changes
-    m_bitmap = std::move(loaded);
+    LoadPage(PageLoader::load(path, areaSize)); // throws before anything changes
+}
+
+void Page::LoadPage(QImage page) {
+    m_bitmap = std::move(page);
     m_history.RecordLoadedPage(m_bitmap);
     m_changed = false;
 }

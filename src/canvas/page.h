@@ -27,6 +27,8 @@ public:
     // history state. Throws core::Error (page and history untouched) when the file does not
     // decode. The caller repaints and plays "S1".
     void LoadKartinka(const QString& path, QSize areaSize);
+    // The same for a page already made (a kept page of the album), taken as it is.
+    void LoadPage(QImage page);
 
     // "Повернуть": an exact half turn of the page; two presses give the page back.
     void RotatePage();

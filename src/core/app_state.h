@@ -28,6 +28,8 @@ struct Folders {
     QString savedPages; // writable: "Сохраненные раскраски/"
     QString unpack;     // private per-user folder of unpacked pages
     QString data;       // where the writable files live: program folder, or the user's data folder
+    QString album;      // writable: the kept coloured pages ("Мой альбом")
+    QString thumbnails; // the user's cache of the catalogue's small pictures
 };
 
 struct AppState {

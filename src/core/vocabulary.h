@@ -52,5 +52,7 @@ inline const QString English = QStringLiteral("eng");
 
 inline const QString MulticolourKind = QStringLiteral("Цветной"); // AppState.BrushKind
 inline const QString OwnPagesCaption = QStringLiteral("Мои раскраски");
+// The album of coloured pages, the last top-level node of the catalogue.
+inline const QString AlbumCaption = QStringLiteral("Мой альбом");
 
 } // namespace core

@@ -10,11 +10,26 @@ namespace library {
 void Catalogue::clear() {
     m_nodes.clear();
     m_ownPages = -1;
+    m_album = -1;
 }
 
 int Catalogue::append(CatalogueNode node) {
     m_nodes.push_back(std::move(node));
     return size() - 1;
+}
+
+int Catalogue::insert(int at, CatalogueNode node) {
+    for (CatalogueNode& n : m_nodes)
+        if (n.parent >= at)
+            ++n.parent;
+    if (node.parent >= at)
+        ++node.parent;
+    if (m_ownPages >= at)
+        ++m_ownPages;
+    if (m_album >= at)
+        ++m_album;
+    m_nodes.insert(m_nodes.begin() + at, std::move(node));
+    return at;
 }
 
 int Catalogue::addPack(const QString& caption) {
@@ -41,7 +56,64 @@ int Catalogue::addOwnPagesNode() {
 int Catalogue::addOwnPicture(const QString& fileName) {
     if (m_ownPages < 0)
         addOwnPagesNode();
+    if (m_album >= 0)
+        return insert(m_album, {fileName, PageImage, m_ownPages});
     return addPage(m_ownPages, fileName);
+}
+
+int Catalogue::addAlbumNode() {
+    if (m_album < 0)
+        m_album = append({core::AlbumCaption, OwnPagesImage, -1});
+    return m_album;
+}
+
+void Catalogue::setAlbumPages(const std::vector<CatalogueNode>& pages) {
+    if (m_album < 0)
+        return;
+    m_nodes.resize(std::size_t(m_album) + 1);
+    for (CatalogueNode page : pages) {
+        page.image = PageImage;
+        page.parent = m_album;
+        append(std::move(page));
+    }
+}
+
+void Catalogue::removeAlbum() {
+    if (m_album < 0)
+        return;
+    m_nodes.resize(std::size_t(m_album));
+    m_album = -1;
+}
+
+int Catalogue::albumPageNode(const QString& file) const {
+    for (int i = m_album + 1; m_album >= 0 && i < size(); ++i)
+        if (node(i).file == file)
+            return i;
+    return -1;
+}
+
+QString Catalogue::pageKey(int index) const {
+    if (!isPageNode(index) || node(index).parent < 0)
+        return {};
+    const CatalogueNode& page = node(index);
+    if (inAlbum(index))
+        return page.key;
+    if (page.parent == m_ownPages)
+        return QStringLiteral("own:") + page.caption;
+    // The pack's caption is its file name and " (count)"; the count may change, the file not.
+    QString pack = node(page.parent).caption;
+    const qsizetype count = pack.lastIndexOf(QStringLiteral(" ("));
+    if (count >= 0)
+        pack.truncate(count);
+    return QStringLiteral("pak:") + pack + QLatin1Char('/') + page.caption;
+}
+
+int Catalogue::nodeOfKey(const QString& key) const {
+    const int end = m_album >= 0 ? m_album : size();
+    for (int i = 0; i < end && !key.isEmpty(); ++i)
+        if (pageKey(i) == key)
+            return i;
+    return -1;
 }
 
 int Catalogue::ownPictureNode(const QString& fileName) const {
@@ -78,11 +150,15 @@ bool Catalogue::isPageNode(int index) const {
     return index >= 0 && index < size() && node(index).image == PageImage;
 }
 
-QString Catalogue::pageFile(int index, const QString& myPagesFolder,
-                            const QString& unpackFolder) const {
+QString Catalogue::pageFile(int index, const QString& myPagesFolder, const QString& unpackFolder,
+                            const QString& albumFolder) const {
     if (!isPageNode(index) || node(index).parent < 0)
         return {};
     const CatalogueNode& page = node(index);
+    if (inAlbum(index))
+        return albumFolder.isEmpty() || !isPlainFileName(page.file)
+                   ? QString()
+                   : QDir(albumFolder).filePath(page.file);
     const bool own = node(page.parent).caption == core::OwnPagesCaption;
     const QString name = own ? page.caption : page.caption + QStringLiteral(".bmp");
     if (own ? !isPlainFileName(name) : !isSafePageName(name))

@@ -13,7 +13,9 @@ enum NodeImage { OwnPagesImage = 0, PackImage = 1, PageImage = 2 };
 struct CatalogueNode {
     QString caption;
     int image = OwnPagesImage;
-    int parent = -1; // absolute index of the parent; -1 for a top-level node
+    int parent = -1;   // absolute index of the parent; -1 for a top-level node
+    QString file = {}; // album pages: the file in the album folder
+    QString key = {};  // album pages: the page they were coloured from (pageKey of that page)
 };
 
 class Catalogue {
@@ -49,16 +51,37 @@ public:
 
     bool isPageNode(int index) const;
 
+    // The album ("Мой альбом"): always the last top-level node, after "Мои раскраски", so it moves
+    // no other node's index. Own pictures added later go in before it.
+    int addAlbumNode();
+    int albumNode() const { return m_album; }
+    // Replaces the album's children (newest first); returns nothing: their indexes follow the
+    // album node.
+    void setAlbumPages(const std::vector<CatalogueNode>& pages);
+    void removeAlbum();
+    bool inAlbum(int index) const { return m_album >= 0 && index >= m_album; }
+    int albumPageNode(const QString& file) const;
+
+    // What makes a page the same page across runs: "pak:" pack file "/" page caption, "own:"
+    // file name, or an album page's stored key. Empty for a node that is not a page.
+    QString pageKey(int index) const;
+    // The page node outside the album with that key, or -1.
+    int nodeOfKey(const QString& key) const;
+
     // The file a page node opens: the own-pictures folder + caption for a child of "Мои
-    // раскраски", else the unpack folder + caption + ".bmp". Empty (the blank page) for a node
-    // that is not a page, or whose file name would reach outside its folder.
-    QString pageFile(int index, const QString& myPagesFolder, const QString& unpackFolder) const;
+    // раскраски", else the unpack folder + caption + ".bmp"; an album page's file in albumFolder.
+    // Empty (the blank page) for a node that is not a page, or whose file name would reach
+    // outside its folder.
+    QString pageFile(int index, const QString& myPagesFolder, const QString& unpackFolder,
+                     const QString& albumFolder = QString()) const;
 
 private:
     int append(CatalogueNode node);
+    int insert(int at, CatalogueNode node);
 
     std::vector<CatalogueNode> m_nodes;
     int m_ownPages = -1;
+    int m_album = -1;
 };
 
 } // namespace library

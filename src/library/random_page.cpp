@@ -19,9 +19,11 @@ RandomPageChoice RandomPage::choose(const Catalogue& catalogue, int currentIndex
     // Drawing again until the node is neither a pack nor the current one is the same as drawing
     // once among the nodes that qualify; doing that directly cannot loop when none does.
     std::vector<int> candidates;
+    // The album keeps pages already coloured; a random page is a fresh one.
     for (int i = 0; i < catalogue.size(); ++i)
-        if (i != currentIndex && (draw == Draw::AnyNode ? catalogue.node(i).image != PackImage
-                                                        : catalogue.isPageNode(i)))
+        if (i != currentIndex && !catalogue.inAlbum(i) &&
+            (draw == Draw::AnyNode ? catalogue.node(i).image != PackImage
+                                   : catalogue.isPageNode(i)))
             candidates.push_back(i);
     if (candidates.empty())
         return choice;

@@ -27,8 +27,8 @@ public:
     };
 
     // Chooses uniformly among the nodes that qualify and are not the current index, with the
-    // program's random source reseeded from the clock; packs never qualify. A catalogue without
-    // such a node gives Blank instead of drawing for ever.
+    // program's random source reseeded from the clock; packs and the album never qualify. A
+    // catalogue without such a node gives Blank instead of drawing for ever.
     static RandomPageChoice choose(const Catalogue& catalogue, int currentIndex,
                                    const QString& myPagesFolder, const QString& unpackFolder,
                                    Draw draw = Draw::AnyNode);

@@ -163,6 +163,8 @@ class Session:
         own = self.folder / "Мои раскраски"
         own.mkdir()
         shutil.copy2(picture, own / picture.name)
+        # The catalogue's rows are found by their icons: no page pictures in their place.
+        (self.folder / "config.ini").write_bytes("[Настройки]\r\nThumbnails=0\r\n".encode("cp1251"))
 
     def start_x(self):
         width, height = self.screen
@@ -760,6 +762,52 @@ class Walk:
         finally:
             self.leave_the_catalogue()
 
+    def find_the_coloured_page_in_the_album(self):
+        """Colour, press Random, and the coloured page waits in "Мой альбом": opened from there
+        it shows the colouring."""
+        s = self.s
+        first, second = self.memo["first"], self.memo["second"]
+        coloured = s.page(s.shot()).copy()
+        check(is_red(coloured, first) and is_red(coloured, second), "the page is not coloured")
+        for _ in range(5):  # "Мои раскраски" may be drawn, which keeps the page: press again
+            s.click("random")
+            try:
+                s.wait_page("another page", lambda p: not np.array_equal(p, coloured), 3)
+                break
+            except StepFailed:
+                pass
+        check(not np.array_equal(s.page(s.shot()), coloured), "Random never opened a page")
+        self.open_the_catalogue()
+        tree = self.memo["tree"]
+        try:
+            def scroll_down():
+                s.move_to(tree[0] + tree[2] // 2, tree[1] + tree[3] // 2)
+                for _ in range(15):
+                    s.run(["xdotool", "click", "5"])
+                time.sleep(0.3)
+            scroll_down()
+            image = s.shot()
+            album = s.find_all("tree_own", image, tree)
+            check(len(album) >= 2, "no 'Мой альбом' after 'Мои раскраски' in the catalogue")
+            s.click_at(*self._branch_arrow(image, album[-1]))
+            time.sleep(0.3)
+            scroll_down()
+
+            def kept_rows(i):
+                top = s.find_all("tree_own", i, tree)[-1][1]
+                return [p for p in s.find_all("tree_page", i, tree) if p[1] > top]
+            image = s.wait_screen("the album's page", lambda i: kept_rows(i))
+            s.save_shot(image, "album")
+            x, y, w, h = kept_rows(image)[0]
+            s.click_at(x + w + 30, y + h // 2)
+            s.wait_page("the coloured page back from the album",
+                        lambda p: is_red(p, first) and is_red(p, second))
+        finally:
+            self.leave_the_catalogue()
+        page = s.page(s.shot("album-page"))
+        same = (np.abs(page.astype(int) - coloured.astype(int)).max(axis=2) <= 8).mean()
+        check(same > 0.995, f"the page from the album matches the coloured one at {same:.1%}")
+
     def open_own_picture(self):
         s = self.s
         s.file_menu("open")
@@ -1029,7 +1077,7 @@ class Walk:
         config.read_string(text)
         check(config.has_section("Настройки"), "config.ini has no section 'Настройки'")
         keys = list(config["Настройки"].keys())
-        check(keys == ["Интерфейс", "Мышка", "Экран", "Звук"],
+        check(keys[:4] == ["Интерфейс", "Мышка", "Экран", "Звук"],
               f"config.ini holds the keys {keys}")
         check(config["Настройки"]["Интерфейс"] == "Малыш",
               f"'Интерфейс' is {config['Настройки']['Интерфейс']!r}, not 'Малыш'")
@@ -1045,6 +1093,7 @@ STEPS = [
     Walk.back_and_forward,
     Walk.rotate_twice,
     Walk.browse_the_catalogue_after_colouring,
+    Walk.find_the_coloured_page_in_the_album,
     Walk.open_own_picture,
     Walk.save_the_page,
     Walk.clear_to_a_white_sheet,

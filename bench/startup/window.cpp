@@ -1,0 +1,154 @@
+// Times the start of the whole window: from the entry to the first page on the screen, and on to
+// the last small picture of the catalogue, on the first start (empty picture cache) and the
+// second (every picture cached); with the pictures switched off for comparison. Run with the
+// offscreen platform: QT_QPA_PLATFORM=offscreen build-*/bench/bench_startup_window
+#include "app/main_window.h"
+#include "app/program.h"
+#include "core/cp1251.h"
+#include "library/pack_writer.h"
+#include "library/page_encoder.h"
+#include "panel/clip_player.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+#include <QTreeWidget>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+class Silence : public panel::ClipPlayer {
+public:
+    void playOnce(const QString&) override {}
+    void playLooped(const QString&) override {}
+    void stopAll() override {}
+};
+
+// As bench_startup makes them: 1100 x 800 line drawings, every tenth with a coloured block.
+QByteArray makePage(int n) {
+    QImage image(1100, 800, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(QPen(Qt::black, 4));
+    for (int i = 0; i < 12; ++i)
+        painter.drawEllipse(50 + (i * 83 + n * 17) % 900, 40 + (i * 57 + n * 29) % 600, 150, 110);
+    if (n % 10 == 0)
+        painter.fillRect(10, 10, 80, 80, QColor(200, 120, 40));
+    painter.end();
+    return library::PageEncoder::encode(library::PageEncoder::prepare(image));
+}
+
+struct Times {
+    double firstPage = 0;
+    double allPictures = 0;
+    int made = 0;
+    int cached = 0;
+};
+
+Times startOnce(const QString& programFolder) {
+    Times t;
+    QElapsedTimer timer;
+    timer.start();
+    app::Program program(programFolder);
+    program.player = std::make_unique<Silence>();
+    program.start();
+    app::TForm1* form = program.mainWindow();
+    form->resize(1300, 950);
+    form->show();
+    if (!QTest::qWaitFor([form] { return !form->page().PageBitmap().isNull(); }, 30000))
+        qFatal("no first page after 30 s");
+    QCoreApplication::processEvents(); // the page is painted
+    t.firstPage = timer.nsecsElapsed() / 1e6;
+    const auto allPictures = [form] {
+        return form->TreeView1->iconSize().height() > 24 && form->thumbnailsPending() == 0;
+    };
+    if (form->thumbnailsOn() && !QTest::qWaitFor(allPictures, 600000))
+        qFatal("the pictures were not all made after 10 minutes");
+    t.allPictures = timer.nsecsElapsed() / 1e6;
+    t.made = form->thumbnailsMade();
+    t.cached = form->thumbnailsFromCache();
+    return t;
+}
+
+// Not named like the program's own temporary folders, which a start may tidy away.
+QString scratch() {
+    return QDir::tempPath() + QStringLiteral("/bench-startup-window-XXXXXX");
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void measure(QTextStream& out, const QString& title, const QString& packs, bool pictures) {
+    constexpr int Runs = 3;
+    std::vector<double> page1, all1, page2, all2;
+    Times last1, last2;
+    for (int run = 0; run < Runs; ++run) {
+        QTemporaryDir folder(scratch());
+        QDir(folder.path()).mkpath(QStringLiteral("pak"));
+        for (const QFileInfo& pak : QDir(packs).entryInfoList({QStringLiteral("*.pak")}))
+            QFile::copy(pak.filePath(), folder.filePath(QStringLiteral("pak/") + pak.fileName()));
+        QFile ini(folder.filePath(QStringLiteral("config.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(core::toCp1251(
+                QStringLiteral("[Настройки]\r\nThumbnails=%1\r\n").arg(pictures ? 1 : 0)));
+        ini.close();
+        QTemporaryDir cache(scratch()); // the user's cache folder, empty at the first start
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+        last1 = startOnce(folder.path());
+        page1.push_back(last1.firstPage);
+        all1.push_back(last1.allPictures);
+        last2 = startOnce(folder.path());
+        page2.push_back(last2.firstPage);
+        all2.push_back(last2.allPictures);
+    }
+    out << title << (pictures ? "" : ", pictures off") << " (median of " << Runs << ")\n"
+        << "  first start:  first page " << QString::number(median(page1), 'f', 0)
+        << " ms, all pictures " << QString::number(median(all1), 'f', 0) << " ms (" << last1.made
+        << " made, " << last1.cached << " from the cache)\n"
+        << "  second start: first page " << QString::number(median(page2), 'f', 0)
+        << " ms, all pictures " << QString::number(median(all2), 'f', 0) << " ms (" << last2.made
+        << " made, " << last2.cached << " from the cache)\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("raskraska"));
+    QTextStream out(stdout);
+
+    const QStringList args = QCoreApplication::arguments();
+    const bool all = args.size() < 2;
+    const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
+    if (all || args.contains(QStringLiteral("samples"))) {
+        measure(out, QStringLiteral("sample packs"), samples, false);
+        measure(out, QStringLiteral("sample packs"), samples, true);
+    }
+    if (!all && !args.contains(QStringLiteral("generated")))
+        return 0;
+
+    QTemporaryDir generated(scratch());
+    const QString folder = generated.filePath(QStringLiteral("pak"));
+    QDir().mkpath(folder);
+    for (int p = 0; p < 20; ++p) {
+        std::vector<library::PackEntry> entries;
+        for (int i = 0; i < 30; ++i)
+            entries.push_back(
+                {QStringLiteral("Страница %1-%2.bmp").arg(p).arg(i), makePage(p * 30 + i)});
+        library::PackWriter::writeFile(QDir(folder).filePath(QStringLiteral("Набор %1.pak").arg(p)),
+                                       entries);
+    }
+    measure(out, QStringLiteral("20 packs x 30 pages"), folder, false);
+    measure(out, QStringLiteral("20 packs x 30 pages"), folder, true);
+    return 0;
+}

@@ -1,0 +1,257 @@
+// The album and the catalogue's pictures in the window with the real sample packs: what keeps a
+// page, opening a kept page, faults that must not block the child, and the pictures made once.
+#include "app/main_window.h"
+#include "app/options_dialog.h"
+#include "app/paint_box.h"
+#include "app_fixture.h"
+#include "core/random_source.h"
+#include "library/album.h"
+#include "started.h"
+#include "test_registry.h"
+
+#include <QCheckBox>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+// A press and release of the fill tool (blue) in a white area: the page is changed.
+void colour(Started& s) {
+    const QPoint at = whitePoint(s.form->page().PageBitmap());
+    QVERIFY(!at.isNull());
+    s.form->PaintBox1MouseDown(Qt::LeftButton, at.x(), at.y());
+    s.form->PaintBox1MouseUp(Qt::LeftButton, at.x(), at.y());
+    QCOMPARE(s.pixel(at), qRgb(0, 0, 255));
+}
+
+QList<library::AlbumEntry> albumOf(const Started& s) {
+    return library::Album(s.form->AppState.folders.album).list();
+}
+
+// "Случайная" until it opens a page: landing on "Мои раскраски" replaces nothing.
+void randomPage(Started& s) {
+    const library::Catalogue& c = s.form->catalogue();
+    do
+        s.form->Button_RndRaskraskaClick();
+    while (!c.isPageNode(s.form->AppState.CurrentPageIndex));
+}
+
+QString thumbnailFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/thumbnails/";
+}
+
+} // namespace
+
+class TestWindowAlbum : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void whatKeepsAPage_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("action");
+        for (const char* action : {"random", "catalogue", "clear", "close", "exit"}) {
+            QTest::newRow(qPrintable(QString("changed, %1").arg(action))) << true << action;
+            QTest::newRow(qPrintable(QString("unchanged, %1").arg(action))) << false << action;
+        }
+    }
+    void whatKeepsAPage() {
+        QFETCH(bool, changed);
+        QFETCH(QString, action);
+        MessageRecorder messages;
+        auto s = std::make_unique<Started>();
+        app::TForm1* form = s->form;
+        const int page = form->AppState.CurrentPageIndex;
+        const QString key = form->catalogue().pageKey(page);
+        if (changed)
+            colour(*s);
+        const QImage coloured = form->page().PageBitmap();
+
+        if (action == "random") {
+            randomPage(*s);
+        } else if (action == "catalogue") {
+            const int other = s->firstPageOfPack(page == s->firstPageOfPack(0) ? 1 : 0);
+            s->clickTree(other);
+            QCOMPARE(form->AppState.CurrentPageIndex, other);
+        } else if (action == "clear") {
+            form->Button_SterkaClick();
+        } else if (action == "close") {
+            form->close();
+        } else {
+            form->menu_exitClick();
+            const QString folder = form->AppState.folders.album;
+            s->program.reset(); // the window goes without being closed
+            QVERIFY(library::Album(folder).list().isEmpty());
+            QVERIFY(messages.messages.empty());
+            return;
+        }
+        const QList<library::AlbumEntry> album = albumOf(*s);
+        QVERIFY(messages.messages.empty());
+        if (!changed) {
+            QVERIFY(album.isEmpty());
+            return;
+        }
+        QCOMPARE(album.size(), 1);
+        QCOMPARE(album[0].key, key);
+        QCOMPARE(album[0].caption, form->catalogue().node(page).caption);
+        const QString file = QDir(form->AppState.folders.album).filePath(album[0].file);
+        QCOMPARE(library::Album::open(file, coloured.size()), coloured);
+        if (action != "close") {
+            // The branch shows it, last of the top level, after "Мои раскраски".
+            const int node = form->catalogue().albumNode();
+            QCOMPARE(node, form->catalogue().size() - 2);
+            QCOMPARE(form->catalogue().node(node).caption, QString("Мой альбом"));
+            QCOMPARE(form->catalogue().ownPagesNode(), node - 1);
+            QCOMPARE(form->TreeView1->topLevelItem(6)->childCount(), 1);
+        }
+    }
+
+    // Colour a page, press Random, find it in "Мой альбом", open it and see the colouring; colour
+    // on, and the same entry holds the new colouring; Clear gives the clean page.
+    void colourRandomAndOpenItFromTheAlbum() {
+        Started s;
+        app::TForm1* form = s.form;
+        const int page = form->AppState.CurrentPageIndex;
+        const QImage clean = form->page().PageBitmap();
+        colour(s);
+        const QImage coloured = form->page().PageBitmap();
+        randomPage(s);
+        QVERIFY(form->page().PageBitmap() != coloured);
+
+        const int kept = form->catalogue().albumNode() + 1;
+        QCOMPARE(form->catalogue().node(kept).caption, form->catalogue().node(page).caption);
+        s.clickTree(kept);
+        QCOMPARE(form->page().PageBitmap(), coloured);
+        QCOMPARE(form->AppState.CurrentPageIndex, kept);
+        QCOMPARE(form->AppState.PageCounts[std::size_t(kept)].name,
+                 form->catalogue().node(page).caption);
+
+        // Colouring on goes into the same entry.
+        const QPoint at = whitePoint(coloured);
+        form->NewCursor("Красный", 0x0000FF, false);
+        form->PaintBox1MouseDown(Qt::LeftButton, at.x(), at.y());
+        form->PaintBox1MouseUp(Qt::LeftButton, at.x(), at.y());
+        const QImage more = form->page().PageBitmap();
+        form->Button_SterkaClick();
+        QCOMPARE(form->page().PageBitmap(), clean); // the page as it was before any colouring
+        const QList<library::AlbumEntry> album = albumOf(s);
+        QCOMPARE(album.size(), 1);
+        QCOMPARE(library::Album::open(QDir(form->AppState.folders.album).filePath(album[0].file),
+                                      more.size()),
+                 more);
+    }
+
+    // An own picture opened while the album holds pages goes in before the album: every node
+    // of the tree still carries its index, and the album stays last.
+    void anOwnPictureGoesInBeforeTheAlbum() {
+        Started s;
+        app::TForm1* form = s.form;
+        colour(s);
+        randomPage(s);
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        const QString file = s.dir.filePath("кот.png");
+        QVERIFY(picture.save(file));
+        form->chooseOwnPicture = [file] { return file; };
+        form->menu_openClick();
+        const library::Catalogue& c = form->catalogue();
+        const int own = c.ownPictureNode("кот.bmp");
+        QCOMPARE(form->AppState.CurrentPageIndex, own);
+        QCOMPARE(c.albumNode(), own + 1);
+        QCOMPARE(c.node(c.size() - 1).parent, c.albumNode());
+        QTreeWidgetItemIterator it(form->TreeView1);
+        for (int i = 0; *it; ++it, ++i) {
+            QCOMPARE((*it)->data(0, Qt::UserRole).toInt(), i);
+            QCOMPARE((*it)->text(0), c.node(i).caption);
+        }
+        // The kept page still opens from its new place.
+        s.clickTree(c.albumNode() + 1);
+        QCOMPARE(form->AppState.CurrentPageIndex, c.albumNode() + 1);
+        QCOMPARE(
+            form->page().PageBitmap(),
+            library::Album::open(QDir(form->AppState.folders.album).filePath(albumOf(s)[0].file),
+                                 form->page().PageBitmap().size()));
+    }
+
+    // A full disk or a folder that refuses files never stops the page change or the close, and
+    // shows the child nothing.
+    void aFolderThatRefusesFilesDoesNotBlock() {
+        MessageRecorder messages;
+        Started s(true, [](const QDir& folder) { folder.mkpath("Мой альбом"); });
+        ReadOnlyFolder locked(s.form->AppState.folders.album);
+        if (!locked.ok())
+            QSKIP("this machine cannot make a folder read-only");
+        const int before = s.form->AppState.CurrentPageIndex;
+        colour(s);
+        const QImage coloured = s.form->page().PageBitmap();
+        randomPage(s);
+        QVERIFY(s.form->AppState.CurrentPageIndex != before);
+        QVERIFY(s.form->page().PageBitmap() != coloured);
+        colour(s);
+        QVERIFY(s.form->close());
+        QVERIFY(albumOf(s).isEmpty());
+        QVERIFY(messages.messages.empty());
+    }
+
+    void switchedOffKeepsNothingAndShowsNoAlbum() {
+        Started s;
+        s.program->options()->CheckBox_Album->setChecked(false);
+        QCOMPARE(s.form->catalogue().albumNode(), -1);
+        QCOMPARE(s.form->TreeView1->topLevelItemCount(), 6);
+        colour(s);
+        randomPage(s);
+        QVERIFY(albumOf(s).isEmpty());
+    }
+
+    // Every page node and pack node gets a picture in the background; the second start takes
+    // them all from the cache; the tree keeps its nodes and their indexes.
+    void picturesOfThePagesMadeOnceAndTheTreeUnchanged() {
+        QDir(thumbnailFolder()).removeRecursively();
+        const auto prepare = [](const QDir& folder) {
+            folder.mkpath("Мои раскраски");
+            QFile junk(folder.filePath("Мои раскраски/сломано.png"));
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("not a picture");
+        };
+        int pages = 0;
+        for (int start = 0; start < 2; ++start) {
+            Started s(true, prepare);
+            app::TForm1* form = s.form;
+            // Begun after the first page shows, with the tree's rows made tall.
+            QVERIFY(QTest::qWaitFor(
+                [form] {
+                    return form->TreeView1->iconSize().height() > 24 &&
+                           form->thumbnailsPending() == 0;
+                },
+                60000));
+            const library::Catalogue& c = form->catalogue();
+            const int side = form->TreeView1->iconSize().height();
+            QVERIFY(side >= 96);
+            int pictured = 0, expected = 0;
+            QTreeWidgetItemIterator it(form->TreeView1);
+            for (int i = 0; *it; ++it, ++i) {
+                QCOMPARE((*it)->data(0, Qt::UserRole).toInt(), i); // display order = index
+                QCOMPARE((*it)->text(0), c.node(i).caption);
+                const bool picture = (*it)->icon(0).availableSizes().value(0).height() >= side;
+                pictured += picture;
+                const bool broken = c.node(i).caption == "сломано.png";
+                const bool page = c.node(i).image != 0;
+                expected += page && !broken;
+                QCOMPARE(picture, page && !broken);
+            }
+            QCOMPARE(pictured, expected);
+            if (start == 0) {
+                pages = form->thumbnailsMade();
+                QVERIFY(pages > 100); // 143 sample pages, their packs share their first page's
+                QCOMPARE(form->thumbnailsFromCache(), expected - pages);
+            } else {
+                QCOMPARE(form->thumbnailsMade(), 0);
+                QCOMPARE(form->thumbnailsFromCache(), expected);
+            }
+        }
+    }
+};
+
+RASKRASKA_TEST(TestWindowAlbum)
+#include "test_window_album.moc"
