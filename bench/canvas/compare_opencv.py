@@ -2,7 +2,7 @@
 """Times raskraska-bench against OpenCV on the same pictures and prints the ratios.
 
 Usage: compare_opencv.py [path/to/raskraska-bench] [--work DIR] [--repeat N] [--rounds R]
-                         [--fills-only]
+                         [--fills-only] [--cpu]
 Needs python3-opencv and python3-numpy. Makes its own test pictures in the work folder.
 """
 import argparse
@@ -139,12 +139,17 @@ def make_photo(path):
     cv2.imwrite(path, photo, [cv2.IMWRITE_JPEG_QUALITY, 90])
 
 
+# Wall-clock time, or with --cpu the time this thread ran on a core (OpenCV is held to this
+# thread): on a machine shared with other work the wall clock also counts the waits for a core.
+CLOCK = time.perf_counter
+
+
 def median_ms(fn, repeat):
     times = []
     for _ in range(repeat):
-        t = time.perf_counter()
+        t = CLOCK()
         fn()
-        times.append((time.perf_counter() - t) * 1000)
+        times.append((CLOCK() - t) * 1000)
     return sorted(times)[len(times) // 2]
 
 
@@ -154,6 +159,8 @@ def ours(bench, *args):
 
 
 def ms_of(text):
+    if CLOCK is time.thread_time:
+        return float(re.search(r"cpu ([0-9.]+) ms", text).group(1))
     return float(re.search(r"([0-9.]+) ms", text).group(1))
 
 
@@ -231,7 +238,11 @@ def main():
     parser.add_argument("--repeat", type=int, default=7)
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--fills-only", action="store_true")
+    parser.add_argument("--cpu", action="store_true")
     a = parser.parse_args()
+    if a.cpu:
+        global CLOCK
+        CLOCK = time.thread_time
     work = a.work or tempfile.mkdtemp(prefix="raskraska-bench-")
     os.makedirs(work, exist_ok=True)
     cv2.setNumThreads(1)  # our tool uses one core; compare like with like
