@@ -200,6 +200,16 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
     while (!stack.empty()) {
         const Segment s = stack.back();
         stack.pop_back();
+        // Segments left behind by a long walk lie far away in the page: fetch the rows of the
+        // next two while this one is scanned, or every backtrack waits on memory.
+        if (!stack.empty()) {
+            const Segment& n = stack.back();
+            __builtin_prefetch(bits + n.y * stride + n.x0);
+            if (stack.size() > 1) {
+                const Segment& m = stack[stack.size() - 2];
+                __builtin_prefetch(bits + m.y * stride + m.x0);
+            }
+        }
         const quint32* row = bits + s.y * stride;
         const int childY = s.y + s.dy;
         const quint32* childRow = childY >= 0 && childY < h ? bits + childY * stride : nullptr;
