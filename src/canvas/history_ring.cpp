@@ -220,13 +220,15 @@ QSize HistoryRing::slotSize(int slot) const {
 }
 
 qsizetype HistoryRing::memoryUsed() const {
-    qsizetype total = *m_tileBytes;
+    qsizetype total = m_tileBytes ? *m_tileBytes : 0; // none in a ring moved from
     for (const State& s : m_slots)
         total += qsizetype(s.tiles.capacity() * sizeof(s.tiles[0]));
     return total;
 }
 
 void HistoryRing::store(int slot, const QImage& image, const State* neighbour) {
+    if (!m_tileBytes)
+        m_tileBytes = std::make_shared<qsizetype>(0); // a ring moved from, used again
     State state;
     state.size = image.size();
     const int w = image.width(), h = image.height();
