@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -54,18 +55,38 @@ QImage readPage(const QString& path) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// Milliseconds of this thread on a core: on a machine shared with other work the wall clock
+// also counts the time the thread waited for one.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median CPU time of the last medianMs().
+double lastCpuMs = 0;
+
 // Runs `work` (setup excluded) `repeat` times and returns the median in milliseconds.
 double medianMs(int repeat, const std::function<void()>& setup, const std::function<void()>& work) {
-    std::vector<double> times;
+    std::vector<double> times, cpu;
     for (int i = 0; i < std::max(1, repeat); ++i) {
         setup();
         QElapsedTimer timer;
+        const double cpu0 = threadCpuMs();
         timer.start();
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
+        cpu.push_back(threadCpuMs() - cpu0);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    lastCpuMs = median(cpu);
+    return median(times);
 }
 
 void save(const QImage& image, const Options& o) {
@@ -116,9 +137,9 @@ int fill(const Options& o) {
         for (int x = 0; x < page.width(); ++x)
             painted += a[x] != b[x];
     }
-    std::printf("fill %s%s: %.3f ms, %lld px changed, %.0f Mpx/s\n",
+    std::printf("fill %s%s: %.3f ms (cpu %.3f ms), %lld px changed, %.0f Mpx/s\n",
                 special ? "special" : "ordinary", pattern.isNull() ? "" : " textured", ms,
-                static_cast<long long>(painted), painted / (ms * 1000.0));
+                lastCpuMs, static_cast<long long>(painted), painted / (lastCpuMs * 1000.0));
     save(page, o);
     return 0;
 }
@@ -131,7 +152,8 @@ int load(const Options& o) {
     try {
         const double ms = medianMs(
             o.value("repeat", "1").toInt(), [] {}, [&] { page.LoadKartinka(path, area); });
-        std::printf("load %dx%d: %.3f ms\n", area.width(), area.height(), ms);
+        std::printf("load %dx%d: %.3f ms (cpu %.3f ms)\n", area.width(), area.height(), ms,
+                    lastCpuMs);
     } catch (const core::Error& e) {
         fail(e.text());
     }
@@ -146,8 +168,8 @@ int rotate(const Options& o) {
     const double ms = medianMs(
         o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
         [&] { canvas::RotateBitmap(page, qRgb(255, 255, 255), angle); });
-    std::printf("rotate %g: %.3f ms, %dx%d -> %dx%d\n", angle, ms, original.width(),
-                original.height(), page.width(), page.height());
+    std::printf("rotate %g: %.3f ms (cpu %.3f ms), %dx%d -> %dx%d\n", angle, ms, lastCpuMs,
+                original.width(), original.height(), page.width(), page.height());
     save(page, o);
     return 0;
 }
@@ -159,7 +181,7 @@ int history(const Options& o) {
     const int strokes = need(o, "strokes").toInt();
     canvas::HistoryRing ring;
     QRandomGenerator random(42);
-    std::vector<double> recordTimes;
+    std::vector<double> recordTimes, recordCpu;
     for (int i = 0; i < strokes; ++i) {
         for (int tries = 0; tries < 1000; ++tries) {
             const QPoint p(random.bounded(page.width()), random.bounded(page.height()));
@@ -170,39 +192,33 @@ int history(const Options& o) {
                 break;
             }
         }
+        const double cpu0 = threadCpuMs();
         QElapsedTimer timer;
         timer.start();
         ring.RecordStep(page, page.size());
         recordTimes.push_back(timer.nsecsElapsed() / 1e6);
+        recordCpu.push_back(threadCpuMs() - cpu0);
     }
-    std::vector<double> back, forward;
+    std::vector<double> back, forward, backCpu, forwardCpu;
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < canvas::HistoryRing::SlotCount - 1; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            if (!ring.StepBack(page))
-                break;
-            back.push_back(timer.nsecsElapsed() / 1e6);
-        }
-        for (int i = 0; i < canvas::HistoryRing::SlotCount - 1; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            if (!ring.StepForward(page))
-                break;
-            forward.push_back(timer.nsecsElapsed() / 1e6);
+        for (const bool backwards : {true, false}) {
+            for (int i = 0; i < canvas::HistoryRing::SlotCount - 1; ++i) {
+                const double cpu0 = threadCpuMs();
+                QElapsedTimer timer;
+                timer.start();
+                if (!(backwards ? ring.StepBack(page) : ring.StepForward(page)))
+                    break;
+                (backwards ? back : forward).push_back(timer.nsecsElapsed() / 1e6);
+                (backwards ? backCpu : forwardCpu).push_back(threadCpuMs() - cpu0);
+            }
         }
     }
-    auto median = [](std::vector<double> v) {
-        if (v.empty())
-            return 0.0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    std::printf("history %d strokes on %dx%d: ring holds %.2f MB (raw %.1f MB); record %.3f ms, "
-                "back %.3f ms, forward %.3f ms\n",
+    std::printf("history %d strokes on %dx%d: ring holds %.2f MB (raw %.1f MB); record %.3f ms "
+                "(cpu %.3f), back %.3f ms (cpu %.3f), forward %.3f ms (cpu %.3f)\n",
                 strokes, page.width(), page.height(), ring.memoryUsed() / 1e6,
                 double(page.width()) * page.height() * 4 * canvas::HistoryRing::SlotCount / 1e6,
-                median(recordTimes), median(back), median(forward));
+                median(recordTimes), median(recordCpu), median(back), median(backCpu),
+                median(forward), median(forwardCpu));
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Times raskraska-bench against OpenCV on the same pictures and prints the ratios.
 
-Usage: compare_opencv.py [path/to/raskraska-bench] [--work DIR] [--repeat N]
+Usage: compare_opencv.py [path/to/raskraska-bench] [--work DIR] [--repeat N] [--rounds R]
+                         [--fills-only] [--cpu]
 Needs python3-opencv and python3-numpy. Makes its own test pictures in the work folder.
 """
 import argparse
@@ -56,6 +57,65 @@ def make_maze(path):
     cv2.imwrite(path, page)
 
 
+def make_spiral(path):
+    """A square spiral corridor 3 pixels wide between 1-pixel walls, from the rim to the centre:
+    one region, nearly every row of it a short run."""
+    page = np.zeros((H, W, 3), np.uint8)
+    page[1:-1, 1:-1] = 255
+    x, y, k = 0, 4, 0
+    points = [(x, y)]
+    while True:
+        right, bottom, left, top = W - 5 - 4 * k, H - 5 - 4 * k, 4 + 4 * k, 8 + 4 * k
+        if right - left < 8 or bottom - top < 8:
+            break
+        points += [(right, y), (right, bottom), (left, bottom), (left, top)]
+        y = top
+        k += 1
+    cv2.polylines(page, [np.array(points, np.int32)], False, (0, 0, 0), 1, lineType=cv2.LINE_4)
+    cv2.imwrite(path, page)
+
+
+def make_lattice(path):
+    """A mosaic lattice of 1-pixel walls: black at every odd (x, y), so every other row is
+    broken into single pixels that join only through the rows between."""
+    page = np.full((H, W, 3), 255, np.uint8)
+    page[1::2, 1::2] = 0
+    cv2.imwrite(path, page)
+
+
+def make_dithered(path):
+    """Random dithering: 35 % of the pixels black. The white ones still reach across the page,
+    through a maze of single-pixel runs."""
+    rng = np.random.default_rng(5)
+    page = np.where(rng.random((H, W))[:, :, None] < 0.35, 0, 255).astype(np.uint8)
+    page = np.repeat(page, 3, axis=2)
+    cv2.imwrite(path, page)
+
+
+def largest_white_point(path):
+    """A white pixel of the largest 4-connected white region, so both fills cover the same
+    big area."""
+    page = cv2.imread(path)
+    white = np.all(page == 255, axis=2).astype(np.uint8)
+    count, labels, stats, _ = cv2.connectedComponentsWithStats(white, connectivity=4)
+    best = 1 + int(np.argmax(stats[1:, cv2.CC_STAT_AREA]))
+    ys, xs = np.nonzero(labels == best)
+    i = len(xs) // 2
+    return int(xs[i]), int(ys[i])
+
+
+def make_noisy(path, seed):
+    """A line-art page with one pixel in ten a random colour of the palette (never black): the
+    fills stay within the outlines, but the page is far busier to store."""
+    make_line_art(path, W, H, seed)
+    page = cv2.imread(path)
+    rng = np.random.default_rng(seed + 1)
+    noise = rng.random((H, W)) < 0.1
+    colours = PALETTE[1:][rng.integers(0, 15, (H, W))][:, :, ::-1].astype(np.uint8)
+    page[noise] = colours[noise]
+    cv2.imwrite(path, page)
+
+
 def make_line_art(path, w, h, seed):
     """Outlined circles and boxes, no antialiasing, like a colouring page."""
     rng = np.random.default_rng(seed)
@@ -79,12 +139,17 @@ def make_photo(path):
     cv2.imwrite(path, photo, [cv2.IMWRITE_JPEG_QUALITY, 90])
 
 
+# Wall-clock time, or with --cpu the time this thread ran on a core (OpenCV is held to this
+# thread): on a machine shared with other work the wall clock also counts the waits for a core.
+CLOCK = time.perf_counter
+
+
 def median_ms(fn, repeat):
     times = []
     for _ in range(repeat):
-        t = time.perf_counter()
+        t = CLOCK()
         fn()
-        times.append((time.perf_counter() - t) * 1000)
+        times.append((CLOCK() - t) * 1000)
     return sorted(times)[len(times) // 2]
 
 
@@ -94,6 +159,8 @@ def ours(bench, *args):
 
 
 def ms_of(text):
+    if CLOCK is time.thread_time:
+        return float(re.search(r"cpu ([0-9.]+) ms", text).group(1))
     return float(re.search(r"([0-9.]+) ms", text).group(1))
 
 
@@ -196,58 +263,99 @@ def main():
                         default=os.path.join(here, "..", "..", "build", "bin", "raskraska-bench"))
     parser.add_argument("--work", default=None)
     parser.add_argument("--repeat", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=3)
+    parser.add_argument("--fills-only", action="store_true")
+    parser.add_argument("--cpu", action="store_true")
     a = parser.parse_args()
+    if a.cpu:
+        global CLOCK
+        CLOCK = time.thread_time
     work = a.work or tempfile.mkdtemp(prefix="raskraska-bench-")
     os.makedirs(work, exist_ok=True)
     cv2.setNumThreads(1)  # our tool uses one core; compare like with like
 
     files = {n: os.path.join(work, n) for n in
-             ("open.png", "maze.png", "photo.jpg", "page4k.png")}
-    make_open(files["open.png"])
-    make_maze(files["maze.png"])
-    make_photo(files["photo.jpg"])
-    make_line_art(files["page4k.png"], W, H, 3)
+             ("open.png", "maze.png", "spiral.png", "lattice.png", "dithered.png",
+              "photo.jpg", "page4k.png", "noisy.png")}
+    for name, make in (("open.png", make_open), ("maze.png", make_maze),
+                       ("spiral.png", make_spiral), ("lattice.png", make_lattice),
+                       ("dithered.png", make_dithered), ("photo.jpg", make_photo)):
+        if not os.path.exists(files[name]):
+            make(files[name])
+    if not os.path.exists(files["page4k.png"]):
+        make_line_art(files["page4k.png"], W, H, 3)
+    if not os.path.exists(files["noisy.png"]):
+        make_noisy(files["noisy.png"], 3)
     r = str(a.repeat)
     rows = []
 
-    def row(name, our_ms, cv_ms, target):
-        ratio = cv_ms / our_ms
-        rows.append((name, our_ms, cv_ms, ratio, target))
+    def row(name, target, run_ours, run_cv):
+        """Ours and OpenCV alternate, round by round, so a busy machine weighs on both alike;
+        each side's figure is the median of its round medians."""
+        mine, theirs, label = [], [], ""
+        for _ in range(a.rounds):
+            text = run_ours()
+            mine.append(ms_of(text))
+            label = label or text
+            theirs.append(run_cv())
+        our_ms, cv_ms = sorted(mine)[len(mine) // 2], sorted(theirs)[len(theirs) // 2]
+        rows.append((name(label), our_ms, cv_ms, cv_ms / our_ms, target))
 
+    fills = [("open", (W // 2, H // 2), 2.0), ("maze", (2, 2), 2.0),
+             ("spiral", largest_white_point(files["spiral.png"]), 2.0),
+             ("lattice", (0, 0), 2.0),
+             ("dithered", largest_white_point(files["dithered.png"]), 2.0)]
     for kind, cv_fn in (("ordinary", cv_fill_surface), ("special", cv_fill_border)):
-        for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
+        for name, at, target in fills:
             path = files[name + ".png"]
-            text = ours(a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", kind,
-                        "--colour", "FF0000", "--repeat", r)
             page = cv2.imread(path)
-            row("fill %s %s (%s)" % (kind, name, text.split(", ")[-1]), ms_of(text),
-                cv_fn(page, at, a.repeat), 2.0 if name == "open" else 1.5)
+            row(lambda text, kind=kind, name=name: "fill %s %s (%s)" % (
+                    kind, name, text.split(", ")[-1]), target,
+                lambda path=path, at=at, kind=kind: ours(
+                    a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", kind,
+                    "--colour", "FF0000", "--repeat", r),
+                lambda page=page, at=at, cv_fn=cv_fn: cv_fn(page, at, a.repeat))
     # A texture fill keeps at least the plain special fill's lead, measured in this same run.
     plain = {name: ratio for name, _, _, ratio, _ in rows if name.startswith("fill special")}
     for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
         path = files[name + ".png"]
-        text = ours(a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", "special",
-                    "--colour", "FF0000", "--texture", "--repeat", r)
-        target = next(v for k, v in plain.items() if k.startswith("fill special " + name))
-        row("fill textured %s (%s)" % (name, text.split(", ")[-1]), ms_of(text),
-            cv_fill_border_texture(cv2.imread(path), at, a.repeat), target)
-    for aw, ah in ((1900, 1040), (W, H)):
-        text = ours(a.bench, "load", "--image", files["photo.jpg"], "--size", "%dx%d" % (aw, ah),
-                    "--repeat", r)
-        row("load 4000x3000 jpeg into %dx%d" % (aw, ah), ms_of(text),
-            cv_load(files["photo.jpg"], (aw, ah), a.repeat), 2.0)
-    page = cv2.imread(files["page4k.png"])
-    for angle in (180, 45):
-        text = ours(a.bench, "rotate", "--image", files["page4k.png"], "--angle", str(angle),
-                    "--repeat", r)
-        row("rotate %d 4K" % angle, ms_of(text), cv_rotate(page, angle, a.repeat), 1.0)
+        target = next(v for k, v in plain.items() if k.startswith("fill special " + name + " "))
+        row(lambda text, name=name: "fill textured %s (%s)" % (name, text.split(", ")[-1]), target,
+            lambda path=path, at=at: ours(
+                a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", "special",
+                "--colour", "FF0000", "--texture", "--repeat", r),
+            lambda path=path, at=at: cv_fill_border_texture(cv2.imread(path), at, a.repeat))
+    if not a.fills_only:
+        for aw, ah in ((1900, 1040), (W, H)):
+            row(lambda text, aw=aw, ah=ah: "load 4000x3000 jpeg into %dx%d" % (aw, ah), 2.0,
+                lambda aw=aw, ah=ah: ours(a.bench, "load", "--image", files["photo.jpg"],
+                                          "--size", "%dx%d" % (aw, ah), "--repeat", r),
+                lambda aw=aw, ah=ah: cv_load(files["photo.jpg"], (aw, ah), a.repeat))
+        page = cv2.imread(files["page4k.png"])
+        for angle, target in ((180, 1.0), (45, 1.5)):
+            row(lambda text, angle=angle: "rotate %d 4K" % angle, target,
+                lambda angle=angle: ours(a.bench, "rotate", "--image", files["page4k.png"],
+                                         "--angle", str(angle), "--repeat", r),
+                lambda angle=angle: cv_rotate(page, angle, a.repeat))
 
     print("%-44s %10s %10s %8s %8s" % ("case", "ours ms", "opencv ms", "ratio", "target"))
     for name, o, c, ratio, target in rows:
         flag = "ok" if ratio >= target else "MISSED"
         print("%-44s %10.2f %10.2f %7.2fx %6.1fx %s" % (name, o, c, ratio, target, flag))
-    print(ours(a.bench, "history", "--image", files["page4k.png"], "--strokes", "40"))
-    print(ours(a.bench, "stamp"))
+    # A texture fill keeps at least the plain special fill's lead, measured in this same run.
+    plain = {name: ratio for name, _, _, ratio, _ in rows if name.startswith("fill special")}
+    for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
+        path = files[name + ".png"]
+        target = next(v for k, v in plain.items() if k.startswith("fill special " + name + " "))
+        row(lambda text, name=name: "fill textured %s (%s)" % (name, text.split(", ")[-1]), target,
+            lambda path=path, at=at: ours(
+                a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", "special",
+                "--colour", "FF0000", "--texture", "--repeat", r),
+            lambda path=path, at=at: cv_fill_border_texture(cv2.imread(path), at, a.repeat))
+    if not a.fills_only:
+        for name in ("page4k.png", "noisy.png"):
+            print(name + ": " + ours(a.bench, "history", "--image", files[name],
+                                     "--strokes", "40"))
 
 
 if __name__ == "__main__":

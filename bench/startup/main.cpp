@@ -1,5 +1,5 @@
 // Times the unpacking and catalogue building of a start: the first start writes every page into a
-// fresh unpack folder, the second replaces the pages already there.
+// fresh unpack folder, the second keeps the pages of the packs that did not change.
 #include "core/app_state.h"
 #include "library/catalogue.h"
 #include "library/pack_writer.h"
@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
+#include <ctime>
 #include <sys/resource.h>
 #include <vector>
 
@@ -65,9 +66,22 @@ long maxRssKb() {
     return usage.ru_maxrss;
 }
 
-void measure(QTextStream& out, const QString& title, const QString& packFolder) {
+struct Figures {
+    double first = 0, second = 0;
+};
+
+// This thread's time on a core, user and system: on a machine shared with other work the wall
+// clock also counts the waits for a core.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+Figures measure(QTextStream& out, const QString& title, const QString& packFolder) {
     constexpr int Runs = 5;
-    std::vector<double> first, second;
+    std::vector<double> first, second, firstCpu, secondCpu;
+    int written = 0, kept = 0;
     int pages = 0;
     for (int run = 0; run < Runs; ++run) {
         QTemporaryDir tmp;
@@ -78,18 +92,24 @@ void measure(QTextStream& out, const QString& title, const QString& packFolder) 
         for (auto* times : {&first, &second}) {
             library::Catalogue catalogue;
             QElapsedTimer timer;
+            const double cpu0 = threadCpuMs();
             timer.start();
             const library::UnpackReport report = library::TreeLoader::load(catalogue, folders);
             times->push_back(timer.nsecsElapsed() / 1e6);
+            (times == &first ? firstCpu : secondCpu).push_back(threadCpuMs() - cpu0);
             pages = report.pages;
+            (times == &first ? written : kept) = times == &first ? report.written : report.kept;
         }
     }
     out << title << ": " << QDir(packFolder).entryList({QStringLiteral("*.pak")}).size()
         << " packs, " << pages << " pages, " << folderBytes(packFolder) / 1024 << " KiB\n"
-        << "  first start  " << QString::number(medianMs(first), 'f', 1) << " ms (median of "
-        << Runs << ")\n"
-        << "  second start " << QString::number(medianMs(second), 'f', 1) << " ms\n";
+        << "  first start  " << QString::number(medianMs(first), 'f', 1) << " ms (cpu "
+        << QString::number(medianMs(firstCpu), 'f', 1) << " ms; medians of " << Runs << ")\n"
+        << "  second start " << QString::number(medianMs(second), 'f', 1) << " ms (cpu "
+        << QString::number(medianMs(secondCpu), 'f', 1) << " ms; " << written
+        << " pages written at the first, " << kept << " kept at the second)\n";
     out.flush();
+    return {medianMs(firstCpu), medianMs(secondCpu)};
 }
 
 } // namespace
@@ -104,10 +124,20 @@ int main(int argc, char** argv) {
     else
         out << "sample packs: none in " << samples << "\n";
 
+    // The cost of one more pack: 5 and 20 packs of 30 pages.
     QTemporaryDir generated;
-    const QString folder = generated.filePath(QStringLiteral("pak"));
-    generatePacks(folder, 10, 30);
-    measure(out, QStringLiteral("10 packs x 30 pages"), folder);
+    Figures figures[2];
+    const int counts[2] = {5, 20};
+    for (int i = 0; i < 2; ++i) {
+        const QString folder = generated.filePath(QStringLiteral("pak%1").arg(counts[i]));
+        generatePacks(folder, counts[i], 30);
+        figures[i] = measure(out, QStringLiteral("%1 packs x 30 pages").arg(counts[i]), folder);
+    }
+    const double extra = counts[1] - counts[0];
+    out << "each extra pack (cpu): first start "
+        << QString::number((figures[1].first - figures[0].first) / extra, 'f', 2)
+        << " ms, second start "
+        << QString::number((figures[1].second - figures[0].second) / extra, 'f', 2) << " ms\n";
 
     out << "peak memory " << maxRssKb() / 1024 << " MiB (the generation of the packs included)\n";
     return 0;

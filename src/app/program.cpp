@@ -22,8 +22,7 @@ void Program::start() {
     auto splash = std::make_unique<TFm_Splash>();
     if (onSplash)
         onSplash(splash.get());
-    splash->show();
-    splash->repaintNow();
+    splash->showNow();
     splash->step();
 
     m_form = std::make_unique<TForm1>(m_programFolder, splash.get(), std::move(player));

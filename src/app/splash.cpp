@@ -1,8 +1,12 @@
 #include "app/splash.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QThread>
+#include <QWindow>
 
 namespace app {
 
@@ -57,8 +61,22 @@ void TFm_Splash::raiseMaximum(int by) {
 }
 
 void TFm_Splash::repaintNow() {
-    if (isVisible())
-        repaint();
+    if (!isVisible())
+        return;
+    repaint();
+}
+
+void TFm_Splash::showNow() {
+    show();
+    QElapsedTimer waited;
+    waited.start();
+    // Only the window system's answers are taken here; input waits for the message loop.
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 150) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!windowHandle()->isExposed())
+            QThread::msleep(2);
+    }
+    repaintNow();
 }
 
 } // namespace app

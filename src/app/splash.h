@@ -16,6 +16,10 @@ public:
     void step();
     void raiseMaximum(int by);
     void repaintNow();
+    // Shows the splash and waits, a bounded time, until the window system has put it on the
+    // screen, then paints it: a window just shown is mapped only when the window system answers,
+    // and until then every repaint is lost and the child sees a black box.
+    void showNow();
 
     QProgressBar* progressBar() const { return m_bar; }
 

@@ -78,6 +78,24 @@ inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int 
     return x;
 }
 
+// First index <= x where the run holding x starts (row[x] is inside): a long run is walked back
+// sixteen pixels at a time as well.
+template <class Inside>
+inline __attribute__((always_inline)) int runStart(const quint32* row, int x, Inside inside) {
+    for (const int stop = std::max(0, x - 4); x > stop; --x)
+        if (!inside(row[x - 1]))
+            return x;
+    while (x >= 16) {
+        const int m = mask16(row + x - 16, inside);
+        if (m != 0xFFFF)
+            return x - std::countl_one(quint16(m));
+        x -= 16;
+    }
+    while (x > 0 && inside(row[x - 1]))
+        --x;
+    return x;
+}
+
 // First index in [x, limit) that is inside the region (or limit): walls above and below a long
 // run are skipped sixteen pixels at a time too.
 template <class Inside>
@@ -122,7 +140,13 @@ struct Painter {
     void operator()(int y, int x0, int x1) const {
         quint32* row = bits + y * stride;
         if (!pattern) {
-            std::fill(row + x0, row + x1 + 1, colour & keepMask);
+            const quint32 c = colour & keepMask;
+            if (x1 - x0 < 8) { // corridors and lattices: a call would cost more than the pixels
+                for (int x = x0; x <= x1; ++x)
+                    row[x] = c;
+            } else {
+                std::fill(row + x0, row + x1 + 1, c);
+            }
             return;
         }
         const int pw = pattern->width();
@@ -193,9 +217,7 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
 
     {
         const quint32* row = bits + start.y() * stride;
-        int left = start.x();
-        while (left > 0 && inside(row[left - 1]))
-            --left;
+        const int left = runStart(row, start.x(), inside);
         const int right = runEnd(row, start.x(), w, inside) - 1;
         paintRun(start.y(), left, right);
         push(start.y() + 1, left, right, 1);
@@ -205,18 +227,27 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
     while (!stack.empty()) {
         const Segment s = stack.back();
         stack.pop_back();
+        // Segments left behind by a long walk lie far away in the page: fetch the rows of the
+        // next two while this one is scanned, or every backtrack waits on memory.
+        if (!stack.empty()) {
+            const Segment& n = stack.back();
+            __builtin_prefetch(bits + n.y * stride + n.x0);
+            if (stack.size() > 1) {
+                const Segment& m = stack[stack.size() - 2];
+                __builtin_prefetch(bits + m.y * stride + m.x0);
+            }
+        }
         const quint32* row = bits + s.y * stride;
+        const int childY = s.y + s.dy;
+        const quint32* childRow = childY >= 0 && childY < h ? bits + childY * stride : nullptr;
+        size_t lastChild = SIZE_MAX; // where this segment's latest push of childY lies
         int x = s.x0;
         while (x <= s.x1) {
             if (!inside(row[x])) {
                 x = nextInside(row, x + 1, s.x1 + 1, inside);
                 continue;
             }
-            int left = x;
-            if (x == s.x0) {
-                while (left > 0 && inside(row[left - 1]))
-                    --left;
-            }
+            const int left = x == s.x0 ? runStart(row, x, inside) : x;
             const int end = runEnd(row, x + 1, w, inside);
             paintRun(s.y, left, end - 1);
             // The parent row is painted over [x0, x1] and stops at x0 - 1 and x1 + 1.
@@ -225,8 +256,25 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
             if (end - 1 > s.x1 + 1)
                 push(s.y - s.dy, s.x1 + 2, end - 1, -s.dy);
             // Pushed last, the next row in the same direction is scanned next: narrow corridors
-            // are followed row after row, and the row after that is fetched ahead.
-            push(s.y + s.dy, left, end - 1, s.dy);
+            // are followed row after row, and the row after that is fetched ahead. Runs cut
+            // apart by single pixels (a lattice, dithering) whose next row joins them anyway
+            // share one segment: their next row is scanned once, not once a run.
+            if (lastChild == stack.size() - 1 && lastChild != SIZE_MAX) {
+                // The next row must be inside from past the last run up to the start of this
+                // one: then its pixels in the gap join the pixel below this run's start.
+                Segment& top = stack.back();
+                int join = top.x1 + 1;
+                while (join <= left && join <= top.x1 + 8 && inside(childRow[join]))
+                    ++join;
+                if (join > left) {
+                    top.x1 = end - 1;
+                    x = end + 1;
+                    continue;
+                }
+            }
+            push(childY, left, end - 1, s.dy);
+            if (childY >= 0 && childY < h)
+                lastChild = stack.size() - 1;
             const int ahead = s.y + 2 * s.dy;
             if (ahead >= 0 && ahead < h)
                 __builtin_prefetch(bits + ahead * stride + left);

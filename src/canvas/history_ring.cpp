@@ -5,17 +5,21 @@
 #include <algorithm>
 #include <cstring>
 #include <lz4.h>
-#include <memory>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace canvas {
 
 namespace {
 
-// Format_RGB32 with rows packed end to end, so the image is one block for LZ4.
+constexpr int TileSize = HistoryRing::TileSize;
+constexpr int TileBytes = TileSize * TileSize * 4;
+
+// Format_RGB32; a page in another format is converted once.
 QImage asRgb32(const QImage& image) {
-    if (image.format() != QImage::Format_RGB32)
-        return image.convertToFormat(QImage::Format_RGB32);
-    return image.bytesPerLine() == qsizetype(image.width()) * 4 ? image : image.copy();
+    return image.format() == QImage::Format_RGB32 ? image
+                                                  : image.convertToFormat(QImage::Format_RGB32);
 }
 
 // Copies the overlap of `from` onto `to`, both Format_RGB32, top-left corners together.
@@ -26,7 +30,186 @@ void copyOverlap(const QImage& from, QImage& to) {
         std::memcpy(to.scanLine(y), from.constScanLine(y), size_t(w) * 4);
 }
 
+inline quint64 mix64(quint64 v) {
+    v ^= v >> 33;
+    v *= 0xFF51AFD7ED558CCDull;
+    v ^= v >> 33;
+    v *= 0xC4CEB9FE1A85EC53ull;
+    v ^= v >> 33;
+    return v;
+}
+
+// One key a 64-bit word of a tile row, so the same pixels at different places weigh
+// differently; each row adds its own key on top.
+struct alignas(16) Keys {
+    quint64 word[TileSize / 2];
+    Keys() {
+        quint64 s = 0x243F6A8885A308D3ull;
+        for (quint64& k : word)
+            k = mix64(s += 0x9E3779B97F4A7C15ull);
+    }
+};
+const Keys keys;
+
+struct TileScan {
+    quint64 hash;
+    bool uniform;   // every pixel is `colour`
+    quint32 colour; // the first pixel
+};
+
+// The running sums of one tile. Each 16 bytes d (64-bit words w0, w1) with the key k of its
+// place add lo(w0 ^ k0) * hi(w0 ^ k0) + w1 to one lane and the same of w1, plus w0, to the
+// other, as XXH3 does: a change of any single pixel changes the sums, and the keys make the
+// place of a pixel count. Quads of pixels alternate between two pairs of lanes.
+struct TileSums {
+#ifdef __SSE2__
+    __m128i acc[2];
+    __m128i diff;
+#else
+    quint64 acc[2][2];
+    quint32 diff;
+#endif
+    quint64 tail;
+    quint32 first;
+};
+
+inline quint64 rowKeyOf(int y) {
+    return quint64(y + 1) * 0x9E3779B97F4A7C15ull;
+}
+
+// Adds one row of one tile (w pixels at row, row y of the tile).
+inline void addRow(TileSums& t, const quint32* row, int w, int y) {
+    const int quads = w / 4;
+    const quint64 rowKey = rowKeyOf(y);
+#ifdef __SSE2__
+    const __m128i rk = _mm_set1_epi64x(qint64(rowKey));
+    const __m128i same = _mm_set1_epi32(int(t.first));
+    const auto* key = reinterpret_cast<const __m128i*>(keys.word);
+    __m128i a0 = t.acc[0], a1 = t.acc[1], diff = t.diff;
+    int q = 0;
+    for (; q + 1 < quads; q += 2) {
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * q));
+        const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * q + 4));
+        const __m128i x0 = _mm_xor_si128(d0, _mm_xor_si128(_mm_load_si128(key + q), rk));
+        const __m128i x1 = _mm_xor_si128(d1, _mm_xor_si128(_mm_load_si128(key + q + 1), rk));
+        a0 = _mm_add_epi64(a0, _mm_add_epi64(_mm_mul_epu32(x0, _mm_srli_epi64(x0, 32)),
+                                             _mm_shuffle_epi32(d0, 0x4E)));
+        a1 = _mm_add_epi64(a1, _mm_add_epi64(_mm_mul_epu32(x1, _mm_srli_epi64(x1, 32)),
+                                             _mm_shuffle_epi32(d1, 0x4E)));
+        diff = _mm_or_si128(diff, _mm_or_si128(_mm_xor_si128(d0, same), _mm_xor_si128(d1, same)));
+    }
+    if (q < quads) {
+        const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * q));
+        const __m128i x0 = _mm_xor_si128(d0, _mm_xor_si128(_mm_load_si128(key + q), rk));
+        a0 = _mm_add_epi64(a0, _mm_add_epi64(_mm_mul_epu32(x0, _mm_srli_epi64(x0, 32)),
+                                             _mm_shuffle_epi32(d0, 0x4E)));
+        diff = _mm_or_si128(diff, _mm_xor_si128(d0, same));
+    }
+    for (int x = quads * 4; x < w; ++x)
+        diff = _mm_or_si128(diff, _mm_cvtsi32_si128(int(row[x] ^ t.first)));
+    t.acc[0] = a0;
+    t.acc[1] = a1;
+    t.diff = diff;
+#else
+    for (int q = 0; q < quads; ++q) {
+        const quint64 w0 = quint64(row[4 * q]) | quint64(row[4 * q + 1]) << 32;
+        const quint64 w1 = quint64(row[4 * q + 2]) | quint64(row[4 * q + 3]) << 32;
+        const quint64 x0 = w0 ^ keys.word[2 * q] ^ rowKey, x1 = w1 ^ keys.word[2 * q + 1] ^ rowKey;
+        t.acc[q & 1][0] += (x0 & 0xFFFFFFFFu) * (x0 >> 32) + w1;
+        t.acc[q & 1][1] += (x1 & 0xFFFFFFFFu) * (x1 >> 32) + w0;
+    }
+    for (int x = 0; x < w; ++x)
+        t.diff |= row[x] ^ t.first;
+#endif
+    for (int x = quads * 4; x < w; ++x)
+        t.tail = (t.tail ^ (row[x] + rowKey + quint64(x))) * 0x100000001B3ull;
+}
+
+TileScan finish(const TileSums& t, int w, int h) {
+    alignas(16) quint64 lanes[4];
+#ifdef __SSE2__
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes), t.acc[0]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(lanes + 2), t.acc[1]);
+    const bool uniform = _mm_movemask_epi8(_mm_cmpeq_epi8(t.diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+    lanes[0] = t.acc[0][0], lanes[1] = t.acc[0][1], lanes[2] = t.acc[1][0], lanes[3] = t.acc[1][1];
+    const bool uniform = t.diff == 0;
+#endif
+    quint64 hash = mix64(lanes[0] ^ (quint64(w) << 32 | quint64(h)));
+    hash = mix64(hash ^ lanes[1]);
+    hash = mix64(hash ^ lanes[2]);
+    hash = mix64(hash ^ lanes[3]);
+    hash = mix64(hash ^ t.tail);
+    return {hash, uniform, t.first};
+}
+
+// The tiles of the band of rows [y0, y0 + h) of an image w pixels wide, hashed in one pass
+// along its rows: whole rows stream from memory, where a tile at a time would jump a page row
+// every 256 bytes.
+void scanBand(const uchar* bits, qsizetype bpl, int w, int y0, int h, std::vector<TileSums>& sums,
+              std::vector<TileScan>& out) {
+    const int tilesX = (w + TileSize - 1) / TileSize;
+    sums.assign(size_t(tilesX), TileSums{});
+    const auto* top = reinterpret_cast<const quint32*>(bits + y0 * bpl);
+    for (int tx = 0; tx < tilesX; ++tx)
+        sums[size_t(tx)].first = top[tx * TileSize];
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(bits + (y0 + y) * bpl);
+        for (int tx = 0; tx < tilesX; ++tx) {
+            const int x0 = tx * TileSize;
+            addRow(sums[size_t(tx)], row + x0, std::min(TileSize, w - x0), y);
+        }
+    }
+    out.resize(size_t(tilesX));
+    for (int tx = 0; tx < tilesX; ++tx)
+        out[size_t(tx)] = finish(sums[size_t(tx)], std::min(TileSize, w - tx * TileSize), h);
+}
+
 } // namespace
+
+// One tile of a state: a colour when the tile is one colour, else its rows packed end to end,
+// LZ4-compressed unless that would not make them smaller.
+struct HistoryRing::Tile {
+    quint64 hash = 0;
+    quint32 colour = 0;
+    int rawSize = 0;    // width * height * 4
+    int packedSize = 0; // 0: one colour; rawSize: stored raw; otherwise LZ4
+    std::unique_ptr<char[]> data;
+    std::shared_ptr<qsizetype> counter;
+
+    qsizetype bytes() const { return qsizetype(sizeof(Tile)) + 16 + packedSize; }
+    ~Tile() {
+        if (counter)
+            *counter -= bytes();
+    }
+
+    // The tile's pixels into the rect of `page` at (x0, y0), clipped to `w` x `h` of it.
+    void paintInto(QImage& page, int x0, int y0, int tileW, int w, int h, char* scratch) const {
+        const qsizetype bpl = page.bytesPerLine();
+        uchar* bits = page.bits();
+        if (packedSize == 0) {
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<quint32*>(bits + (y0 + y) * bpl) + x0;
+                std::fill(row, row + w, colour);
+            }
+            return;
+        }
+        const char* rows = data.get();
+        if (packedSize != rawSize) {
+            LZ4_decompress_safe(data.get(), scratch, packedSize, rawSize);
+            rows = scratch;
+        }
+        for (int y = 0; y < h; ++y)
+            std::memcpy(bits + (y0 + y) * bpl + x0 * 4, rows + size_t(y) * tileW * 4,
+                        size_t(w) * 4);
+    }
+};
+
+HistoryRing::HistoryRing(qsizetype byteBudget)
+    : m_tileBytes(std::make_shared<qsizetype>(0))
+    , m_budget(byteBudget) {}
+
+HistoryRing::~HistoryRing() = default;
 
 bool HistoryRing::isEmpty(int slot) const {
     return slot < 0 || slot >= SlotCount || m_slots[slot].size.isEmpty();
@@ -37,65 +220,113 @@ QSize HistoryRing::slotSize(int slot) const {
 }
 
 qsizetype HistoryRing::memoryUsed() const {
-    qsizetype total = 0;
-    for (const Slot& s : m_slots)
-        total += s.data.capacity();
+    qsizetype total = m_tileBytes ? *m_tileBytes : 0; // none in a ring moved from
+    for (const State& s : m_slots)
+        total += qsizetype(s.tiles.capacity() * sizeof(s.tiles[0]));
     return total;
 }
 
-void HistoryRing::store(int slot, const QImage& image) {
-    Slot& s = m_slots[slot];
-    if (image.isNull() || qint64(image.width()) * image.height() * 4 > LZ4_MAX_INPUT_SIZE) {
-        s = Slot{};
-        return;
+void HistoryRing::store(int slot, const QImage& image, const State* neighbour) {
+    if (!m_tileBytes)
+        m_tileBytes = std::make_shared<qsizetype>(0); // a ring moved from, used again
+    State state;
+    state.size = image.size();
+    const int w = image.width(), h = image.height();
+    const int tilesX = (w + TileSize - 1) / TileSize, tilesY = (h + TileSize - 1) / TileSize;
+    state.tiles.reserve(size_t(tilesX) * size_t(tilesY));
+    const bool share = neighbour && neighbour->size == state.size;
+    const uchar* bits = image.constBits();
+    const qsizetype bpl = image.bytesPerLine();
+    alignas(16) char packed[TileBytes];
+    char compressed[LZ4_COMPRESSBOUND(TileBytes)];
+    std::vector<TileSums> sums;
+    std::vector<TileScan> band;
+    for (int ty = 0; ty < tilesY; ++ty) {
+        const int y0 = ty * TileSize, th = std::min(TileSize, h - y0);
+        scanBand(bits, bpl, w, y0, th, sums, band);
+        for (int tx = 0; tx < tilesX; ++tx) {
+            const int x0 = tx * TileSize, tw = std::min(TileSize, w - x0);
+            const TileScan& scan = band[size_t(tx)];
+            const size_t index = state.tiles.size();
+            if (share && neighbour->tiles[index]->hash == scan.hash) {
+                state.tiles.push_back(neighbour->tiles[index]); // unchanged: shared, not copied
+                continue;
+            }
+            auto tile = std::make_shared<Tile>();
+            tile->hash = scan.hash;
+            tile->colour = scan.colour;
+            tile->rawSize = tw * th * 4;
+            if (!scan.uniform) {
+                for (int y = 0; y < th; ++y)
+                    std::memcpy(packed + size_t(y) * tw * 4, bits + (y0 + y) * bpl + x0 * 4,
+                                size_t(tw) * 4);
+                const int n = LZ4_compress_default(packed, compressed, tile->rawSize,
+                                                   int(sizeof(compressed)));
+                const bool raw = n <= 0 || n >= tile->rawSize;
+                tile->packedSize = raw ? tile->rawSize : n;
+                tile->data.reset(new char[size_t(tile->packedSize)]);
+                std::memcpy(tile->data.get(), raw ? packed : compressed, size_t(tile->packedSize));
+            }
+            tile->counter = m_tileBytes;
+            *m_tileBytes += tile->bytes();
+            state.tiles.push_back(std::move(tile));
+        }
     }
-    const int rawSize = image.width() * image.height() * 4;
-    const int bound = LZ4_compressBound(rawSize);
-    const RasterBytes scratch = allocateRasterBytes(size_t(bound));
-    if (!scratch) {
-        s = Slot{};
-        return;
-    }
-    const int packed = LZ4_compress_default(reinterpret_cast<const char*>(image.constBits()),
-                                            scratch.get(), rawSize, bound);
-    s.size = image.size();
-    s.data = QByteArray(scratch.get(), packed);
+    m_slots[slot] = std::move(state);
 }
 
 QImage HistoryRing::slotImage(int slot) const {
     if (isEmpty(slot))
         return {};
-    const Slot& s = m_slots[slot];
-    QImage image = allocateImage(s.size);
-    const int rawSize = s.size.width() * s.size.height() * 4;
-    LZ4_decompress_safe(s.data.constData(), reinterpret_cast<char*>(image.bits()),
-                        int(s.data.size()), rawSize);
+    QImage image = allocateImage(m_slots[slot].size);
+    if (image.isNull())
+        return {};
+    ShowSlot(slot, image);
     return image;
 }
 
 void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
+    const State* neighbour = nullptr;
     if (!isEmpty(m_position)) {
         // The states ahead can no longer be reached: free them before moving on.
         for (int i = 0, slot = next(m_position); i < m_ahead; ++i, slot = next(slot))
-            m_slots[slot] = Slot{};
+            m_slots[slot] = State{};
         m_ahead = 0;
+        neighbour = &m_slots[m_position];
         m_position = next(m_position);
         m_back = std::min(m_back + 1, SlotCount - 1);
     }
-    const QImage source = asRgb32(page);
-    if (source.size() == areaSize) {
-        store(m_position, source);
-        return;
+    if (areaSize.isEmpty() || page.isNull()) {
+        m_slots[m_position] = State{};
+    } else {
+        const QImage source = asRgb32(page);
+        if (source.size() == areaSize) {
+            store(m_position, source, neighbour);
+        } else {
+            QImage area = allocateImage(areaSize);
+            if (area.isNull()) {
+                m_slots[m_position] = State{};
+            } else {
+                area.fill(Qt::white);
+                copyOverlap(source, area);
+                store(m_position, area, neighbour);
+            }
+        }
     }
-    QImage area = allocateImage(areaSize);
-    area.fill(Qt::white);
-    copyOverlap(source, area);
-    store(m_position, area);
+    keepWithinBudget();
+}
+
+void HistoryRing::keepWithinBudget() {
+    // The oldest states go first; the state on show always stays, whatever its size.
+    while (m_back > 0 && memoryUsed() > m_budget) {
+        m_slots[(m_position - m_back + SlotCount) % SlotCount] = State{};
+        --m_back;
+    }
 }
 
 void HistoryRing::ResetHistory() {
-    for (Slot& s : m_slots)
-        s = Slot{};
+    for (State& s : m_slots)
+        s = State{};
     m_position = 0;
     m_back = 0;
     m_ahead = 0;
@@ -106,14 +337,31 @@ bool HistoryRing::ShowSlot(int slot, QImage& page) const {
         return false;
     if (page.format() != QImage::Format_RGB32)
         page.convertTo(QImage::Format_RGB32);
-    const Slot& s = m_slots[slot];
-    if (s.size == page.size()) {
-        // The usual case: straight into the page, no intermediate copy.
-        LZ4_decompress_safe(s.data.constData(), reinterpret_cast<char*>(page.bits()),
-                            int(s.data.size()), s.size.width() * s.size.height() * 4);
-        return true;
+    const State& s = m_slots[slot];
+    // A page of the slot's size usually still holds most of the state: tiles whose pixels
+    // hash the same are left alone, so a step costs one read of the page and the changed tiles.
+    const bool compare = s.size == page.size();
+    const int w = std::min(s.size.width(), page.width());
+    const int h = std::min(s.size.height(), page.height());
+    const int tilesX = (s.size.width() + TileSize - 1) / TileSize;
+    const uchar* bits = page.bits(); // detaches now, not halfway through
+    const qsizetype bpl = page.bytesPerLine();
+    alignas(16) char scratch[TileBytes];
+    std::vector<TileSums> sums;
+    std::vector<TileScan> band;
+    for (int ty = 0; ty * TileSize < h; ++ty) {
+        const int y0 = ty * TileSize, th = std::min(TileSize, h - y0);
+        if (compare)
+            scanBand(bits, bpl, w, y0, th, sums, band);
+        for (int tx = 0; tx * TileSize < w; ++tx) {
+            const int x0 = tx * TileSize, cw = std::min(TileSize, w - x0);
+            const Tile& tile = *s.tiles[size_t(ty) * tilesX + tx];
+            const int tileW = std::min(TileSize, s.size.width() - x0);
+            if (compare && band[size_t(tx)].hash == tile.hash)
+                continue;
+            tile.paintInto(page, x0, y0, tileW, cw, th, scratch);
+        }
     }
-    copyOverlap(slotImage(slot), page);
     return true;
 }
 

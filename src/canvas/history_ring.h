@@ -2,25 +2,40 @@
 // The bounded history of 21 page states behind "Назад" and "Вперед". Slots are used as a ring:
 // a new state goes one slot on, wrapping from 20 to 0 over the oldest state once all 21 are
 // held. "Назад" steps back to the oldest state held and no further; "Вперед" re-shows only the
-// states that "Назад" left, and a new state drops them. Each state is kept LZ4-compressed: a
-// coloured page is mostly long runs, so 21 states of a 4K page fit in a few megabytes instead
-// of 700.
-#include <QByteArray>
+// states that "Назад" left, and a new state drops them.
+//
+// A state is a grid of 64 x 64 tiles, each LZ4-compressed (or kept as one colour). A stroke
+// changes a few tiles, so a new state shares every other tile with the state it was recorded
+// after: each state costs only the tiles it changed. Tiles are compared by a 64-bit hash of
+// their pixels, so recording reads the page once and compresses only what changed. The ring is
+// bounded in bytes as well: past the budget the oldest states are dropped, never the one on show.
 #include <QImage>
 #include <QSize>
 #include <array>
+#include <memory>
+#include <vector>
 
 namespace canvas {
 
 class HistoryRing {
 public:
     static constexpr int SlotCount = 21;
+    static constexpr int TileSize = 64;
+    static constexpr qsizetype DefaultByteBudget = qsizetype(64) << 20;
+
+    explicit HistoryRing(qsizetype byteBudget = DefaultByteBudget);
+    HistoryRing(const HistoryRing&) = delete;
+    HistoryRing& operator=(const HistoryRing&) = delete;
+    HistoryRing(HistoryRing&&) = default;
+    HistoryRing& operator=(HistoryRing&&) = default;
+    ~HistoryRing();
 
     int position() const { return m_position; }
     bool isEmpty(int slot) const;
     QSize slotSize(int slot) const;
-    QImage slotImage(int slot) const;           // the state held in a slot, or a null image
-    qsizetype memoryUsed() const;               // bytes held by all slots
+    QImage slotImage(int slot) const; // the state held in a slot, or a null image
+    qsizetype memoryUsed() const;     // bytes held by all slots, shared tiles once
+    qsizetype byteBudget() const { return m_budget; }
     int statesBack() const { return m_back; }   // how many times "Назад" can step
     int statesAhead() const { return m_ahead; } // how many times "Вперед" can step
 
@@ -39,16 +54,21 @@ public:
     // One state forward, if "Назад" left one; shows it.
     bool StepForward(QImage& page);
 
+    struct Tile;
+
 private:
-    struct Slot {
+    struct State {
         QSize size;
-        QByteArray data; // LZ4 block of the raw Format_RGB32 rows
+        std::vector<std::shared_ptr<const Tile>> tiles; // row by row, TileSize squares
     };
-    void store(int slot, const QImage& image);
+    void store(int slot, const QImage& image, const State* neighbour);
+    void keepWithinBudget();
     static int next(int slot) { return slot == SlotCount - 1 ? 0 : slot + 1; }
     static int previous(int slot) { return slot == 0 ? SlotCount - 1 : slot - 1; }
 
-    std::array<Slot, SlotCount> m_slots;
+    std::shared_ptr<qsizetype> m_tileBytes; // bytes of all live tiles, kept by the tiles
+    qsizetype m_budget;
+    std::array<State, SlotCount> m_slots;
     int m_position = 0;
     int m_back = 0;  // states held behind the position
     int m_ahead = 0; // states held ahead of it, left by "Назад"

@@ -55,7 +55,7 @@ bool FileReplacer::commit() {
         return false;
     // On the disk before the rename: a crash right after it must not leave an empty file.
     const bool written = m_temp.flush() && m_temp.error() == QFileDevice::NoError &&
-                         ::fsync(m_temp.handle()) == 0 &&
+                         (!m_synced || ::fsync(m_temp.handle()) == 0) &&
                          m_temp.setPermissions(defaultPermissions());
     const QString temp = m_temp.fileName();
     m_temp.close();

@@ -16,6 +16,9 @@ public:
 
     bool open();
     QIODevice& device() { return m_temp; }
+    // Whether commit() waits for the new content to reach the disk before the rename (the
+    // default). A cache that is made again when lost can skip it: a sync costs milliseconds.
+    void setSynced(bool synced) { m_synced = synced; }
     // Flushes, checks every write, and renames the new file over the path. Returns false (the
     // old file untouched, the temporary file removed) if any step failed.
     bool commit();
@@ -28,6 +31,7 @@ private:
     QString m_path;
     QTemporaryFile m_temp;
     QString m_error;
+    bool m_synced = true;
 };
 
 } // namespace core

@@ -15,7 +15,8 @@ Unpacker::Unpacker(QString packFolder, QString unpackFolder)
 
 Unpacker::Unpacker(QStringList packFolders, QString unpackFolder)
     : m_packFolders(std::move(packFolders))
-    , m_unpackFolder(std::move(unpackFolder)) {}
+    , m_unpackFolder(std::move(unpackFolder))
+    , m_cache(m_unpackFolder) {}
 
 QStringList Unpacker::packEntries() const {
     QStringList paths;
@@ -35,6 +36,7 @@ QStringList Unpacker::packEntries() const {
 
 UnpackReport Unpacker::unpack(Catalogue& catalogue, const SplashHooks& hooks) {
     UnpackReport report;
+    m_cache.load();
     const QStringList entries = packEntries();
     if (hooks.raiseMaximum)
         hooks.raiseMaximum(int(entries.size()));
@@ -44,6 +46,7 @@ UnpackReport Unpacker::unpack(Catalogue& catalogue, const SplashHooks& hooks) {
         if (QFileInfo(path).isFile())
             unpackPack(path, catalogue, report);
     }
+    m_cache.save();
     return report;
 }
 
@@ -54,6 +57,8 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
                                  .arg(QDir::toNativeSeparators(path), reader.errorString()));
         return;
     }
+    const PackStamp stamp = PackStamp::of(path);
+    m_cache.rememberPack(path, stamp);
     const int pack = catalogue.addPack(QString());
     ++report.packs;
     int records = 0;
@@ -73,19 +78,35 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
             continue;
         m_writtenThisRun.insert(record.name);
 
-        // A temporary file in the unpack folder renamed over the page: a page from an earlier
-        // start is replaced, and a half-written page never shows.
-        core::FileReplacer page(QDir(m_unpackFolder).filePath(record.name));
-        if (!page.open() || !reader.copyData(&page.device()) || !page.commit()) {
-            report.errors.append(
-                QStringLiteral("Не удалось распаковать страницу %1 из %2: %3")
-                    .arg(record.name, QDir::toNativeSeparators(path), page.errorString()));
+        if (m_cache.pageIntact(path, stamp, record.name)) {
+            reader.copyData(nullptr);
+            m_cache.rememberPage(path, record.name);
+            ++report.kept;
             continue;
         }
+        QString error;
+        if (!writePage(record.name, reader, error)) {
+            report.errors.append(QStringLiteral("Не удалось распаковать страницу %1 из %2: %3")
+                                     .arg(record.name, QDir::toNativeSeparators(path), error));
+            continue;
+        }
+        m_cache.rememberPage(path, record.name);
         ++report.written;
     }
     catalogue.setCaption(pack, QFileInfo(path).fileName() + QStringLiteral(" (") +
                                    QString::number(records) + QLatin1Char(')'));
+}
+
+// A temporary file in the unpack folder renamed over the page: a page from an earlier start is
+// replaced, and a half-written page never shows. Not synced: the folder is a cache made again
+// from the packs, and 600 syncs were most of a start.
+bool Unpacker::writePage(const QString& name, PackReader& reader, QString& error) {
+    core::FileReplacer page(QDir(m_unpackFolder).filePath(name));
+    page.setSynced(false);
+    if (page.open() && reader.copyData(&page.device()) && page.commit())
+        return true;
+    error = page.errorString();
+    return false;
 }
 
 } // namespace library

@@ -1,6 +1,8 @@
 #pragma once
 // Unpacks the page packs of the pack folder into the unpack folder and adds a pack node with its
 // page nodes to the catalogue for each pack, then the own-pictures branch.
+#include "library/unpack_cache.h"
+
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -9,6 +11,7 @@
 namespace library {
 
 class Catalogue;
+class PackReader;
 
 // The splash bar, as the start drives it.
 struct SplashHooks {
@@ -22,6 +25,7 @@ struct UnpackReport {
     int packs = 0;           // pack nodes added
     int pages = 0;           // page nodes added
     int written = 0;         // page files written
+    int kept = 0;            // page files kept from the last start, their pack unchanged
 };
 
 class Unpacker {
@@ -35,16 +39,19 @@ public:
     QStringList packEntries() const;
 
     // Unpacks every pack in entry order and adds its nodes to catalogue. Within one run the first
-    // pack that holds a name wins; files from earlier runs are replaced. A pack that cannot be
-    // opened is reported and passed over. The unpack folder must exist.
+    // pack that holds a name wins; files from earlier runs are replaced, unless the same pack,
+    // unchanged, wrote them and they are as it left them. A pack that cannot be opened is
+    // reported and passed over. The unpack folder must exist.
     UnpackReport unpack(Catalogue& catalogue, const SplashHooks& hooks = {});
 
 private:
     void unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report);
+    bool writePage(const QString& name, PackReader& reader, QString& error);
 
     QStringList m_packFolders;
     QString m_unpackFolder;
     QSet<QString> m_writtenThisRun;
+    UnpackCache m_cache;
 };
 
 } // namespace library

@@ -2,10 +2,82 @@
 #include "canvas/flood_fill.h"
 #include "test_registry.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <vector>
 
 using canvas::FloodFill;
 using Style = FloodFill::Style;
+
+namespace {
+
+// A busy page: "lattice" black at every odd (x, y); "dither P" P % of the pixels black;
+// "colours" three colours at random, no black; "spiral" a square spiral of one-pixel walls;
+// "combs" a comb of walls from the top and one from the bottom, interleaved.
+QImage busyPage(const QString& kind, QSize size, QRandomGenerator& random) {
+    QImage page(size, QImage::Format_RGB32);
+    const quint32 black = 0xFF000000u, white = 0xFFFFFFFFu;
+    const quint32 colours[] = {white, 0xFFFF0000u, 0xFF00FF00u};
+    const int w = size.width(), h = size.height();
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            if (kind == "lattice")
+                row[x] = (x % 2 && y % 2) ? black : white;
+            else if (kind.startsWith("dither"))
+                row[x] = int(random.bounded(100)) < kind.section(' ', 1).toInt() ? black : white;
+            else if (kind == "colours")
+                row[x] = colours[random.bounded(3)];
+            else if (kind == "combs")
+                row[x] = (x % 4 == 1 && y < h - 2) || (x % 4 == 3 && y > 1) ? black : white;
+            else if (kind == "spiral") {
+                // Ring k of walls lies 2k from the edge, each ring opened at one corner.
+                const int k = std::min({x, y, w - 1 - x, h - 1 - y});
+                row[x] = k % 2 == 1 && !(x == k + 1 && y == k) ? black : white;
+            }
+        }
+    }
+    return page;
+}
+
+// The plain flood: one pixel at a time from a queue, nothing clever. Returns the painted bounds.
+QRect plainFill(QImage& page, QPoint start, QRgb colour, Style style, QRgb paint,
+                const QImage* pattern) {
+    const int w = page.width(), h = page.height();
+    std::vector<char> seen(size_t(w) * size_t(h), 0);
+    auto at = [&](int x, int y) -> quint32& {
+        return reinterpret_cast<quint32*>(page.scanLine(y))[x];
+    };
+    const quint32 c = quint32(colour) | 0xFF000000u;
+    auto inside = [&](quint32 p) { return style == Style::Surface ? p == c : p != c; };
+    if (!inside(at(start.x(), start.y())))
+        return {};
+    std::vector<QPoint> queue{start};
+    seen[size_t(start.y()) * size_t(w) + size_t(start.x())] = 1;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        const QPoint p = queue[i];
+        for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+            const QPoint n = p + d;
+            if (n.x() < 0 || n.y() < 0 || n.x() >= w || n.y() >= h)
+                continue;
+            char& s = seen[size_t(n.y()) * size_t(w) + size_t(n.x())];
+            if (!s && inside(at(n.x(), n.y()))) {
+                s = 1;
+                queue.push_back(n);
+            }
+        }
+    }
+    QRect bounds;
+    for (const QPoint p : queue) {
+        at(p.x(), p.y()) = pattern ? reinterpret_cast<const quint32*>(pattern->constScanLine(
+                                         p.y() % pattern->height()))[p.x() % pattern->width()]
+                                   : quint32(paint) | 0xFF000000u;
+        bounds |= QRect(p, QSize(1, 1));
+    }
+    return bounds;
+}
+
+} // namespace
 
 class TestFloodFill : public QObject {
     Q_OBJECT
@@ -99,6 +171,43 @@ private slots:
         QVERIFY(FloodFill::fill(image, {4, 2}, colour, Style(style), {qRgb(0, 0, 0), &pattern}));
         QCOMPARE(testing::toArt(image, "#.rgb"),
                  (QStringList{"#######", "#rr.rr#", "#gbrgb#", "#######"}));
+    }
+
+    // Fragmented areas, where runs are a pixel or a few long: exactly the plain flood's pixels
+    // and bounds, from several starts, in both styles, plain and with a pattern.
+    void matchesThePlainFlood_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        for (const char* kind : {"lattice", "dither 35", "dither 50", "colours", "spiral", "combs"})
+            for (const QSize size : {QSize(61, 47), QSize(130, 90)})
+                QTest::addRow("%s %dx%d", kind, size.width(), size.height())
+                    << QString(kind) << size;
+    }
+    void matchesThePlainFlood() {
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        QRandomGenerator random(11);
+        const QImage original = busyPage(kind, size, random);
+        const QImage pattern = busyPage("colours", QSize(5, 3), random);
+        for (int i = 0; i < 12; ++i) {
+            const QPoint start(random.bounded(size.width()), random.bounded(size.height()));
+            const Style style = i % 2 ? Style::Border : Style::Surface;
+            const QRgb colour = style == Style::Border ? qRgb(0, 0, 0) : original.pixel(start);
+            const QImage* brush = i % 3 == 2 ? &pattern : nullptr;
+            QImage ours = original.copy(), plain = original.copy();
+            QRect painted;
+            const bool result =
+                FloodFill::fill(ours, start, colour, style, {qRgb(0, 0, 255), brush}, &painted);
+            const QRect expected = plainFill(plain, start, colour, style, qRgb(0, 0, 255), brush);
+            const QString where = QStringLiteral("start %1,%2 style %3")
+                                      .arg(start.x())
+                                      .arg(start.y())
+                                      .arg(int(style));
+            QVERIFY2(ours == plain, qPrintable(where));
+            QCOMPARE(result, !expected.isEmpty());
+            if (result)
+                QCOMPARE(painted, expected);
+        }
     }
 
     // A large open area and a comb of one-pixel teeth: the explicit stack keeps the walk bounded

@@ -1,8 +1,12 @@
 #include "canvas/history_ring.h"
+#include "canvas/rotate_bitmap.h"
 #include "test_registry.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -11,6 +15,39 @@ QImage state(int n) {
     QImage image(6, 4, QImage::Format_RGB32);
     image.fill(qRgb(n, 40, 50));
     return image;
+}
+
+// A page of random colours, so no two tiles or rows look alike.
+QImage noise(QSize size, QRandomGenerator& random) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = 0xFF000000u | random.bounded(0x1000000);
+    }
+    return image;
+}
+
+// One edit of the page: "dot" one pixel, "rect" a small block, "swap" two rows of a tile
+// traded (the same pixels in other places), "turn" a quarter turn (a new size), "noise" all.
+void edit(QImage& page, const QString& kind, QRandomGenerator& random) {
+    const int x = random.bounded(page.width()), y = random.bounded(page.height());
+    if (kind == "dot") {
+        page.setPixel(x, y, page.pixel(x, y) ^ 0x000001u);
+    } else if (kind == "rect") {
+        for (int r = y; r < std::min(page.height(), y + 9); ++r) {
+            auto* row = reinterpret_cast<quint32*>(page.scanLine(r));
+            std::fill(row + x, row + std::min(page.width(), x + 11), 0xFF00FF00u);
+        }
+    } else if (kind == "swap") {
+        const int a = y & ~1, b = a + 1; // two rows of one tile
+        std::swap_ranges(page.scanLine(a), page.scanLine(a) + page.bytesPerLine(),
+                         page.scanLine(b));
+    } else if (kind == "turn") {
+        canvas::RotateBitmap(page, qRgb(255, 255, 255), 90);
+    } else if (kind == "noise") {
+        page = noise(page.size(), random);
+    }
 }
 
 } // namespace
@@ -84,6 +121,73 @@ private slots:
         QCOMPARE(ring.statesBack(), back);
         QCOMPARE(ring.slotImage(ring.position()), page); // the position names the state on show
         QVERIFY(ring.statesBack() + 1 + ring.statesAhead() <= canvas::HistoryRing::SlotCount);
+    }
+
+    // Each state comes back pixel for pixel, walking back to the oldest held and forward again,
+    // whatever the edits shared with the state before. "!" edits the page without recording.
+    void restoresExactStates_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("edits");
+        QTest::addColumn<int>("budgetStates"); // the byte budget in raw pages; 0: the default
+        QTest::addColumn<int>("back");
+        QTest::newRow("one pixel a state, tiles cut by the edges")
+            << QSize(130, 70) << "dot*25" << 0 << 20;
+        QTest::newRow("rows traded inside a tile") << QSize(64, 64) << "swap*6" << 0 << 6;
+        QTest::newRow("turns change the size")
+            << QSize(100, 60) << "rect turn rect turn dot" << 0 << 5;
+        QTest::newRow("a turn after the last state is undone too")
+            << QSize(100, 60) << "rect rect !turn" << 0 << 2;
+        QTest::newRow("whole pages") << QSize(90, 90) << "noise*4" << 0 << 4;
+        QTest::newRow("past the byte budget the oldest states go")
+            << QSize(200, 200) << "noise*10" << 7 << 2;
+    }
+    void restoresExactStates() {
+        QFETCH(QSize, size);
+        QFETCH(QString, edits);
+        QFETCH(int, budgetStates);
+        QFETCH(int, back);
+        const qsizetype raw = qsizetype(size.width()) * size.height() * 4;
+        canvas::HistoryRing ring(budgetStates ? budgetStates * raw / 2
+                                              : canvas::HistoryRing::DefaultByteBudget);
+        QRandomGenerator random(7);
+        QImage page = noise(size, random);
+        std::vector<QImage> states{page};
+        ring.RecordLoadedPage(page);
+        for (const QString& token : edits.split(' ')) {
+            const int times = token.contains('*') ? token.section('*', 1).toInt() : 1;
+            const bool record = !token.startsWith('!');
+            for (int i = 0; i < times; ++i) {
+                edit(page, token.section('*', 0, 0).remove('!'), random);
+                if (record) {
+                    ring.RecordStep(page, page.size());
+                    states.push_back(page.copy());
+                }
+            }
+        }
+        QCOMPARE(ring.statesBack(), back);
+        if (budgetStates)
+            QVERIFY(ring.memoryUsed() <= ring.byteBudget());
+        // A state is shown over the page where they overlap; the page keeps its size.
+        auto shown = [&](const QImage& state) {
+            QImage expected = page.copy();
+            for (int y = 0; y < std::min(state.height(), expected.height()); ++y)
+                std::memcpy(expected.scanLine(y), state.constScanLine(y),
+                            size_t(std::min(state.width(), expected.width())) * 4);
+            return expected;
+        };
+        const int newest = int(states.size()) - 1;
+        for (int i = 1; i <= back; ++i) {
+            const QImage expected = shown(states[size_t(newest - i)]);
+            QVERIFY(ring.StepBack(page));
+            QVERIFY2(page == expected, qPrintable(QString::number(i)));
+        }
+        QVERIFY(!ring.StepBack(page));
+        for (int i = back - 1; i >= 0; --i) {
+            const QImage expected = shown(states[size_t(newest - i)]);
+            QVERIFY(ring.StepForward(page));
+            QVERIFY2(page == expected, qPrintable(QString::number(i)));
+        }
+        QVERIFY(!ring.StepForward(page));
     }
 
     // A slot keeps the drawing area's size: page pixels outside it are dropped, area pixels

@@ -3,7 +3,42 @@
 #include "canvas/rotate_bitmap.h"
 #include "test_registry.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The general rotation word for word: turned corners rounded half to even, their bounding box,
+// every new pixel mapped back by -angle with the same rounding, nearest source pixel or white.
+QImage plainTurn(const QImage& src, double angle) {
+    const int W = src.width(), H = src.height();
+    const double a = angle * std::numbers::pi / 180.0, b = -angle * std::numbers::pi / 180.0;
+    auto round = [](double v) { return std::nearbyint(v); };
+    double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
+    for (const QPoint c : {QPoint(0, 0), QPoint(W, 0), QPoint(W, H), QPoint(0, H)}) {
+        const double x = round(c.x() * std::cos(a) - c.y() * std::sin(a));
+        const double y = round(c.x() * std::sin(a) + c.y() * std::cos(a));
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    QImage out(int(maxX - minX), int(maxY - minY), QImage::Format_RGB32);
+    for (int y = 0; y < out.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(out.scanLine(y));
+        for (int x = 0; x < out.width(); ++x) {
+            const double u = x + minX, v = y + minY;
+            const double sx = round(u * std::cos(b) - v * std::sin(b));
+            const double sy = round(u * std::sin(b) + v * std::cos(b));
+            row[x] = sx >= 0 && sx < W && sy >= 0 && sy < H
+                         ? reinterpret_cast<const quint32*>(src.constScanLine(int(sy)))[int(sx)]
+                         : 0xFFFFFFFFu;
+        }
+    }
+    return out;
+}
+
+} // namespace
 
 class TestRotateBitmap : public QObject {
     Q_OBJECT
@@ -31,6 +66,32 @@ private slots:
         canvas::RotateBitmap(image, qRgb(255, 255, 255), angle);
         QCOMPARE(image.format(), QImage::Format_RGB32);
         QCOMPARE(testing::toArt(image, ".abcdefghijmn"), expected);
+    }
+
+    // Pages large enough for the tiles and the skipped corners, at angles all round: every pixel
+    // as the definition gives it.
+    void matchesTheDefinition_data() {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QSize>("size");
+        for (const double angle : {45.0, 30.0, 1.0, 89.5, 91.0, 135.0, 200.25, 271.0, 359.0, -45.0,
+                                   -90.0, -180.0, 450.0, 0.001})
+            for (const QSize size : {QSize(150, 97), QSize(31, 200)})
+                QTest::addRow("%g %dx%d", angle, size.width(), size.height()) << angle << size;
+    }
+    void matchesTheDefinition() {
+        QFETCH(double, angle);
+        QFETCH(QSize, size);
+        QImage page(size, QImage::Format_RGB32);
+        QRandomGenerator random(3);
+        for (int y = 0; y < size.height(); ++y) {
+            auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
+            for (int x = 0; x < size.width(); ++x)
+                row[x] = 0xFF000000u | random.bounded(0x1000000);
+        }
+        const QImage expected = plainTurn(page, angle);
+        canvas::RotateBitmap(page, qRgb(255, 255, 255), angle);
+        QCOMPARE(page.size(), expected.size());
+        QVERIFY(page == expected);
     }
 
     void emptyStaysEmpty() {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,8 @@ private slots:
     void start();
     void unsafe_names_stay_inside();
     void earlier_start_is_replaced();
+    void next_start_keeps_what_did_not_change_data();
+    void next_start_keeps_what_did_not_change();
     void unreadable_pack_does_not_stop_the_start();
     void unpack_folder_is_private();
 };
@@ -213,6 +216,64 @@ void TestUnpacker::earlier_start_is_replaced() {
     s.addPacks({{"a.pak", record("Кот.bmp", "new")}});
     s.run();
     QCOMPARE(listFiles(s.folders.unpack), Files{"Кот.bmp=new"});
+}
+
+// The second start writes only what it cannot trust from the first; what it keeps and what it
+// writes, the unpack folder ends the same as a start from nothing would leave it.
+void TestUnpacker::next_start_keeps_what_did_not_change_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("kept");
+    QTest::newRow("nothing") << "" << Files{"x.bmp=AAA", "y.bmp=BB"} << 0 << 2;
+    QTest::newRow("the pack's bytes, same size and time")
+        << "repack" << Files{"x.bmp=ZZZ", "y.bmp=BB"} << 2 << 0;
+    QTest::newRow("a page file edited") << "edit" << Files{"x.bmp=AAA", "y.bmp=BB"} << 1 << 1;
+    QTest::newRow("a page file replaced by a link")
+        << "link" << Files{"x.bmp=AAA", "y.bmp=BB"} << 1 << 1;
+    QTest::newRow("a page file removed") << "remove" << Files{"x.bmp=AAA", "y.bmp=BB"} << 1 << 1;
+    QTest::newRow("the index damaged") << "index" << Files{"x.bmp=AAA", "y.bmp=BB"} << 2 << 0;
+    QTest::newRow("an earlier pack holds a name now")
+        << "earlier" << Files{"x.bmp=000", "y.bmp=BB"} << 1 << 1;
+}
+
+void TestUnpacker::next_start_keeps_what_did_not_change() {
+    QFETCH(QString, change);
+    QFETCH(Files, files);
+    QFETCH(int, written);
+    QFETCH(int, kept);
+    Start s;
+    s.addPacks({{"a.pak", record("x.bmp", "AAA") + record("y.bmp", "BB")}});
+    s.run();
+    QCOMPARE(s.report.written, 2);
+    const QString pack = QDir(s.folders.pack).filePath("a.pak");
+    const QString x = QDir(s.folders.unpack).filePath("x.bmp");
+    struct stat before {};
+    QCOMPARE(::stat(QFile::encodeName(pack).constData(), &before), 0);
+    if (change == "repack") {
+        write(pack, record("x.bmp", "ZZZ") + record("y.bmp", "BB"));
+        const timespec times[2] = {before.st_atim, before.st_mtim};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(pack).constData(), times, 0), 0);
+    } else if (change == "edit") {
+        write(x, "Q");
+    } else if (change == "link") {
+        write(s.root.filePath("other"), "other");
+        QFile::remove(x);
+        QVERIFY(QFile::link(s.root.filePath("other"), x));
+    } else if (change == "remove") {
+        QFile::remove(x);
+    } else if (change == "index") {
+        write(QDir(s.folders.unpack).filePath("cache:index/packs"),
+              "raskraska unpack index 1\nP 1");
+    } else if (change == "earlier") {
+        s.addPacks({{"0.pak", record("x.bmp", "000")}});
+    }
+    s.run();
+    QCOMPARE(listFiles(s.folders.unpack), files);
+    QCOMPARE(s.report.written, written);
+    QCOMPARE(s.report.kept, kept);
+    QVERIFY(s.report.errors.isEmpty());
+    QCOMPARE(read(s.root.filePath("other")), QByteArray(change == "link" ? "other" : ""));
 }
 
 void TestUnpacker::unreadable_pack_does_not_stop_the_start() {
