@@ -20,6 +20,8 @@ class QTreeWidgetItem;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
+class QTableWidget;
+class QChartView;
 class QTimer;
 class QTreeWidget;
 
@@ -109,6 +111,17 @@ public:
     // Side panels
     void HideSidePanels();
 
+    // Statistics
+    void CountClick();
+    void Button_StatClick();
+    void Statload();
+    // Appends this run's record; false (after telling the user) if it could not be written.
+    bool Statsave();
+    QString statPath() const;
+    static constexpr int StatRightPanelWidth = 605;
+    static constexpr int StatPanelWidth = 472;
+    static constexpr int ChartRuns = 30; // earlier runs shown in the chart beside this one
+
     QString settingsPath() const;
 
     // The window's layout: which control makes which choice. Everything else about a choice (its
@@ -157,6 +170,12 @@ public:
     QWidget* Panel_Buttons_Right = nullptr;
     QWidget* Panel_Tree = nullptr;
     QWidget* Panel_Stat = nullptr;
+    QLabel* Label_Clicks = nullptr;
+    QLabel* Label_Color = nullptr;
+    QLabel* Label_ColorSwatch = nullptr; // the favourite colour itself, beside its name
+    QLabel* Label_Raskraska = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QChartView* Chart_Clicks = nullptr; // clicks of the last runs, under the grid
     QTreeWidget* TreeView1 = nullptr;
     QWidget* Panel_PaintBox = nullptr;
     QWidget* Panel2 = nullptr;
@@ -200,6 +219,8 @@ private:
     QWidget* buildColourRegion();
     QWidget* buildLeftRegion();
     void buildRightRegion();
+    void buildStatPanel();
+    void showStatChart(const std::vector<int>& earlierClicks);
     void applyScale();
     void showPalettesAt(double scale);
     QWidget* buildPageRegion();
