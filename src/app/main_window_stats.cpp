@@ -86,14 +86,19 @@ void TForm1::buildStatPanel() {
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     StringGrid1->setFocusPolicy(Qt::NoFocus);
+    StringGrid1->setWordWrap(false); // one line a run; a cut text shows whole as a tip
+    // A heading wider than its column takes a second line rather than losing its ends.
+    StringGrid1->horizontalHeader()->setDefaultAlignment(
+        Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     design::fontPixels(StringGrid1, 12);
+    design::fontPixels(StringGrid1->horizontalHeader(), 12);
     column->addWidget(StringGrid1, 1);
 
     // Parents would rather look than read: the clicks of the last runs as bars, this run last.
     auto* chart = new QChart;
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setTitle(QStringLiteral("Клики за последние запуски"));
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
     auto* bars = new QBarSet(QStringLiteral("Кол-во кликов"));
@@ -105,7 +110,6 @@ void TForm1::buildStatPanel() {
     series->append(bars);
     chart->addSeries(series);
     auto* runs = new QBarCategoryAxis;
-    runs->setLabelsAngle(-90);
     auto* clicks = new QValueAxis;
     clicks->setLabelFormat(QStringLiteral("%d"));
     clicks->setTickCount(6);
@@ -167,18 +171,32 @@ void TForm1::Statload() {
     const stats::StatFile::Loaded loaded = stats::StatFile(statPath()).load();
     if (loaded.status == stats::StatFile::Loaded::CannotOpen)
         return; // the table stays as it was
-    const double scale = design::scaleOf(this);
-    for (int c = 0; c < 5; ++c)
-        StringGrid1->setColumnWidth(c, design::scaled(GridColumnWidths[c], scale));
     // The header is the table's fixed row; the current run comes first below it.
-    StringGrid1->setHorizontalHeaderLabels(
-        {QStringLiteral("№"), QStringLiteral("Дата"), QStringLiteral("Любимая раскраска"),
-         QStringLiteral("Любимый цвет"), QStringLiteral("Кол-во кликов")});
+    const QStringList header = {QStringLiteral("№"), QStringLiteral("Дата"),
+                                QStringLiteral("Любимая раскраска"), QStringLiteral("Любимый цвет"),
+                                QStringLiteral("Кол-во кликов")};
+    StringGrid1->setHorizontalHeaderLabels(header);
+    const double scale = design::scaleOf(this);
+    QHeaderView* headings = StringGrid1->horizontalHeader();
+    const QFontMetrics metrics = headings->fontMetrics();
+    bool wrapped = false;
+    for (int c = 0; c < 5; ++c) {
+        const int width = design::scaled(GridColumnWidths[c], scale);
+        StringGrid1->setColumnWidth(c, width);
+        wrapped =
+            wrapped || metrics.horizontalAdvance(header[c]) + design::scaled(10, scale) > width;
+    }
+    headings->setFixedHeight(metrics.height() * (wrapped ? 2 : 1) + design::scaled(8, scale));
+    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() +
+                                                         design::scaled(6, scale));
     StringGrid1->clearContents();
     StringGrid1->setRowCount(1 + int(loaded.records.size()));
     const auto fillRow = [this](int row, const QStringList& cells) {
-        for (int c = 0; c < cells.size(); ++c)
-            StringGrid1->setItem(row, c, new QTableWidgetItem(cells[c]));
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setToolTip(cells[c]);
+            StringGrid1->setItem(row, c, item);
+        }
     };
     fillRow(0, {QStringLiteral("->"), QStringLiteral("Сейчас"), AppState.FavouritePage,
                 AppState.FavouriteColour, QString::number(AppState.TotalClicks)});
@@ -215,6 +233,22 @@ void TForm1::showStatChart(const std::vector<int>& earlierClicks) {
     bars->deselectAllBars();
     bars->selectBar(int(values.size()) - 1);
     runs->setCategories(labels);
+    // Up to a dozen runs are named under their bars; more would not fit side by side, so the
+    // axis then names the first and the last.
+    const bool named = labels.size() <= 12;
+    runs->setLabelsVisible(named);
+    chart->setTitle(named ? QStringLiteral("Клики за последние запуски")
+                          : QStringLiteral("Клики за запуски %1–%2 и сейчас")
+                                .arg(labels.first(), labels.at(labels.size() - 2)));
+    const double scale = design::scaleOf(this);
+    QFont font = Chart_Clicks->font();
+    font.setPixelSize(std::max(8, design::scaled(11, scale)));
+    for (QAbstractAxis* axis : chart->axes()) {
+        axis->setLabelsFont(font);
+        axis->setTitleFont(font);
+    }
+    font.setPixelSize(std::max(8, design::scaled(13, scale)));
+    chart->setTitleFont(font);
     clicks->setRange(0, chartTop(int(*std::max_element(values.begin(), values.end()))));
 }
 
