@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -161,6 +163,23 @@ private slots:
             QVERIFY(!QFileInfo::exists(path));
         if (place == "folder" || place == "pipe")
             QCOMPARE(int(StatFile(path).load().status), int(StatFile::Loaded::CannotOpen));
+    }
+
+    // Another copy of the program writing at the same moment would find the same end: the
+    // append waits for it, and gives up (telling why) rather than write over its record.
+    void anotherWriterIsWaitedFor() {
+        QTemporaryDir dir;
+        const StatFile file(dir.filePath("stat.dat"));
+        writeAll(file.path(), records(1));
+        const int other = ::open(QFile::encodeName(file.path()).constData(), O_RDWR);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX), 0);
+        QString reason;
+        QVERIFY(!file.append({2, {}, {}, {}}, &reason));
+        QCOMPARE(reason, QString("файл занят другой копией программы"));
+        ::close(other);
+        QVERIFY(file.append({2, {}, {}, {}}));
+        QCOMPARE(file.load().records.size(), std::size_t(2));
     }
 
     // The disk fills in the middle of the record: the part that was written is cut off again,
