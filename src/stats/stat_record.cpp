@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <array>
 
 namespace stats {
 
@@ -14,17 +15,28 @@ constexpr int DateAt = 4;
 constexpr int ColourAt = 25;
 constexpr int PageAt = 46;
 
-// The code page's characters and their bytes, read once from the system's codec.
-const QHash<char32_t, char>& codePage() {
-    static const QHash<char32_t, char> table = [] {
+// The code page both ways, read once from the system's codec: a record is then decoded by table
+// alone, which a long file of them needs. A byte that is no printable character (a control byte,
+// the one unassigned byte 0x98) reads as '?', as it would otherwise show as nothing or break a
+// table row.
+struct CodePage {
+    std::array<QChar, 256> chars;
+    QHash<char32_t, char> bytes;
+};
+
+const CodePage& codePage() {
+    static const CodePage table = [] {
         QByteArray all(256, '\0');
         for (int b = 0; b < 256; ++b)
             all[b] = char(b);
         const QString text = core::fromCp1251(all);
-        QHash<char32_t, char> t;
-        for (int b = 0; b < 256 && b < text.size(); ++b)
-            if (text.at(b).isPrint())
-                t.insert(text.at(b).unicode(), char(b));
+        CodePage t;
+        for (int b = 0; b < 256; ++b) {
+            const QChar c = b < text.size() ? text.at(b) : QChar();
+            t.chars[std::size_t(b)] = c.isPrint() ? c : QLatin1Char('?');
+            if (c.isPrint())
+                t.bytes.insert(c.unicode(), char(b));
+        }
         return t;
     }();
     return table;
@@ -33,7 +45,7 @@ const QHash<char32_t, char>& codePage() {
 // One byte per character: a character outside the code page (an emoji in a picture's file name)
 // becomes '?', so the 20-character cut and the length byte agree.
 QByteArray shortStringBytes(const QString& text) {
-    const QHash<char32_t, char>& table = codePage();
+    const QHash<char32_t, char>& table = codePage().bytes;
     QByteArray bytes;
     for (const char32_t c : QStringView(text).toUcs4()) {
         if (bytes.size() == ShortStringChars)
@@ -49,21 +61,23 @@ void putShortString(QByteArray& record, int at, const QString& text) {
     std::copy(bytes.begin(), bytes.end(), record.begin() + at + 1);
 }
 
+QString fromBytes(QByteArrayView bytes) {
+    const std::array<QChar, 256>& chars = codePage().chars;
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        text[i] = chars[quint8(bytes[i])];
+    return text;
+}
+
 QString shortString(QByteArrayView record, int at) {
     const int length = qMin(int(quint8(record[at])), ShortStringChars);
-    QString text = core::fromCp1251(record.sliced(at + 1, length).toByteArray());
-    // Control bytes and the code page's one unassigned byte (0x98, which decodes to a control
-    // character) would show as nothing or break a table row.
-    for (QChar& c : text)
-        if (!c.isPrint())
-            c = QLatin1Char('?');
-    return text;
+    return fromBytes(record.sliced(at + 1, length));
 }
 
 } // namespace
 
 QString shortStringText(const QString& text) {
-    return core::fromCp1251(shortStringBytes(text));
+    return fromBytes(shortStringBytes(text));
 }
 
 QByteArray encodeRecord(const StatRecord& record) {
