@@ -5,6 +5,8 @@ set -eu
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
+    # the statistics chart
+    qt6-charts-dev
     # JPEG pages decode through libjpeg-turbo's own API; Russian for Qt's standard dialogs
     libturbojpeg0-dev qt6-translations-l10n
     # tests: real X server with a window manager for screenshots and the end-to-end walk, real

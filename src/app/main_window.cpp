@@ -10,6 +10,7 @@
 #include "app/splash.h"
 #include "core/random_source.h"
 #include "panel/qt_clip_player.h"
+#include "stats/counters.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,6 +101,7 @@ void TForm1::wireHandlers() {
     click("Button_Sterka", &TForm1::Button_SterkaClick);
     click("Button_Sterka2", &TForm1::Button_SterkaClick);
     click("Button_Folder", &TForm1::Button_FolderClick);
+    click("Button_Stat", &TForm1::Button_StatClick);
     click("Button_Rotate", &TForm1::Button_RotateClick);
     click("BitBtn19", &TForm1::BitBtn19Click);
     click("BitBtn22", &TForm1::BitBtn22Click);
@@ -196,10 +198,7 @@ void TForm1::FormCreate() {
     splashStep();
     splashStep();
 
-    static const char* const colourNames[] = {"Красный", "Желтый",  "Оранжевый", "Зеленый",
-                                              "Синий",   "Голубой", "Черный",    "Белый"};
-    for (int i = 0; i < 8; ++i)
-        AppState.ColourCounts[i + 1].name = QString::fromUtf8(colourNames[i]);
+    stats::nameColourCounts(AppState);
 
     AppState.PenSize = 25;
     HideSidePanels();
@@ -287,6 +286,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
+    // A record that cannot be written is reported on its own and never keeps the settings
+    // from being written or the window from closing.
+    guarded([this] { Statsave(); });
     guarded([this] { keepInAlbum(); }); // the colouring on the canvas is never lost
     Settings now;
     now.babyTab = PageControl1->currentIndex() == 0;

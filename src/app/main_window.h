@@ -22,6 +22,8 @@ class QTreeWidgetItem;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
+class QTableWidget;
+class QChartView;
 class QTimer;
 class QTreeWidget;
 
@@ -118,6 +120,17 @@ public:
     // Side panels
     void HideSidePanels();
 
+    // Statistics
+    void CountClick();
+    void Button_StatClick();
+    void Statload();
+    // Appends this run's record; false (after telling the user) if it could not be written.
+    bool Statsave();
+    QString statPath() const;
+    static constexpr int StatRightPanelWidth = 605;
+    static constexpr int StatPanelWidth = 472;
+    static constexpr int ChartRuns = 30; // earlier runs shown in the chart beside this one
+
     QString settingsPath() const;
 
     // "Мой альбом" and the catalogue's small pictures (main_window_album.cpp); each is a
@@ -189,6 +202,12 @@ public:
     QWidget* Panel_Buttons_Right = nullptr;
     QWidget* Panel_Tree = nullptr;
     QWidget* Panel_Stat = nullptr;
+    QLabel* Label_Clicks = nullptr;
+    QLabel* Label_Color = nullptr;
+    QLabel* Label_ColorSwatch = nullptr; // the favourite colour itself, beside its name
+    QLabel* Label_Raskraska = nullptr;
+    QTableWidget* StringGrid1 = nullptr;
+    QChartView* Chart_Clicks = nullptr; // clicks of the last runs, under the grid
     QTreeWidget* TreeView1 = nullptr;
     QWidget* Panel_PaintBox = nullptr;
     QWidget* Panel2 = nullptr;
@@ -234,6 +253,8 @@ private:
     QWidget* buildColourRegion();
     QWidget* buildLeftRegion();
     void buildRightRegion();
+    void buildStatPanel();
+    void showStatChart(const std::vector<int>& earlierClicks);
     void applyScale();
     void showPalettesAt(double scale);
     QWidget* buildPageRegion();

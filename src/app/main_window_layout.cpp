@@ -282,7 +282,7 @@ void TForm1::buildRightRegion() {
     treeLayout->addWidget(pnl1);
     row->addWidget(Panel_Tree);
 
-    Panel_Stat = panel(Panel_Right, "Panel_Stat");
+    buildStatPanel();
     row->addWidget(Panel_Stat);
     row->addStretch(1);
 }

@@ -90,6 +90,7 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
         if (!row->loopClip.isEmpty())
             m_speech->StartToolLoop();
     }
+    CountClick(); // every press counts, whatever the tool and the button
 }
 
 void TForm1::PaintBox1MouseMove(int x, int y) {

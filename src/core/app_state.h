@@ -59,6 +59,10 @@ struct AppState {
     int TotalClicks = 0;
     std::array<TColorCount, 11> ColourCounts{};
     std::array<TRaskraskaCount, 1001> PageCounts{};
+    // Picked when the statistics are looked at; what the run's record keeps (at most 20
+    // characters each when stored).
+    QString FavouriteColour;
+    QString FavouritePage;
 
     Folders folders;
 

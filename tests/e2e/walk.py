@@ -106,6 +106,12 @@ LAYOUT = {
 # Items of the menu "Файл", counted from the top (separators are skipped by the keys).
 FILE_MENU = {"open": 1, "save": 2, "open_folder": 3, "options": 4, "print": 5, "exit": 6}
 
+# The statistics chart (src/app/main_window_stats.cpp): the bars of earlier runs and of this run,
+# and the swatch of the favourite colour "Красный".
+EARLIER_RUN_BAR_RGB = (17, 138, 178)
+THIS_RUN_BAR_RGB = (239, 71, 111)
+FAVOURITE_RED_RGB = (255, 0, 0)
+
 RED_MIN = (200, 0, 0)      # a red fill: R at least 200, G and B at most 60
 RED_MAX = (255, 60, 60)
 OWN_PICTURE_RGB = (128, 0, 128)  # the purple block: one of the 16 colours a page keeps
@@ -589,6 +595,15 @@ def make_test_picture(path):
     cv2.imwrite(str(path), image)
 
 
+def stat_records(path):
+    """The records of stat.dat: (clicks, date, favourite colour, favourite page) each."""
+    data = path.read_bytes() if path.is_file() else b""
+    text = lambda r, at: r[at + 1:at + 1 + min(r[at], 20)].decode("cp1251", "replace")  # noqa: E731
+    return [(struct.unpack_from("<i", data, i)[0], text(data[i:i + 68], 4),
+             text(data[i:i + 68], 25), text(data[i:i + 68], 46))
+            for i in range(0, len(data) - len(data) % 68, 68)]
+
+
 def bmp_bits_per_pixel(path):
     with open(path, "rb") as f:
         header = f.read(30)
@@ -752,6 +767,65 @@ class Walk:
         check(black_share(turned) > 0.005, "the turned page is blank")
         s.click("rotate")
         s.wait_page("the page to turn back as it was", lambda p: np.array_equal(p, before))
+
+    # -- the statistics
+
+    def _in_stat_panel(self, image, rgb):
+        """Pixels of one colour where the statistics panel shows: right of the column of
+        buttons, over the page."""
+        s = self.s
+        x, _, w, _ = s.find("statistics", image)
+        scale = s.layout_scale(s.menu_bar_height(image))
+        left = x + w + int(12 * scale)
+        right = min(x + w + int(460 * scale), s.window[0] + s.window[2])
+        panel = image[s.window[1]:s.window[1] + s.window[3], left:right]
+        return cv2.countNonZero(cv2.inRange(panel, rgb[::-1], rgb[::-1]))
+
+    def _open_the_statistics(self, what, predicate):
+        s = self.s
+        s.click("statistics")
+        image = s.wait_screen(what, predicate)
+        s.save_shot(image, "statistics")
+        return image
+
+    def look_at_the_statistics(self):
+        """After the fills: this run's bar in the chart and red as the favourite colour; the
+        panel closes when the pointer comes back over the page."""
+        s = self.s
+        image = self._open_the_statistics(
+            "the statistics panel with this run's bar",
+            lambda i: self._in_stat_panel(i, THIS_RUN_BAR_RGB) > 50)
+        check(self._in_stat_panel(image, FAVOURITE_RED_RGB) > 100,
+              "no red swatch beside the favourite colour")
+        check(self._in_stat_panel(image, EARLIER_RUN_BAR_RGB) == 0,
+              "a bar of an earlier run on the first run")
+        px, py, pw, ph = s.page_rect()
+        s.move_to(px + 10, py + ph - 10)
+        s.wait_screen("the statistics panel to close",
+                      lambda i: self._in_stat_panel(i, THIS_RUN_BAR_RGB) == 0)
+
+    def start_again_and_see_the_earlier_run(self):
+        """The closed run left its record; the next start shows it as a bar of its own, and
+        closing again adds a second record."""
+        s = self.s
+        records = stat_records(s.folder / "stat.dat")
+        check(len(records) == 1, f"stat.dat holds {len(records)} records after one run")
+        clicks, date, colour, _ = records[0]
+        check(clicks > 10 and date and colour == "Красный",
+              f"the run's record reads {records[0]}")
+        s.start_program()
+        self._open_the_statistics(
+            "the earlier run's bar in the statistics",
+            lambda i: self._in_stat_panel(i, EARLIER_RUN_BAR_RGB) > 50)
+        s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
+        s.key("alt+F4")
+        try:
+            s.app.wait(15)
+        except subprocess.TimeoutExpired:
+            raise StepFailed("the program did not end after Alt+F4")
+        records = stat_records(s.folder / "stat.dat")
+        check(len(records) == 2 and records[0][0] == clicks,
+              f"after the second run stat.dat reads {records}")
 
     def browse_the_catalogue_after_colouring(self):
         """With the picked page still chosen in the tree, a look at another pack keeps the
@@ -1092,6 +1166,7 @@ STEPS = [
     Walk.fill_two_areas_red,
     Walk.back_and_forward,
     Walk.rotate_twice,
+    Walk.look_at_the_statistics,
     Walk.browse_the_catalogue_after_colouring,
     Walk.find_the_coloured_page_in_the_album,
     Walk.open_own_picture,
@@ -1105,6 +1180,7 @@ STEPS = [
     Walk.fill_a_shape_with_a_texture,
     Walk.print_a_stamp,
     Walk.close_through_the_window_manager,
+    Walk.start_again_and_see_the_earlier_run,
 ]
 
 
