@@ -1,0 +1,45 @@
+#pragma once
+// A fill that stops at small gaps in pure-black outlines instead of leaking through them.
+//
+// Hand drawings and scans rarely close their outlines: a one-pixel hole lets a fill run out
+// into the whole background. Morphologically, a gap of at most 2r pixels is a place where the
+// region narrows to pixels that all lie within r of pure black. So the region the plain fill
+// would paint is split into "wide" pixels (farther than r from black, or from the page edge)
+// and "narrow" ones; when the wide pixels fall apart into the part around the press and other
+// parts of some size, the fill leaked, and the narrow pixels are shared out between the two
+// sides by their distance along the region (a tie goes to the press's side), so the paint stops
+// on the middle of the gap. The painting itself is the plain FloodFill with the far side of the
+// gap walled off for that one call; the page's outline pixels are never changed.
+#include "canvas/flood_fill.h"
+
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+namespace canvas {
+
+class GapFill {
+public:
+    // The widest gap closed on a page of this size: about 1% of its shorter side, at least 3.
+    static int gapFor(QSize page);
+
+    struct Result {
+        bool painted = false;
+        QRect changed;           // what the fill painted
+        std::vector<QRect> gaps; // the holes it stopped at, empty when nothing leaked
+    };
+
+    // As FloodFill::fill, but a region that would escape through a gap of at most `gap` pixels
+    // (an odd gap closes one pixel more) stops there. Where nothing leaks the result is exactly
+    // FloodFill::fill's. Keeps its working buffers for the next call.
+    Result fill(QImage& page, QPoint start, QRgb colour, FloodFill::Style style,
+                const FillBrush& brush, int gap);
+
+private:
+    std::vector<std::uint8_t> m_cls;   // one byte a page pixel: what it is, then its label
+    std::vector<std::uint8_t> m_hdist; // per row of the region's box, distance to black on the row
+    std::vector<std::uint8_t> m_near;  // one row: near black or not
+    std::vector<std::int32_t> m_queue; // pixel indices
+};
+
+} // namespace canvas
