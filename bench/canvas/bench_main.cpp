@@ -1,6 +1,6 @@
 // raskraska-bench: times the canvas raster work on given pictures.
 //   fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB [--pattern FILE]
-//           [--out FILE] [--repeat N]
+//           [--out FILE] [--repeat N] [--close-gaps [GAP]]
 //   load    --image FILE --size WxH [--out FILE] [--repeat N]
 //   rotate  --image FILE --angle A [--out FILE] [--repeat N]
 //   history --image FILE --strokes N
@@ -10,6 +10,7 @@
 #include "canvas/effects.h"
 #include "canvas/eraser_tool.h"
 #include "canvas/flood_fill.h"
+#include "canvas/gap_fill.h"
 #include "canvas/history_ring.h"
 #include "canvas/page.h"
 #include "canvas/palette16.h"
@@ -71,6 +72,37 @@ void save(const QImage& image, const Options& o) {
         fail("cannot write " + o["out"]);
 }
 
+// The same fill stopping at gaps, timed beside the plain one (same scratch buffers kept from
+// one repeat to the next, as the fill tool keeps them).
+void fillClosingGaps(const Options& o, const QImage& original, QPoint start, bool special,
+                     const canvas::FillBrush& brush, double plainMs) {
+    const int given = o.value("close-gaps").toInt();
+    const int gap = given > 0 ? given : canvas::GapFill::gapFor(original.size());
+    canvas::GapFill closer;
+    QImage page;
+    canvas::GapFill::Result result;
+    const double ms = medianMs(
+        o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
+        [&] {
+            result = special ? closer.fill(page, start, qRgb(0, 0, 0),
+                                           canvas::FloodFill::Style::Border, brush, gap)
+                             : closer.fill(page, start, original.pixel(start),
+                                           canvas::FloodFill::Style::Surface, brush, gap);
+        });
+    qint64 painted = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(page.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(original.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            painted += a[x] != b[x];
+    }
+    std::printf("fill %s closing gaps of %d px: %.3f ms (%.2fx the plain fill), %lld px changed, "
+                "%zu holes held\n",
+                special ? "special" : "ordinary", gap, ms, ms / plainMs,
+                static_cast<long long>(painted), result.gaps.size());
+    save(page, o);
+}
+
 int fill(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const QStringList at = need(o, "at").split(',');
@@ -103,7 +135,10 @@ int fill(const Options& o) {
     }
     std::printf("fill %s: %.3f ms, %lld px changed, %.0f Mpx/s\n", special ? "special" : "ordinary",
                 ms, static_cast<long long>(painted), painted / (ms * 1000.0));
-    save(page, o);
+    if (o.contains("close-gaps"))
+        fillClosingGaps(o, original, start, special, brush, ms);
+    else
+        save(page, o);
     return 0;
 }
 
@@ -347,10 +382,13 @@ int main(int argc, char** argv) {
     if (args.isEmpty())
         fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects --option value ...");
     Options o;
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i < args.size(); ++i) {
         if (!args[i].startsWith("--"))
             fail("unexpected " + args[i]);
-        o[args[i].mid(2)] = args[i + 1];
+        // A switch without a value (--close-gaps) is followed by the next option or nothing.
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith("--");
+        o[args[i].mid(2)] = hasValue ? args[i + 1] : QString();
+        i += hasValue ? 1 : 0;
     }
     const QMap<QString, std::function<int(const Options&)>> commands = {
         {"fill", fill},       {"load", load},     {"rotate", rotate},

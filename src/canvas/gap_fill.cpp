@@ -69,8 +69,10 @@ struct Flooded {
 
 // The 4-connected region of bytes equal to `want` around index `start` becomes `set`. A span
 // fill over whole runs; each pending row is scanned once.
+// `prepare(y)` is called before row y is read.
+template <class Prepare>
 Flooded floodBytes(std::uint8_t* buf, qsizetype stride, qsizetype start, std::uint8_t want,
-                   std::uint8_t set, std::vector<std::int32_t>& stack) {
+                   std::uint8_t set, std::vector<std::int32_t>& stack, Prepare prepare) {
     Flooded f;
     struct Seg {
         int y, x0, x1;
@@ -90,6 +92,7 @@ Flooded floodBytes(std::uint8_t* buf, qsizetype stride, qsizetype start, std::ui
     };
     {
         const int y = int(start / stride), x = int(start % stride);
+        prepare(y);
         const std::uint8_t* row = buf + y * stride;
         int l = x;
         while (row[l - 1] == want)
@@ -99,6 +102,7 @@ Flooded floodBytes(std::uint8_t* buf, qsizetype stride, qsizetype start, std::ui
     while (!stack.empty()) {
         const int x1 = stack.back(), x0 = stack.end()[-2], y = stack.end()[-3];
         stack.resize(stack.size() - 3);
+        prepare(y);
         const std::uint8_t* row = buf + y * stride;
         for (int x = nextEqual(row, x0, x1 + 1, want); x <= x1;
              x = nextEqual(row, x, x1 + 1, want)) {
@@ -111,6 +115,35 @@ Flooded floodBytes(std::uint8_t* buf, qsizetype stride, qsizetype start, std::ui
         }
     }
     return f;
+}
+
+// One page row into work bytes, with the frame's black on either side.
+void classifyRow(const quint32* px, int w, std::uint8_t* row, bool surface, quint32 region) {
+    row[0] = row[w + 1] = Black;
+    std::uint8_t* out = row + 1;
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i black = _mm_set1_epi32(int(PureBlack));
+    const __m128i fill = _mm_set1_epi32(int(region));
+    const __m128i two = _mm_set1_epi8(Black), one = _mm_set1_epi8(Inside);
+    auto bytes = [&](__m128i want) {
+        const auto* v = reinterpret_cast<const __m128i*>(px + x);
+        const __m128i a = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(v), want),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(v + 1), want));
+        const __m128i b = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(v + 2), want),
+                                          _mm_cmpeq_epi32(_mm_loadu_si128(v + 3), want));
+        return _mm_packs_epi16(a, b);
+    };
+    for (; x + 16 <= w; x += 16) {
+        const __m128i isBlack = bytes(black);
+        const __m128i rest =
+            surface ? _mm_and_si128(bytes(fill), one) : _mm_andnot_si128(isBlack, one);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x),
+                         _mm_or_si128(_mm_and_si128(isBlack, two), rest));
+    }
+#endif
+    for (; x < w; ++x)
+        out[x] = px[x] == PureBlack ? Black : (!surface || px[x] == region) ? Inside : Outside;
 }
 
 // Bytes [0, n) of `near` become 1 where `dist` is at most t.
@@ -128,6 +161,73 @@ void markNear(std::uint8_t* near, const std::uint8_t* dist, int n, std::uint8_t 
 #endif
     for (; x < n; ++x)
         near[x] |= std::uint8_t(dist[x] <= t);
+}
+
+// Reached pixels not near black become Wide; returns how many.
+qint64 markWide(std::uint8_t* row, const std::uint8_t* near, int n) {
+    qint64 count = 0;
+    int x = 0;
+#ifdef __SSE2__
+    const __m128i narrow = _mm_set1_epi8(Narrow), zero = _mm_setzero_si128();
+    const __m128i step = _mm_set1_epi8(Wide - Narrow);
+    for (; x + 16 <= n; x += 16) {
+        auto* p = reinterpret_cast<__m128i*>(row + x);
+        const __m128i v = _mm_loadu_si128(p);
+        const __m128i far =
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + x)), zero);
+        const __m128i turn = _mm_and_si128(_mm_cmpeq_epi8(v, narrow), far);
+        count += std::popcount(unsigned(_mm_movemask_epi8(turn)));
+        _mm_storeu_si128(p, _mm_add_epi8(v, _mm_and_si128(turn, step)));
+    }
+#endif
+    for (; x < n; ++x)
+        if (row[x] == Narrow && !near[x]) {
+            row[x] = Wide;
+            ++count;
+        }
+    return count;
+}
+
+// Paints the pixels whose work byte passes `take`, as FloodFill paints a region: the brush's
+// colour, or its pattern tiled from the page's origin. Returns the bounds painted.
+template <class Take>
+QRect paintLabelled(QImage& page, const std::uint8_t* cls, qsizetype stride, QRect box,
+                    const FillBrush& brush, Take take) {
+    QImage pattern;
+    if (brush.pattern && !brush.pattern->isNull())
+        pattern = brush.pattern->convertToFormat(QImage::Format_RGB32);
+    const quint32 colour = quint32(brush.colour) | PureBlack;
+    QRect painted;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const std::uint8_t* row = cls + (y + 1) * stride + 1;
+        auto* px = reinterpret_cast<quint32*>(page.scanLine(y));
+        const quint32* src =
+            pattern.isNull()
+                ? nullptr
+                : reinterpret_cast<const quint32*>(pattern.constScanLine(y % pattern.height()));
+        int first = INT_MAX, last = -1;
+        for (int x = box.left(); x <= box.right();) {
+            if (!take(row[x])) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x <= box.right() && take(row[x]))
+                ++x;
+            if (src) {
+                const int pw = pattern.width();
+                for (int i = start; i < x; ++i)
+                    px[i] = src[i % pw] | PureBlack;
+            } else {
+                std::fill(px + start, px + x, colour);
+            }
+            first = std::min(first, start);
+            last = x - 1;
+        }
+        if (last >= 0)
+            painted |= QRect(first, y, last - first + 1, 1);
+    }
+    return painted;
 }
 
 // Holes as boxes: the wall pixels put on the far side, gathered by proximity.
@@ -179,31 +279,51 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
         page.convertTo(QImage::Format_RGB32);
     const int w = page.width(), h = page.height();
     const quint32 seed = reinterpret_cast<const quint32*>(page.constScanLine(start.y()))[start.x()];
-    if (surface ? seed != region : seed == region)
+    const bool usePattern = brush.pattern && !brush.pattern->isNull();
+    if ((surface ? seed != region : seed == region) ||
+        (surface && !usePattern && (quint32(brush.colour) | PureBlack) == region))
         return plain(); // paints nothing, as the plain fill decides
 
-    // 1. What every pixel is, with a frame of black around the page.
+    // 1. The region the plain fill would paint, marked in the work bytes.
     const qsizetype stride = w + 2;
-    m_cls.resize(size_t(stride * (h + 2)) + 16); // run tests read up to 16 bytes at a time
-    std::uint8_t* cls = m_cls.data();
-    std::memset(cls, Black, size_t(stride));
-    std::memset(cls + (h + 1) * stride, Black, size_t(stride));
-    for (int y = 0; y < h; ++y) {
-        const auto* px = reinterpret_cast<const quint32*>(page.constScanLine(y));
-        std::uint8_t* row = cls + (y + 1) * stride;
-        row[0] = row[w + 1] = Black;
-        if (surface)
-            for (int x = 0; x < w; ++x)
-                row[x + 1] = px[x] == PureBlack ? Black : px[x] == region ? Inside : Outside;
-        else
-            for (int x = 0; x < w; ++x)
-                row[x + 1] = px[x] == PureBlack ? Black : Inside;
+    if (m_clsSize != page.size()) {
+        m_cls.assign(size_t(stride * (h + 2)) + 16, 0); // run tests read 16 bytes at a time
+        std::memset(m_cls.data(), Black, size_t(stride));
+        std::memset(m_cls.data() + (h + 1) * stride, Black, size_t(stride));
+        for (int y = 1; y <= h; ++y)
+            m_cls[size_t(y * stride)] = m_cls[size_t(y * stride + w + 1)] = Black;
+        m_clsSize = page.size();
     }
+    std::uint8_t* cls = m_cls.data();
+    // Rows are classified as the walk first reads them, so a small area costs little on a
+    // large page; every row classified is zeroed again on the way out.
+    m_ready.assign(size_t(h) + 2, 0);
+    m_touched.clear();
+    auto prepare = [&](int y) { // buffer row
+        if (y < 1 || y > h || m_ready[size_t(y)])
+            return;
+        m_ready[size_t(y)] = 1;
+        m_touched.push_back(y);
+        classifyRow(reinterpret_cast<const quint32*>(page.constScanLine(y - 1)), w,
+                    cls + y * stride, surface, region);
+    };
+    struct Clear {
+        std::uint8_t* cls;
+        qsizetype stride;
+        int w;
+        const std::vector<int>& rows;
+        ~Clear() {
+            for (const int y : rows)
+                std::memset(cls + y * stride + 1, 0, size_t(w));
+        }
+    } clear{cls, stride, w, m_touched};
 
-    // 2. The region the plain fill would paint.
     const qsizetype startIndex = (start.y() + 1) * stride + start.x() + 1;
-    const Flooded all = floodBytes(cls, stride, startIndex, Inside, Narrow, m_queue);
+    const Flooded all = floodBytes(cls, stride, startIndex, Inside, Narrow, m_queue, prepare);
     const int r = std::clamp((gap + 1) / 2, 1, 120);
+    const int cap = r + 1;
+    for (int y = all.y0 - cap; y <= all.y1 + cap; ++y)
+        prepare(y);                            // black within reach of the region
     const qint64 minArea = std::max(4, r * r); // a far side smaller than this is no leak
     if (all.count < 2 * minArea)
         return plain();
@@ -213,47 +333,81 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     // when some row dy away has black within the disc's half-width at dy.
     const int X0 = all.x0, X1 = all.x1, Y0 = all.y0, Y1 = all.y1; // buffer coordinates
     const int bw = X1 - X0 + 1, rows = Y1 - Y0 + 1 + 2 * r;
-    const int cap = r + 1;
+    const int blocks = (bw + 63) / 64;
     m_hdist.resize(size_t(bw) * size_t(rows));
+    m_busy.assign(size_t(blocks) * size_t(rows), 0);
     for (int i = 0; i < rows; ++i) {
         const int y = Y0 - r + i;
         std::uint8_t* d = m_hdist.data() + size_t(i) * size_t(bw);
-        if (y < 0 || y > h + 1) {
-            std::memset(d, 0, size_t(bw)); // beyond the frame: black as the edge
+        std::uint8_t* busy = m_busy.data() + size_t(i) * size_t(blocks);
+        if (y < 0 || y > h + 1) { // beyond the frame: black, as the edge is
+            std::memset(d, 0, size_t(bw));
+            std::memset(busy, 1, size_t(blocks));
             continue;
         }
+        // Between two black runs the distance rises from one and falls to the other; only the
+        // runs are looked for, sixteen bytes at a time, and open paper is one memset.
         const std::uint8_t* row = cls + y * stride;
         const int xs = std::max(0, X0 - cap), xe = std::min(w + 1, X1 + cap);
-        int run = cap;
-        for (int x = xs; x <= X1; ++x) {
-            run = row[x] == Black ? 0 : std::min(run + 1, cap);
-            if (x >= X0)
-                d[x - X0] = std::uint8_t(run);
+        int left = xs - 2 * cap;             // the last black seen, or far enough to change nothing
+        auto between = [&](int l, int rgt) { // distances over (l, rgt), both ends black
+            const int a = std::max(l + 1, X0), b = std::min(rgt - 1, X1);
+            if (a > b)
+                return;
+            const int upEnd = std::min(b, l + cap - 1);       // rising from the left run
+            const int downStart = std::max(a, rgt - cap + 1); // falling to the right run
+            for (int x = a; x <= upEnd; ++x)
+                d[x - X0] = std::uint8_t(std::min(x - l, rgt - x));
+            const int m0 = std::max(a, upEnd + 1), m1 = std::min(b, downStart - 1);
+            if (m0 <= m1)
+                std::memset(d + (m0 - X0), cap, size_t(m1 - m0 + 1));
+            for (int x = std::max(downStart, upEnd + 1); x <= b; ++x)
+                d[x - X0] = std::uint8_t(std::min({x - l, rgt - x, cap}));
+        };
+        for (int x = nextEqual(row, xs, xe + 1, Black); x <= xe;
+             x = nextEqual(row, x, xe + 1, Black)) {
+            const int end = std::min(runEnd(row, x, Black), xe + 1); // one past the run
+            between(left, x);
+            const int a = std::max(x, X0), b = std::min(end - 1, X1);
+            if (a <= b)
+                std::memset(d + (a - X0), 0, size_t(b - a + 1));
+            const int b0 = std::max(0, x - r - X0) / 64, b1 = std::min(bw - 1, end - 1 + r - X0);
+            for (int k = b0; b1 >= 0 && k <= b1 / 64; ++k)
+                busy[k] = 1;
+            left = end - 1;
+            x = end;
         }
-        run = cap;
-        for (int x = xe; x >= X0; --x) {
-            run = row[x] == Black ? 0 : std::min(run + 1, cap);
-            if (x <= X1)
-                d[x - X0] = std::min(d[x - X0], std::uint8_t(run));
-        }
+        between(left, xe + 2 * cap);
     }
     std::vector<std::uint8_t> halfWidth(size_t(r) + 1);
     for (int k = 0; k <= r; ++k)
         halfWidth[size_t(k)] = std::uint8_t(std::floor(std::sqrt(double(r * r + r - k * k))));
-    m_near.resize(size_t(bw));
+    m_near.resize(size_t(bw) + 16);
     qint64 wide = 0;
     for (int y = Y0; y <= Y1; ++y) {
         std::memset(m_near.data(), 0, size_t(bw));
-        for (int dy = -r; dy <= r; ++dy)
-            markNear(m_near.data(), m_hdist.data() + size_t(y - Y0 + r + dy) * size_t(bw), bw,
-                     halfWidth[size_t(std::abs(dy))]);
-        std::uint8_t* row = cls + y * stride + X0;
-        for (int x = 0; x < bw; ++x)
-            if (row[x] == Narrow && !m_near[size_t(x)]) {
-                row[x] = Wide;
-                ++wide;
-            }
+        for (int dy = -r; dy <= r; ++dy) {
+            const size_t i = size_t(y - Y0 + r + dy);
+            const std::uint8_t* dist = m_hdist.data() + i * size_t(bw);
+            const std::uint8_t* busy = m_busy.data() + i * size_t(blocks);
+            for (int k = 0; k < blocks; ++k)
+                if (busy[k])
+                    markNear(m_near.data() + k * 64, dist + k * 64, std::min(64, bw - k * 64),
+                             halfWidth[size_t(std::abs(dy))]);
+        }
+        wide += markWide(cls + y * stride + X0, m_near.data(), bw);
     }
+
+    const QRect box(X0 - 1, Y0 - 1, bw, Y1 - Y0 + 1); // page coordinates
+    auto paintRegion = [&] {                          // the plain fill's region, pixel for pixel
+        Result result;
+        result.changed = paintLabelled(page, cls, stride, box, brush,
+                                       [](std::uint8_t c) { return c >= Narrow; });
+        result.painted = true;
+        return result;
+    };
+    if (wide < minArea)
+        return paintRegion(); // nothing wide enough to be a room beyond a gap
 
     // 4. The press's wide part: where it stands, or the nearest one along the region.
     qsizetype home = startIndex;
@@ -278,11 +432,11 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             if (cls[q] == Seen)
                 cls[q] = Narrow;
         if (home < 0)
-            return plain(); // all of it is narrow: nothing to seal
+            return paintRegion(); // all of it is narrow: nothing to seal
     }
-    const Flooded own = floodBytes(cls, stride, home, Wide, Near, m_queue);
+    const Flooded own = floodBytes(cls, stride, home, Wide, Near, m_queue, [](int) {});
     if (wide - own.count < minArea)
-        return plain(); // nothing wide beyond a gap: the plain fill, pixel for pixel
+        return paintRegion(); // nothing wide beyond a gap
 
     // 5. Leaked. The narrow pixels go to the nearer side, walking along the region; the press's
     // side is walked first so a tie keeps the pixel.
@@ -313,7 +467,7 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             }
     }
 
-    // 6. The far pixels that touch the near side wall the fill in for this one call.
+    // 6. Only the press's side is painted; the far pixels along it mark the hole.
     std::vector<QPoint> fence;
     for (int y = Y0; y <= Y1; ++y) {
         const std::uint8_t* row = cls + y * stride;
@@ -326,16 +480,10 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
                 fence.emplace_back(x - 1, y - 1);
         }
     }
-    std::vector<quint32> kept(fence.size());
-    for (size_t i = 0; i < fence.size(); ++i) {
-        quint32& px = reinterpret_cast<quint32*>(page.scanLine(fence[i].y()))[fence[i].x()];
-        kept[i] = px;
-        px = PureBlack;
-    }
     Result result;
-    result.painted = FloodFill::fill(page, start, colour, style, brush, &result.changed);
-    for (size_t i = 0; i < fence.size(); ++i)
-        reinterpret_cast<quint32*>(page.scanLine(fence[i].y()))[fence[i].x()] = kept[i];
+    result.changed =
+        paintLabelled(page, cls, stride, box, brush, [](std::uint8_t c) { return c == Near; });
+    result.painted = true;
     result.gaps = gatherGaps(fence, std::max(8, 2 * r));
     return result;
 }

@@ -36,8 +36,14 @@ public:
                 const FillBrush& brush, int gap);
 
 private:
-    std::vector<std::uint8_t> m_cls;   // one byte a page pixel: what it is, then its label
+    // One byte a page pixel with a frame of black around the page: zero between calls but for
+    // the frame, so a call classifies and clears only the box around its region.
+    std::vector<std::uint8_t> m_cls;
+    QSize m_clsSize;
+    std::vector<std::uint8_t> m_ready; // per buffer row: classified in this call
+    std::vector<int> m_touched;        // the rows classified, to be zeroed again
     std::vector<std::uint8_t> m_hdist; // per row of the region's box, distance to black on the row
+    std::vector<std::uint8_t> m_busy;  // per row of m_hdist and 64 columns: black within r
     std::vector<std::uint8_t> m_near;  // one row: near black or not
     std::vector<std::int32_t> m_queue; // pixel indices
 };
