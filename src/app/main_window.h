@@ -30,6 +30,7 @@ class SwatchEvents;
 
 namespace app {
 
+class GapBlink;
 class PaintBox;
 class TFm_Options;
 class TFm_Splash;
@@ -110,6 +111,8 @@ public:
     void HideSidePanels();
 
     QString settingsPath() const;
+    // The holes the last fill stopped at, blinking over the page.
+    GapBlink* gapBlink() const { return m_gapBlink; }
 
     // The window's layout: which control makes which choice. Everything else about a choice (its
     // picture, word, operation) belongs to the choice itself.
@@ -217,6 +220,7 @@ private:
     std::unique_ptr<panel::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
     panel::SwatchEvents* m_swatchEvents = nullptr;
+    GapBlink* m_gapBlink = nullptr;
     QImage m_palette; // the children's palette picture
 
     TFm_Splash* m_splash; // only while the window is being made

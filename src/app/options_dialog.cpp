@@ -49,6 +49,16 @@ TFm_Options::TFm_Options(QWidget* parent)
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(72, 104, 75, 25);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+
+    // Added options, below the original group: the dialog grows by their height.
+    constexpr int AddedHeight = 36;
+    CheckBox_CloseGaps =
+        box(this, "CheckBox_CloseGaps",
+            QStringLiteral("Заливка не протекает через дырочки в контуре"), {18, 100, 215, 31});
+    CheckBox_CloseGaps->setStyleSheet(QStringLiteral("QCheckBox { font-size: 13px; }"));
+    CheckBox_CloseGaps->setChecked(true);
+    ok->move(ok->x(), ok->y() + AddedHeight);
+    setFixedSize(width(), height() + AddedHeight);
 }
 
 void TFm_Options::keyPressEvent(QKeyEvent* event) {

@@ -15,6 +15,7 @@ public:
     QCheckBox* CheckBox_ScreenAll;
     QCheckBox* CheckBox_Sound;
     QCheckBox* CheckBox_MouseOut;
+    QCheckBox* CheckBox_CloseGaps; // fills stop at small holes in outlines
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

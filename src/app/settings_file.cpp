@@ -16,6 +16,7 @@ const QString KeyInterface = QStringLiteral("Интерфейс");
 const QString KeyMouse = QStringLiteral("Мышка");
 const QString KeyScreen = QStringLiteral("Экран");
 const QString KeySound = QStringLiteral("Звук");
+const QString KeyCloseGaps = QStringLiteral("CloseGaps");
 const QString Baby = QStringLiteral("Малыш");
 const QString Children = QStringLiteral("Детский");
 
@@ -66,7 +67,7 @@ SettingsReadResult SettingsFile::read() const {
         keys = parseSection(core::fromCp1251(file.bytes));
     } catch (const core::Error&) {
         result.failed = true;
-        result.settings = Settings{true, false, false, false};
+        result.settings = Settings{true, false, false, false, false};
         return result;
     }
     Settings& s = result.settings;
@@ -74,6 +75,7 @@ SettingsReadResult SettingsFile::read() const {
     s.mouseGuard = readBool(keys, KeyMouse, false);
     s.fullScreen = readBool(keys, KeyScreen, true);
     s.soundOff = readBool(keys, KeySound, true);
+    s.closeGaps = readBool(keys, KeyCloseGaps, true);
     return result;
 }
 
@@ -83,7 +85,10 @@ QByteArray SettingsFile::encode(const Settings& s) {
         QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
             .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
                  KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
-    return core::toCp1251(text);
+    // Keys added later follow the original five lines, each in its own block.
+    QString added;
+    added += QStringLiteral("%1=%2\r\n").arg(KeyCloseGaps, flag(s.closeGaps));
+    return core::toCp1251(text + added);
 }
 
 bool SettingsFile::write(const Settings& settings) const {

@@ -9,6 +9,8 @@ struct Settings {
     bool mouseGuard = false; // "Мышка"
     bool fullScreen = true;  // "Экран"
     bool soundOff = true;    // "Звук"
+    // Added after the original four keys.
+    bool closeGaps = true; // "CloseGaps": fills stop at small holes in outlines
 };
 
 struct SettingsReadResult {

@@ -9,6 +9,7 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -26,6 +27,7 @@ struct ToolSettings {
     const QImage* texturePicture = nullptr;
     const QImage* stampPicture = nullptr; // the stamp picked for this press; null = none
     bool pageChosen = true;               // a page of the catalogue is on the canvas
+    bool closeGaps = false;               // fills stop at small holes in the outlines
 };
 
 struct ToolOutcome {
@@ -34,6 +36,7 @@ struct ToolOutcome {
     std::optional<QPoint> pressPoint;   // where a shape drag started
     bool strokeStarted = false;         // the pointer is down until the release
     QRect changed;                      // page pixels painted, to be shown
+    std::vector<QRect> gaps;            // holes in an outline a fill stopped at
 
     // The colour a step paints with: the current one, or in multicolour a new one from `draw`,
     // which becomes the current colour.
