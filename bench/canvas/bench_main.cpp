@@ -6,6 +6,7 @@
 //   history --image FILE --strokes N
 //   stroke  [--size WxH] [--events N] [--pen P]
 //   effects [--size WxH] [--image FILE] [--repeat N]
+//   photo   --image FILE [--detail N] [--out FILE] [--repeat N]
 #include "canvas/brush_tool.h"
 #include "canvas/effects.h"
 #include "canvas/eraser_tool.h"
@@ -17,6 +18,7 @@
 #include "canvas/rotate_bitmap.h"
 #include "canvas/spray_tool.h"
 #include "core/error.h"
+#include "library/photo_page.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -374,13 +376,35 @@ int effects(const Options& o) {
     return 0;
 }
 
+// A colouring page made from a photo: the decode once, then the making timed.
+int photo(const Options& o) {
+    QElapsedTimer decode;
+    decode.start();
+    const QImage picture(need(o, "image"));
+    if (picture.isNull())
+        fail("cannot read " + o["image"]);
+    const double decodeMs = decode.nsecsElapsed() / 1e6;
+    const int detail =
+        o.value("detail", QString::number(library::PhotoPage::DefaultDetail)).toInt();
+    library::PhotoPage::Result result;
+    const double ms = medianMs(
+        o.value("repeat", "1").toInt(), [] {},
+        [&] { result = library::PhotoPage::make(picture, detail); });
+    std::printf("photo %dx%d -> page %dx%d, detail %d: %.3f ms (decode %.1f ms)%s\n",
+                picture.width(), picture.height(), result.page.width(), result.page.height(),
+                detail, ms, decodeMs, result.blank ? ", blank" : "");
+    save(result.page, o);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects --option value ...");
+        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects|photo --option value "
+             "...");
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         if (!args[i].startsWith("--"))
@@ -391,8 +415,8 @@ int main(int argc, char** argv) {
         i += hasValue ? 1 : 0;
     }
     const QMap<QString, std::function<int(const Options&)>> commands = {
-        {"fill", fill},       {"load", load},     {"rotate", rotate},
-        {"history", history}, {"stroke", stroke}, {"effects", effects}};
+        {"fill", fill},     {"load", load},       {"rotate", rotate}, {"history", history},
+        {"stroke", stroke}, {"effects", effects}, {"photo", photo}};
     if (!commands.contains(args[0]))
         fail("unknown command " + args[0]);
     return commands[args[0]](o);

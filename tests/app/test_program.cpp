@@ -215,9 +215,9 @@ private slots:
         QVERIFY(!form->Label_Load->isVisibleTo(form));
         QVERIFY(!form->Timer_Color->isActive());
         form->close();
-        QCOMPARE(
-            readAll(dir.filePath("config.ini")),
-            core::toCp1251("[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\nЭкран=1\r\nЗвук=1\r\n"));
+        QCOMPARE(readAll(dir.filePath("config.ini")),
+                 core::toCp1251("[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\nЭкран=1\r\nЗвук=1\r\n"
+                                "CloseGaps=1\r\n"));
     }
 
     void storedChildrensTabAndHandAddedSectionGoneAfterClose() {
@@ -237,7 +237,8 @@ private slots:
         form->close();
         QCOMPARE(
             readAll(dir.filePath("config.ini")),
-            core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n"));
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n"
+                           "CloseGaps=1\r\n"));
     }
 
     void exitLeavesTheSettingsFileUntouched() {
