@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QPrinter;
@@ -63,6 +64,9 @@ public:
     // The dialogs of the file commands; tests answer them instead of a person.
     std::function<QString()> chooseOwnPicture;
     std::function<QString(const QString& proposedPath)> chooseSaveFile;
+    // The page a photo makes, as the parent settled it; none when cancelled.
+    std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage =
+        [this](const QImage& photo) { return askPhotoPage(photo); };
 
     // Handlers
     void FormCreate();
@@ -96,6 +100,8 @@ public:
     void menu_SaveClick();
     void menu_printClick();
     void menu_openfolderClick();
+    void menu_photoClick(); // "Сделать раскраску из фото..."
+    static QString photoPageName(const QString& photoPath);
     // Draws the page at three times its size at the top left of the sheet; false if the
     // printer could not be opened.
     bool printPage(QPrinter& printer);
@@ -188,6 +194,7 @@ protected:
 
 private:
     void wireHandlers();
+    std::optional<QImage> askPhotoPage(const QImage& photo);
     void openRandomPage(library::RandomPage::Draw draw);
     canvas::Tool* currentTool() const;
     canvas::ToolSettings toolSettings() const;

@@ -98,7 +98,8 @@ LAYOUT = {
 }
 
 # Items of the menu "Файл", counted from the top (separators are skipped by the keys).
-FILE_MENU = {"open": 1, "save": 2, "open_folder": 3, "options": 4, "print": 5, "exit": 6}
+FILE_MENU = {"open": 1, "photo": 2, "save": 3, "open_folder": 4, "options": 5, "print": 6,
+             "exit": 7}
 
 RED_MIN = (200, 0, 0)      # a red fill: R at least 200, G and B at most 60
 RED_MAX = (255, 60, 60)
@@ -822,6 +823,39 @@ class Walk:
                             f"{s.page_rect()[:2]}: update LAYOUT")
             raise StepFailed(message)
 
+    def fill_inside_a_circle_with_a_gap(self):
+        """An own picture of a circle whose outline has a 3-pixel hole: the fill stays inside,
+        the page around it stays white."""
+        s = self.s
+        _, _, w, h = s.page_rect()
+        radius = min(w, h) // 4
+        cx, cy = w // 2, h // 2
+        picture = np.full((h, w, 3), 255, np.uint8)  # the drawing area's size: shown unscaled
+        cv2.circle(picture, (cx, cy), radius, (0, 0, 0), 3, cv2.LINE_8)
+        picture[cy - 1:cy + 2, cx + radius - 4:cx + radius + 5] = 255  # the hole, 3 pixels
+        path = s.workdir / "gap.png"
+        cv2.imwrite(str(path), picture)
+        s.file_menu("open")
+        title = s.wait_dialog("Открыть", also="Open")
+        time.sleep(0.5)
+        s.run(["xdotool", "type", "--delay", "30", str(path)])
+        s.key("Return")
+        wait_for("the open dialog to close", lambda: s.active_window_name() != title)
+        s.wait_page("the circle with the hole",
+                    lambda p: (p[cy, cx - radius - 2:cx - radius + 3] == 0).all(axis=1).any()
+                    and (p[cy, cx + radius - 2:cx + radius + 3] == 255).all()
+                    and (p[cy, cx - 10:cx + 10] == 255).all())
+        image = s.shot()
+        s.click("red", image)
+        s.click_page(cx, cy)
+        inside = np.zeros((h, w), bool)
+        cv2.circle(inside.view(np.uint8), (cx, cy), radius - 6, 1, -1)
+        page = s.wait_page("the inside of the circle to turn red", lambda p: is_red(p, inside))
+        s.save_shot(s.shot(), "gap-held")
+        outside = np.ones((h, w), bool)
+        cv2.circle(outside.view(np.uint8), (cx, cy), radius + 40, 0, -1)  # beyond the ring too
+        check(is_white(page, outside), "the fill leaked through the 3-pixel hole")
+
     # -- the drawing tools, on a clean white sheet
 
     def clear_to_a_white_sheet(self):
@@ -939,7 +973,8 @@ class Walk:
         config.read_string(text)
         check(config.has_section("Настройки"), "config.ini has no section 'Настройки'")
         keys = list(config["Настройки"].keys())
-        check(keys == ["Интерфейс", "Мышка", "Экран", "Звук"],
+        # The four keys first, in their order; keys added later follow them.
+        check(keys[:4] == ["Интерфейс", "Мышка", "Экран", "Звук"],
               f"config.ini holds the keys {keys}")
         check(config["Настройки"]["Интерфейс"] == "Малыш",
               f"'Интерфейс' is {config['Настройки']['Интерфейс']!r}, not 'Малыш'")
@@ -957,6 +992,7 @@ STEPS = [
     Walk.browse_the_catalogue_after_colouring,
     Walk.open_own_picture,
     Walk.save_the_page,
+    Walk.fill_inside_a_circle_with_a_gap,
     Walk.clear_to_a_white_sheet,
     Walk.draw_a_stroke_with_the_brush,
     Walk.a_release_outside_the_page_ends_the_stroke,
