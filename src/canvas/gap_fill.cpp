@@ -457,17 +457,26 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
         }
     }
     m_queue.insert(m_queue.end(), farSeeds.begin(), farSeeds.end());
+    // How far each narrow pixel lies from its side's wide part, along the region.
+    m_level.resize(m_cls.size());
+    for (const std::int32_t p : m_queue)
+        m_level[size_t(p)] = 0;
     for (size_t head = 0; head < m_queue.size(); ++head) {
         const std::int32_t p = m_queue[head];
         const std::uint8_t side = cls[p];
+        const std::uint16_t next = std::uint16_t(std::min(int(m_level[size_t(p)]) + 1, 65535));
         for (const qsizetype s : steps)
             if (cls[p + s] == Narrow) {
                 cls[p + s] = side;
+                m_level[size_t(p + s)] = next;
                 m_queue.push_back(std::int32_t(p + s));
             }
     }
 
-    // 6. Only the press's side is painted; the far pixels along it mark the hole.
+    // 6. Where the two sides meet. It is a hole in an outline only where the narrow stretch
+    // is short on both sides, about an outline's thickness: the waist of an area between long
+    // walls, or between thick outlines, is a closed corridor, and there the plain fill stands.
+    const int shortStretch = r + 3;
     std::vector<QPoint> fence;
     for (int y = Y0; y <= Y1; ++y) {
         const std::uint8_t* row = cls + y * stride;
@@ -475,16 +484,23 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             if (row[x] != Far)
                 continue;
             const qsizetype i = y * stride + x;
-            if (cls[i - 1] == Near || cls[i + 1] == Near || cls[i - stride] == Near ||
-                cls[i + stride] == Near)
-                fence.emplace_back(x - 1, y - 1);
+            if (m_level[size_t(i)] > shortStretch)
+                continue;
+            for (const qsizetype st : steps)
+                if (cls[i + st] == Near && m_level[size_t(i + st)] <= shortStretch) {
+                    fence.emplace_back(x - 1, y - 1);
+                    break;
+                }
         }
     }
+    if (fence.empty())
+        return paintRegion();
+    std::vector<QRect> holes = gatherGaps(fence, std::max(8, 2 * r));
     Result result;
     result.changed =
         paintLabelled(page, cls, stride, box, brush, [](std::uint8_t c) { return c == Near; });
     result.painted = true;
-    result.gaps = gatherGaps(fence, std::max(8, 2 * r));
+    result.gaps = std::move(holes);
     return result;
 }
 

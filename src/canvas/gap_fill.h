@@ -40,12 +40,13 @@ private:
     // the frame, so a call classifies and clears only the box around its region.
     std::vector<std::uint8_t> m_cls;
     QSize m_clsSize;
-    std::vector<std::uint8_t> m_ready; // per buffer row: classified in this call
-    std::vector<int> m_touched;        // the rows classified, to be zeroed again
-    std::vector<std::uint8_t> m_hdist; // per row of the region's box, distance to black on the row
-    std::vector<std::uint8_t> m_busy;  // per row of m_hdist and 64 columns: black within r
-    std::vector<std::uint8_t> m_near;  // one row: near black or not
-    std::vector<std::int32_t> m_queue; // pixel indices
+    std::vector<std::uint8_t> m_ready;  // per buffer row: classified in this call
+    std::vector<int> m_touched;         // the rows classified, to be zeroed again
+    std::vector<std::uint8_t> m_hdist;  // per row of the region's box, distance to black on the row
+    std::vector<std::uint8_t> m_busy;   // per row of m_hdist and 64 columns: black within r
+    std::vector<std::uint8_t> m_near;   // one row: near black or not
+    std::vector<std::int32_t> m_queue;  // pixel indices
+    std::vector<std::uint16_t> m_level; // per work byte: steps from its side's wide part
 };
 
 } // namespace canvas

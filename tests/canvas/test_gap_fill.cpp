@@ -47,6 +47,17 @@ QStringList closedPage() {
     };
 }
 
+// Two rooms joined by a corridor two pixels high between walls that pass by: closed, no hole.
+QStringList waist() {
+    return {
+        "################################", "#..........#########...........#",
+        "#..........#########...........#", "#..........#########...........#",
+        "#..............................#", "#..............................#",
+        "#..........#########...........#", "#..........#########...........#",
+        "#..........#########...........#", "################################",
+    };
+}
+
 QImage checker() {
     QImage p(2, 2, QImage::Format_RGB32);
     p.setPixel(0, 0, testing::artColour('g'));
@@ -102,6 +113,8 @@ private slots:
             << closedPage() << QPoint(3, 1) << int(Style::Border) << false << QRect() << QRect();
         QTest::newRow("closed page, around the box")
             << closedPage() << QPoint(17, 2) << int(Style::Border) << true << QRect() << QRect();
+        QTest::newRow("closed waist between thick walls")
+            << waist() << QPoint(4, 4) << int(Style::Border) << false << QRect() << QRect();
         QTest::newRow("closed page, ordinary kind")
             << closedPage() << QPoint(25, 7) << int(Style::Surface) << false << QRect() << QRect();
     }
