@@ -52,9 +52,8 @@ TFm_Options::TFm_Options(QWidget* parent)
 
     // Added options, below the original group: the dialog grows by their height.
     constexpr int AddedHeight = 36;
-    CheckBox_CloseGaps =
-        box(this, "CheckBox_CloseGaps",
-            QStringLiteral("Заливка не протекает через дырочки в контуре"), {18, 100, 215, 31});
+    CheckBox_CloseGaps = box(this, "CheckBox_CloseGaps",
+                             QStringLiteral("Заливка не течёт в дырочки"), {18, 100, 215, 31});
     CheckBox_CloseGaps->setStyleSheet(QStringLiteral("QCheckBox { font-size: 13px; }"));
     CheckBox_CloseGaps->setChecked(true);
     ok->move(ok->x(), ok->y() + AddedHeight);

@@ -841,19 +841,33 @@ class Walk:
         s.run(["xdotool", "type", "--delay", "30", str(path)])
         s.key("Return")
         wait_for("the open dialog to close", lambda: s.active_window_name() != title)
-        s.wait_page("the circle with the hole",
-                    lambda p: (p[cy, cx - radius - 2:cx - radius + 3] == 0).all(axis=1).any()
-                    and (p[cy, cx + radius - 2:cx + radius + 3] == 255).all()
-                    and (p[cy, cx - 10:cx + 10] == 255).all())
+        def circle(p):
+            # The page is the picture fitted to the real drawing area, which may differ from
+            # LAYOUT's by a few pixels: the circle is found where it is shown.
+            reach = radius * 3 // 2  # around the centre only: no control's black counts
+            top, left = max(0, cy - reach), max(0, cx - reach)
+            ys, xs = np.nonzero((p[top:cy + reach, left:cx + reach] == 0).all(axis=2))
+            if len(xs) < 100:
+                return None
+            x0, x1, y0, y1 = xs.min() + left, xs.max() + left, ys.min() + top, ys.max() + top
+            if abs((x1 - x0) - (y1 - y0)) > 4 or abs((x1 - x0) - 2 * radius) > 0.2 * radius:
+                return None
+            return (x0 + x1) // 2, (y0 + y1) // 2, (x1 - x0) // 2
+
+        page = s.wait_page("the circle with the hole", circle)
+        ccx, ccy, r = circle(page)
         image = s.shot()
         s.click("red", image)
-        s.click_page(cx, cy)
-        inside = np.zeros((h, w), bool)
-        cv2.circle(inside.view(np.uint8), (cx, cy), radius - 6, 1, -1)
+        s.click_page(ccx, ccy)
+        ph, pw = page.shape[:2]
+        inside = np.zeros((ph, pw), np.uint8)
+        cv2.circle(inside, (int(ccx), int(ccy)), int(r) - 6, 1, -1)
+        inside = inside.astype(bool)
         page = s.wait_page("the inside of the circle to turn red", lambda p: is_red(p, inside))
         s.save_shot(s.shot(), "gap-held")
-        outside = np.ones((h, w), bool)
-        cv2.circle(outside.view(np.uint8), (cx, cy), radius + 40, 0, -1)  # beyond the ring too
+        outside = np.ones((ph, pw), np.uint8)
+        cv2.circle(outside, (int(ccx), int(ccy)), int(r) + 40, 0, -1)  # beyond the ring too
+        outside = outside.astype(bool)
         check(is_white(page, outside), "the fill leaked through the 3-pixel hole")
 
     # -- the drawing tools, on a clean white sheet
