@@ -230,6 +230,20 @@ QRect paintLabelled(QImage& page, const std::uint8_t* cls, qsizetype stride, QRe
     return painted;
 }
 
+#ifdef __SSE2__
+inline __m128i load16(const std::uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Bytes of the sixteen at p with a 4-neighbour equal to `value`.
+inline __m128i touching(const std::uint8_t* p, qsizetype stride, std::uint8_t value) {
+    const __m128i v = _mm_set1_epi8(char(value));
+    return _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(load16(p - 1), v), _mm_cmpeq_epi8(load16(p + 1), v)),
+        _mm_or_si128(_mm_cmpeq_epi8(load16(p - stride), v), _mm_cmpeq_epi8(load16(p + stride), v)));
+}
+#endif
+
 // Holes as boxes: the wall pixels put on the far side, gathered by proximity.
 std::vector<QRect> gatherGaps(const std::vector<QPoint>& fence, int cell) {
     std::vector<QRect> rects;
@@ -442,19 +456,36 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     // side is walked first so a tie keeps the pixel.
     std::vector<std::int32_t> farSeeds;
     m_queue.clear();
+    auto takeSeed = [&](qsizetype i) { // a wide pixel: becomes Far unless Near; a seed by narrow
+        std::uint8_t& c = cls[i];
+        if (c == Wide)
+            c = Far;
+        if (c != Near && c != Far)
+            return;
+        if (cls[i - 1] == Narrow || cls[i + 1] == Narrow || cls[i - stride] == Narrow ||
+            cls[i + stride] == Narrow)
+            (c == Near ? m_queue : farSeeds).push_back(std::int32_t(i));
+    };
     for (int y = Y0; y <= Y1; ++y) {
-        std::uint8_t* row = cls + y * stride;
-        for (int x = X0; x <= X1; ++x) {
-            std::uint8_t& c = row[x];
-            if (c == Wide)
-                c = Far;
-            if (c != Near && c != Far)
-                continue;
-            const qsizetype i = y * stride + x;
-            if (cls[i - 1] == Narrow || cls[i + 1] == Narrow || cls[i - stride] == Narrow ||
-                cls[i + stride] == Narrow)
-                (c == Near ? m_queue : farSeeds).push_back(std::int32_t(i));
+        const qsizetype rowStart = y * stride;
+        int x = X0;
+#ifdef __SSE2__
+        // Sixteen at a time: most of a large region is open paper or narrow band far from the
+        // other kind.
+        for (; x + 16 <= X1 + 1; x += 16) {
+            std::uint8_t* p = cls + rowStart + x;
+            const __m128i v = load16(p);
+            const __m128i wide = _mm_cmpeq_epi8(v, _mm_set1_epi8(Wide));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
+                             _mm_add_epi8(v, _mm_and_si128(wide, _mm_set1_epi8(Far - Wide))));
+            const __m128i side = _mm_or_si128(wide, _mm_cmpeq_epi8(v, _mm_set1_epi8(Near)));
+            int m = _mm_movemask_epi8(_mm_and_si128(side, touching(p, stride, Narrow)));
+            for (; m; m &= m - 1)
+                takeSeed(rowStart + x + std::countr_zero(unsigned(m)));
         }
+#endif
+        for (; x <= X1; ++x)
+            takeSeed(rowStart + x);
     }
     m_queue.insert(m_queue.end(), farSeeds.begin(), farSeeds.end());
     // How far each narrow pixel lies from its side's wide part, along the region.
@@ -478,20 +509,29 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     // walls, or between thick outlines, is a closed corridor, and there the plain fill stands.
     const int shortStretch = r + 3;
     std::vector<QPoint> fence;
+    auto meet = [&](qsizetype i) {
+        if (cls[i] != Far || m_level[size_t(i)] > shortStretch)
+            return;
+        for (const qsizetype st : steps)
+            if (cls[i + st] == Near && m_level[size_t(i + st)] <= shortStretch) {
+                fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1);
+                return;
+            }
+    };
     for (int y = Y0; y <= Y1; ++y) {
-        const std::uint8_t* row = cls + y * stride;
-        for (int x = X0; x <= X1; ++x) {
-            if (row[x] != Far)
-                continue;
-            const qsizetype i = y * stride + x;
-            if (m_level[size_t(i)] > shortStretch)
-                continue;
-            for (const qsizetype st : steps)
-                if (cls[i + st] == Near && m_level[size_t(i + st)] <= shortStretch) {
-                    fence.emplace_back(x - 1, y - 1);
-                    break;
-                }
+        const qsizetype rowStart = y * stride;
+        int x = X0;
+#ifdef __SSE2__
+        for (; x + 16 <= X1 + 1; x += 16) {
+            const std::uint8_t* p = cls + rowStart + x;
+            const __m128i far = _mm_cmpeq_epi8(load16(p), _mm_set1_epi8(Far));
+            int m = _mm_movemask_epi8(_mm_and_si128(far, touching(p, stride, Near)));
+            for (; m; m &= m - 1)
+                meet(rowStart + x + std::countr_zero(unsigned(m)));
         }
+#endif
+        for (; x <= X1; ++x)
+            meet(rowStart + x);
     }
     if (fence.empty())
         return paintRegion();
