@@ -14,7 +14,7 @@
 // painting goes from the labels, as FloodFill paints; the page's outline pixels never change.
 //
 // Limits: a closed area reached only through such a waist, inside a region that also leaks
-// through a hole, stays unpainted with the far side; an outline thicker than about 3 pixels
+// through a hole, stays unpainted with the far side; an outline more than a few pixels thick
 // around a hole makes the stretch too long to count as a hole.
 #include "canvas/flood_fill.h"
 
