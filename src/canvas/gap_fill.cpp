@@ -449,8 +449,11 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             return paintRegion(); // all of it is narrow: nothing to seal
     }
     const Flooded own = floodBytes(cls, stride, home, Wide, Near, m_queue, [](int) {});
-    if (wide - own.count < minArea)
-        return paintRegion(); // nothing wide beyond a gap
+    // Only an escape counts: the fill would run out through a hole into more than it has. A
+    // small pocket beyond a narrow place (between whiskers, in a sharp corner) is part of the
+    // area, as the plain fill paints it.
+    if (wide - own.count < std::max(minArea, own.count))
+        return paintRegion();
 
     // 5. Leaked. The narrow pixels go to the nearer side, walking along the region; the press's
     // side is walked first so a tie keeps the pixel.

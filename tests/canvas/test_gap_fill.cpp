@@ -100,8 +100,10 @@ private slots:
             << squareWithGap(2) << QPoint(5, 7) << int(Style::Surface) << false << square << right;
         QTest::newRow("texture") << squareWithGap(2) << QPoint(5, 7) << int(Style::Border) << true
                                  << square << right;
-        QTest::newRow("from outside the square")
-            << squareWithGap(2) << QPoint(25, 8) << int(Style::Border) << false << right << square;
+        // Only an escape into more than the fill has is held: from the large side the plain
+        // fill runs into the square as it always did.
+        QTest::newRow("from outside the square: the plain fill")
+            << squareWithGap(2) << QPoint(25, 8) << int(Style::Border) << false << right << QRect();
         QTest::newRow("hole at the page edge")
             << lineShortOfTheEdge() << QPoint(10, 3) << int(Style::Border) << false
             << QRect(4, 0, 28, 8) << QRect(4, 9, 28, 9);
