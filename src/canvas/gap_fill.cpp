@@ -449,10 +449,28 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             return paintRegion(); // all of it is narrow: nothing to seal
     }
     const Flooded own = floodBytes(cls, stride, home, Wide, Near, m_queue, [](int) {});
-    // Only an escape counts: the fill would run out through a hole into more than it has. A
-    // small pocket beyond a narrow place (between whiskers, in a sharp corner) is part of the
-    // area, as the plain fill paints it.
+    // Only an escape counts: the fill would run out through a hole into rooms, together more
+    // than it has. A small pocket beyond a narrow place (between whiskers, in a sharp corner,
+    // the odd wider spot of a band of spokes) is no room: it goes back to the narrow pixels
+    // and stays part of the area, as the plain fill paints it.
     if (wide - own.count < std::max(minArea, own.count))
+        return paintRegion();
+    const qint64 room = std::max<qint64>(minArea, 16LL * r * r);
+    qint64 rooms = 0;
+    std::vector<std::int32_t> pocket;
+    for (int y = Y0; y <= Y1; ++y) {
+        const std::uint8_t* row = cls + y * stride;
+        for (int x = nextEqual(row, X0, X1 + 1, Wide); x <= X1;
+             x = nextEqual(row, x + 1, X1 + 1, Wide)) {
+            const qsizetype at = y * stride + x;
+            const Flooded part = floodBytes(cls, stride, at, Wide, Far, pocket, [](int) {});
+            if (part.count >= room)
+                rooms += part.count;
+            else
+                floodBytes(cls, stride, at, Far, Narrow, pocket, [](int) {});
+        }
+    }
+    if (rooms < std::max(minArea, own.count))
         return paintRegion();
 
     // 5. Leaked. The narrow pixels go to the nearer side, walking along the region; the press's
@@ -481,7 +499,9 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             const __m128i wide = _mm_cmpeq_epi8(v, _mm_set1_epi8(Wide));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
                              _mm_add_epi8(v, _mm_and_si128(wide, _mm_set1_epi8(Far - Wide))));
-            const __m128i side = _mm_or_si128(wide, _mm_cmpeq_epi8(v, _mm_set1_epi8(Near)));
+            const __m128i side =
+                _mm_or_si128(_mm_or_si128(wide, _mm_cmpeq_epi8(v, _mm_set1_epi8(Near))),
+                             _mm_cmpeq_epi8(v, _mm_set1_epi8(Far)));
             int m = _mm_movemask_epi8(_mm_and_si128(side, touching(p, stride, Narrow)));
             for (; m; m &= m - 1)
                 takeSeed(rowStart + x + std::countr_zero(unsigned(m)));
