@@ -9,6 +9,8 @@ packages=(
     qt6-charts-dev
     # JPEG pages decode through libjpeg-turbo's own API; Russian for Qt's standard dialogs
     libturbojpeg0-dev qt6-translations-l10n
+    # colouring pages made from photos: OpenCV's core and image processing
+    libopencv-imgproc-dev
     # tests: real X server with a window manager for screenshots and the end-to-end walk, real
     # audio through a private PulseAudio, PDF printing
     xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils

@@ -1,16 +1,18 @@
 // raskraska-bench: times the canvas raster work on given pictures.
 //   fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB [--pattern FILE]
-//           [--texture] [--out FILE] [--repeat N]
+//           [--texture] [--out FILE] [--repeat N] [--close-gaps [GAP]]
 //   load    --image FILE --size WxH [--out FILE] [--repeat N]
 //   rotate  --image FILE --angle A [--out FILE] [--repeat N]
 //   history --image FILE --strokes N
 //   stroke  [--size WxH] [--events N] [--pen P]
 //   effects [--size WxH] [--image FILE] [--repeat N]
 //   stamp   [--size WxH] [--count N] [--image FILE]
+//   photo   --image FILE [--detail N] [--out FILE] [--repeat N]
 #include "canvas/brush_tool.h"
 #include "canvas/effects.h"
 #include "canvas/eraser_tool.h"
 #include "canvas/flood_fill.h"
+#include "canvas/gap_fill.h"
 #include "canvas/history_ring.h"
 #include "canvas/page.h"
 #include "canvas/palette16.h"
@@ -18,6 +20,7 @@
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
 #include "core/error.h"
+#include "library/photo_page.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -105,6 +108,37 @@ QImage madeUpTexture() {
     return texture;
 }
 
+// The same fill stopping at gaps, timed beside the plain one (same scratch buffers kept from
+// one repeat to the next, as the fill tool keeps them).
+void fillClosingGaps(const Options& o, const QImage& original, QPoint start, bool special,
+                     const canvas::FillBrush& brush, double plainMs) {
+    const int given = o.value("close-gaps").toInt();
+    const int gap = given > 0 ? given : canvas::GapFill::gapFor(original.size());
+    canvas::GapFill closer;
+    QImage page;
+    canvas::GapFill::Result result;
+    const double ms = medianMs(
+        o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
+        [&] {
+            result = special ? closer.fill(page, start, qRgb(0, 0, 0),
+                                           canvas::FloodFill::Style::Border, brush, gap)
+                             : closer.fill(page, start, original.pixel(start),
+                                           canvas::FloodFill::Style::Surface, brush, gap);
+        });
+    qint64 painted = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        const auto* a = reinterpret_cast<const quint32*>(page.constScanLine(y));
+        const auto* b = reinterpret_cast<const quint32*>(original.constScanLine(y));
+        for (int x = 0; x < page.width(); ++x)
+            painted += a[x] != b[x];
+    }
+    std::printf("fill %s closing gaps of %d px: %.3f ms (%.2fx the plain fill), %lld px changed, "
+                "%zu holes held\n",
+                special ? "special" : "ordinary", gap, ms, ms / plainMs,
+                static_cast<long long>(painted), result.gaps.size());
+    save(page, o);
+}
+
 int fill(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const QStringList at = need(o, "at").split(',');
@@ -140,7 +174,10 @@ int fill(const Options& o) {
     std::printf("fill %s%s: %.3f ms (cpu %.3f ms), %lld px changed, %.0f Mpx/s\n",
                 special ? "special" : "ordinary", pattern.isNull() ? "" : " textured", ms,
                 lastCpuMs, static_cast<long long>(painted), painted / (lastCpuMs * 1000.0));
-    save(page, o);
+    if (o.contains("close-gaps"))
+        fillClosingGaps(o, original, start, special, brush, ms);
+    else
+        save(page, o);
     return 0;
 }
 
@@ -415,26 +452,49 @@ int stamp(const Options& o) {
     return 0;
 }
 
+// A colouring page made from a photo: the decode once, then the making timed.
+int photo(const Options& o) {
+    QElapsedTimer decode;
+    decode.start();
+    const QImage picture(need(o, "image"));
+    if (picture.isNull())
+        fail("cannot read " + o["image"]);
+    const double decodeMs = decode.nsecsElapsed() / 1e6;
+    const int detail =
+        o.value("detail", QString::number(library::PhotoPage::DefaultDetail)).toInt();
+    library::PhotoPage::Result result;
+    const double ms = medianMs(
+        o.value("repeat", "1").toInt(), [] {},
+        [&] { result = library::PhotoPage::make(picture, detail); });
+    std::printf("photo %dx%d -> page %dx%d, detail %d: %.3f ms (decode %.1f ms)%s\n",
+                picture.width(), picture.height(), result.page.width(), result.page.height(),
+                detail, ms, decodeMs, result.blank ? ", blank" : "");
+    save(result.page, o);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
-        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects|stamp --option value "
+        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects|stamp|photo --option "
+             "value "
              "...");
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         if (!args[i].startsWith("--"))
             fail("unexpected " + args[i]);
-        // A switch (--texture) stands alone; every other option takes the next word.
+        // A switch (--texture, --close-gaps without its GAP) stands alone, with an empty value;
+        // every other option takes the next word.
         const QString key = args[i].mid(2);
         const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith("--");
-        o[key] = hasValue ? args[++i] : QStringLiteral("1");
+        o[key] = hasValue ? args[++i] : QString();
     }
     const QMap<QString, std::function<int(const Options&)>> commands = {
         {"fill", fill},     {"load", load},       {"rotate", rotate}, {"history", history},
-        {"stroke", stroke}, {"effects", effects}, {"stamp", stamp}};
+        {"stroke", stroke}, {"effects", effects}, {"stamp", stamp},   {"photo", photo}};
     if (!commands.contains(args[0]))
         fail("unknown command " + args[0]);
     return commands[args[0]](o);

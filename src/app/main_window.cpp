@@ -3,6 +3,7 @@
 #include "app/design_scale.h"
 #include "app/event_hook.h"
 #include "app/folders.h"
+#include "app/gap_blink.h"
 #include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/options_dialog.h"
@@ -79,9 +80,11 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     PaintBox1->setPage(&m_page->PageBitmap()); // the page object lives as long as the window
     for (const panel::ToolRow& row : panel::tools())
         m_toolOperations[row.literal] = row.make();
+    m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
     PaintBox1->setOverlay([this](QPainter& painter) {
         if (const canvas::Tool* tool = currentTool())
             tool->paintOverlay(painter);
+        m_gapBlink->paint(painter);
     });
     wireHandlers();
 
@@ -276,6 +279,7 @@ void TForm1::FormShow() {
             Fm_Options->CheckBox_Sound->setChecked(true);
         if (m_startup.fullScreen)
             Fm_Options->CheckBox_ScreenAll->setChecked(true);
+        Fm_Options->CheckBox_CloseGaps->setChecked(m_startup.closeGaps);
     }
     startAlbumOptions();
 }
@@ -296,6 +300,7 @@ void TForm1::FormClose() {
         now.mouseGuard = Fm_Options->CheckBox_MouseOut->isChecked();
         now.fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
         now.soundOff = Fm_Options->CheckBox_Sound->isChecked();
+        now.closeGaps = Fm_Options->CheckBox_CloseGaps->isChecked();
     }
     now.thumbnails = thumbnailsOn();
     now.album = albumOn();

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QPrinter;
@@ -34,6 +35,7 @@ class SwatchEvents;
 
 namespace app {
 
+class GapBlink;
 class PaintBox;
 class TFm_Options;
 class TFm_Splash;
@@ -66,6 +68,9 @@ public:
     // The dialogs of the file commands; tests answer them instead of a person.
     std::function<QString()> chooseOwnPicture;
     std::function<QString(const QString& proposedPath)> chooseSaveFile;
+    // The page a photo makes, as the parent settled it; none when cancelled.
+    std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage =
+        [this](const QImage& photo) { return askPhotoPage(photo); };
 
     // Handlers
     void FormCreate();
@@ -99,6 +104,8 @@ public:
     void menu_SaveClick();
     void menu_printClick();
     void menu_openfolderClick();
+    void menu_photoClick(); // "Сделать раскраску из фото..."
+    static QString photoPageName(const QString& photoPath);
     // Draws the page at three times its size at the top left of the sheet; false if the
     // printer could not be opened.
     bool printPage(QPrinter& printer);
@@ -132,6 +139,8 @@ public:
     static constexpr int ChartRuns = 30; // earlier runs shown in the chart beside this one
 
     QString settingsPath() const;
+    // The holes the last fill stopped at, blinking over the page.
+    GapBlink* gapBlink() const { return m_gapBlink; }
 
     // "Мой альбом" and the catalogue's small pictures (main_window_album.cpp); each is a
     // parent's choice in the options dialog.
@@ -238,6 +247,7 @@ protected:
 
 private:
     void wireHandlers();
+    std::optional<QImage> askPhotoPage(const QImage& photo);
     void openRandomPage(library::RandomPage::Draw draw);
     canvas::Tool* currentTool() const;
     canvas::ToolSettings toolSettings() const;
@@ -283,6 +293,7 @@ private:
     std::unique_ptr<panel::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
     panel::SwatchEvents* m_swatchEvents = nullptr;
+    GapBlink* m_gapBlink = nullptr;
     QImage m_palette; // the children's palette picture
 
     TFm_Splash* m_splash; // only while the window is being made

@@ -388,6 +388,7 @@ void TForm1::buildMenu() {
         {"menu_file",
          "Файл",
          {{"menu_open", "Открыть свою раскраску...", &TForm1::menu_openClick},
+          {"menu_photo", "Сделать раскраску из фото...", &TForm1::menu_photoClick},
           {"menu_Save", "Сохранить раскраску...", &TForm1::menu_SaveClick},
           {"menu_openfolder", "Открыть папку программы", &TForm1::menu_openfolderClick},
           {nullptr, nullptr, nullptr},

@@ -2,6 +2,8 @@
 // (side panels, chimes, loops, repaint).
 #include "app/main_window.h"
 
+#include "app/gap_blink.h"
+#include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "canvas/magnifier.h"
 #include "library/album.h"
@@ -9,6 +11,7 @@
 #include "panel/spoken_words.h"
 #include "panel/tools.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -51,6 +54,7 @@ canvas::ToolSettings TForm1::toolSettings() const {
     else if (AppState.CurrentTool == core::tool::Stamp)
         s.stamps = panel::stampPictures(AppState.CurrentStampSet);
     s.pageChosen = AppState.CurrentPageIndex > 0;
+    s.closeGaps = Fm_Options && Fm_Options->CheckBox_CloseGaps->isChecked();
     return s;
 }
 
@@ -83,10 +87,17 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
     const canvas::ToolSettings settings = toolSettings();
     if (tool && tool->takesPress(button, settings)) {
         const QRect overlay = tool->overlayRect();
-        applyOutcome(tool->press(*m_page, {x, y}, settings), overlay);
+        const canvas::ToolOutcome outcome = tool->press(*m_page, {x, y}, settings);
+        applyOutcome(outcome, overlay);
         const panel::ToolRow* row = panel::toolRow(AppState.CurrentTool);
-        if (!row->pressClip.isEmpty())
+        if (!outcome.gaps.empty()) {
+            // A fill held at a hole: the child sees and hears where it is (the word would cut
+            // the chime off anyway).
+            m_gapBlink->start(outcome.gaps);
+            m_speech->SpeakWord(panel::actionWord(panel::Action::Hole));
+        } else if (!row->pressClip.isEmpty()) {
             m_speech->PlayClip(row->pressClip);
+        }
         if (!row->loopClip.isEmpty())
             m_speech->StartToolLoop();
     }

@@ -49,13 +49,13 @@ TFm_Options::TFm_Options(QWidget* parent)
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(72, 104, 75, 25);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    addAlbumOptions();
+    addParentOptions();
 }
 
 // A group of its own below the designed one; the dialog grows by its height and the Ok button
 // moves down with it.
-void TFm_Options::addAlbumOptions() {
-    constexpr int Height = 73;
+void TFm_Options::addParentOptions() {
+    constexpr int Height = 96;
     auto* ok = findChild<QPushButton*>(QStringLiteral("Button1"));
     auto* group = new QGroupBox(QStringLiteral("Для малышей"), this);
     group->setObjectName(QStringLiteral("GroupBox_Album"));
@@ -65,8 +65,11 @@ void TFm_Options::addAlbumOptions() {
         box(group, "CheckBox_Thumbnails", QStringLiteral("Картинки в каталоге"), {10, 17, 209, 22});
     CheckBox_Album =
         box(group, "CheckBox_Album", QStringLiteral("Хранить в «Мой альбом»"), {10, 40, 209, 22});
+    CheckBox_CloseGaps = box(group, "CheckBox_CloseGaps",
+                             QStringLiteral("Заливка не течёт в дырочки"), {10, 63, 209, 22});
     CheckBox_Thumbnails->setChecked(true);
     CheckBox_Album->setChecked(true);
+    CheckBox_CloseGaps->setChecked(true);
     ok->move(ok->x(), ok->y() + Height);
     setFixedSize(width(), height() + Height);
 }

@@ -19,12 +19,13 @@ public:
     // that keeps every coloured page.
     QCheckBox* CheckBox_Thumbnails;
     QCheckBox* CheckBox_Album;
+    QCheckBox* CheckBox_CloseGaps; // fills stop at small holes in outlines
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void addAlbumOptions();
+    void addParentOptions();
 };
 
 } // namespace app

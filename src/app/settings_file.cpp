@@ -18,6 +18,7 @@ const QString KeyScreen = QStringLiteral("Экран");
 const QString KeySound = QStringLiteral("Звук");
 const QString KeyThumbnails = QStringLiteral("Thumbnails");
 const QString KeyAlbum = QStringLiteral("Album");
+const QString KeyCloseGaps = QStringLiteral("CloseGaps");
 const QString Baby = QStringLiteral("Малыш");
 const QString Children = QStringLiteral("Детский");
 
@@ -68,7 +69,7 @@ SettingsReadResult SettingsFile::read() const {
         keys = parseSection(core::fromCp1251(file.bytes));
     } catch (const core::Error&) {
         result.failed = true;
-        result.settings = Settings{true, false, false, false};
+        result.settings = Settings{true, false, false, false, false};
         return result;
     }
     Settings& s = result.settings;
@@ -78,6 +79,7 @@ SettingsReadResult SettingsFile::read() const {
     s.soundOff = readBool(keys, KeySound, true);
     s.thumbnails = readBool(keys, KeyThumbnails, true);
     s.album = readBool(keys, KeyAlbum, true);
+    s.closeGaps = readBool(keys, KeyCloseGaps, true);
     return result;
 }
 
@@ -87,8 +89,10 @@ QByteArray SettingsFile::encode(const Settings& s) {
         QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
             .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
                  KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
-    text += QStringLiteral("%1=%2\r\n%3=%4\r\n")
-                .arg(KeyThumbnails, flag(s.thumbnails), KeyAlbum, flag(s.album));
+    // Keys added later follow the original five lines.
+    text += QStringLiteral("%1=%2\r\n%3=%4\r\n%5=%6\r\n")
+                .arg(KeyThumbnails, flag(s.thumbnails), KeyAlbum, flag(s.album), KeyCloseGaps,
+                     flag(s.closeGaps));
     return core::toCp1251(text);
 }
 

@@ -12,6 +12,7 @@ struct Settings {
     // Kept after the four keys above.
     bool thumbnails = true; // "Thumbnails": the catalogue shows small pictures of the pages
     bool album = true;      // "Album": coloured pages are kept in "Мой альбом"
+    bool closeGaps = true;  // "CloseGaps": fills stop at small holes in outlines
 };
 
 struct SettingsReadResult {

@@ -1,6 +1,7 @@
 #include "canvas/fill_tool.h"
 
 #include "canvas/flood_fill.h"
+#include "canvas/gap_fill.h"
 #include "canvas/page.h"
 #include "core/random_source.h"
 
@@ -28,13 +29,25 @@ ToolOutcome FillTool::FillAt(Page& page, QPoint at, const ToolSettings& settings
     constexpr QRgb PureBlack = 0xFF000000;
     outcome.changed = page.paint([&](QImage& bitmap) {
         QRect painted;
+        const auto flood = [&](QRgb colour, FloodFill::Style style) {
+            if (!settings.closeGaps) {
+                FloodFill::fill(bitmap, at, colour, style, brush, &painted);
+                return;
+            }
+            // One closer for the program's life keeps its working buffers between presses.
+            static GapFill closer;
+            GapFill::Result result =
+                closer.fill(bitmap, at, colour, style, brush, GapFill::gapFor(bitmap.size()));
+            painted = result.changed;
+            outcome.gaps = std::move(result.gaps);
+        };
         if (kind == core::colourkind::Special) {
-            FloodFill::fill(bitmap, at, PureBlack, FloodFill::Style::Border, brush, &painted);
+            flood(PureBlack, FloodFill::Style::Border);
         } else if (kind == core::colourkind::Ordinary) {
             const QRgb clicked = bitmap.pixel(at) | 0xFF000000u;
             // Outlines never take paint in this kind.
             if (clicked != PureBlack)
-                FloodFill::fill(bitmap, at, clicked, FloodFill::Style::Surface, brush, &painted);
+                flood(clicked, FloodFill::Style::Surface);
         }
         return painted;
     });

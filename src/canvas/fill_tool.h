@@ -17,7 +17,9 @@ public:
     // Multicolour first draws a new colour 0..64999 (its blue part is 0). A texture (settings
     // .texture > 0) makes the kind special and paints its picture tiled from the page's origin.
     // The special kind paints everything reachable without crossing pure black; the ordinary
-    // kind paints the area of exactly the clicked colour, unless that is pure black.
+    // kind paints the area of exactly the clicked colour, unless that is pure black. With
+    // settings.closeGaps either stops at small holes in pure-black outlines (GapFill) and
+    // reports them in the outcome.
     static ToolOutcome FillAt(Page& page, QPoint at, const ToolSettings& settings);
 };
 

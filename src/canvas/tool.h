@@ -10,6 +10,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPainter;
 
@@ -34,6 +35,7 @@ struct ToolSettings {
     QImage texturePicture;  // its picture; null when none or missing (the colour is painted)
     StampPictures stamps;   // the chosen stamp set
     bool pageChosen = true; // a page of the catalogue is on the canvas
+    bool closeGaps = false; // fills stop at small holes in the outlines
 };
 
 struct ToolOutcome {
@@ -42,6 +44,7 @@ struct ToolOutcome {
     std::optional<QPoint> pressPoint;   // where a shape drag started
     bool strokeStarted = false;         // the pointer is down until the release
     QRect changed;                      // page pixels painted, to be shown
+    std::vector<QRect> gaps;            // holes in an outline a fill stopped at
 
     // The colour a step paints with: the current one, or in multicolour a new one from `draw`,
     // which becomes the current colour.

@@ -30,7 +30,7 @@ QString OwnPicture::bmpName(const QString& sourcePath) {
     return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
 }
 
-QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize) {
+QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
     const QString shown = QDir::toNativeSeparators(sourcePath);
     const core::FileBytes file =
         core::readRegularFile(sourcePath, canvas::PageLoader::MaxFileBytes);
@@ -63,7 +63,11 @@ QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFold
     if (picture.isNull())
         throw core::Error(
             QStringLiteral("Не удалось открыть картинку %1: %2").arg(shown, reader.errorString()));
+    return picture;
+}
 
+QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize) {
+    QImage picture = read(sourcePath, maxSize);
     // A smooth reduction keeps thin lines as darker pixels, which the line rule then makes
     // black; sampling would drop them.
     const QSize target = fittedInside(picture.size(), maxSize);

@@ -1,5 +1,6 @@
 #pragma once
 // A picture the user opens becomes an own page: a BMP file in the own-pictures folder.
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -10,6 +11,11 @@ public:
     // The own-page name of a picture file: its name without folder, the last extension replaced
     // by ".bmp" (added when there is none).
     static QString bmpName(const QString& sourcePath);
+
+    // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or
+    // BMP, told by content); one too large to decode whole is decoded reduced towards the
+    // larger side of maxSize. Throws core::Error.
+    static QImage read(const QString& sourcePath, QSize maxSize);
 
     // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or
     // BMP, told by content, so any case of extension), scales it down smoothly to fit inside

@@ -69,9 +69,12 @@ std::optional<Word> shapeWord(const QString& shapeLiteral) {
 
 const Word& actionWord(Action action) {
     static const Word rotate{"povernut", "en_rotate"};
+    static const Word hole{"dyrochka", "en_hole"}; // "Здесь дырочка": a fill held at a hole
     switch (action) {
     case Action::Rotate:
         break;
+    case Action::Hole:
+        return hole;
     }
     return rotate;
 }

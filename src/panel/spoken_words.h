@@ -42,7 +42,7 @@ struct ShapeChoice {
 const std::array<ShapeChoice, 7>& shapeChoices();
 std::optional<Word> shapeWord(const QString& shapeLiteral);
 
-enum class Action { Rotate };
+enum class Action { Rotate, Hole };
 const Word& actionWord(Action action);
 
 // The word of a stamp set (AppState.CurrentStampSet); none for the sets that stay silent.

@@ -150,6 +150,8 @@ private slots:
         });
         QCOMPARE(s.player->requests, QStringList{"once S1"});
         QVERIFY(!s.form->Fm_Options->CheckBox_Sound->isChecked());
+        // The plain fill's chime: a fill held at a hole says its own word (TestWindowGaps).
+        s.form->Fm_Options->CheckBox_CloseGaps->setChecked(false);
         s.player->requests.clear();
         const QPoint inside = whitePoint(s.form->page().PageBitmap());
         QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, inside);

@@ -104,7 +104,8 @@ LAYOUT = {
 }
 
 # Items of the menu "Файл", counted from the top (separators are skipped by the keys).
-FILE_MENU = {"open": 1, "save": 2, "open_folder": 3, "options": 4, "print": 5, "exit": 6}
+FILE_MENU = {"open": 1, "photo": 2, "save": 3, "open_folder": 4, "options": 5, "print": 6,
+             "exit": 7}
 
 # The statistics chart (src/app/main_window_stats.cpp): the bars of earlier runs and of this run,
 # and the swatch of the favourite colour "Красный".
@@ -950,6 +951,53 @@ class Walk:
                             f"{s.page_rect()[:2]}: update LAYOUT")
             raise StepFailed(message)
 
+    def fill_inside_a_circle_with_a_gap(self):
+        """An own picture of a circle whose outline has a 3-pixel hole: the fill stays inside,
+        the page around it stays white."""
+        s = self.s
+        _, _, w, h = s.page_rect()
+        radius = min(w, h) // 4
+        cx, cy = w // 2, h // 2
+        picture = np.full((h, w, 3), 255, np.uint8)  # the drawing area's size: shown unscaled
+        cv2.circle(picture, (cx, cy), radius, (0, 0, 0), 3, cv2.LINE_8)
+        picture[cy - 1:cy + 2, cx + radius - 4:cx + radius + 5] = 255  # the hole, 3 pixels
+        path = s.workdir / "gap.png"
+        cv2.imwrite(str(path), picture)
+        s.file_menu("open")
+        title = s.wait_dialog("Открыть", also="Open")
+        time.sleep(0.5)
+        s.run(["xdotool", "type", "--delay", "30", str(path)])
+        s.key("Return")
+        wait_for("the open dialog to close", lambda: s.active_window_name() != title)
+        def circle(p):
+            # The page is the picture fitted to the real drawing area, which may differ from
+            # LAYOUT's by a few pixels: the circle is found where it is shown.
+            reach = radius * 3 // 2  # around the centre only: no control's black counts
+            top, left = max(0, cy - reach), max(0, cx - reach)
+            ys, xs = np.nonzero((p[top:cy + reach, left:cx + reach] == 0).all(axis=2))
+            if len(xs) < 100:
+                return None
+            x0, x1, y0, y1 = xs.min() + left, xs.max() + left, ys.min() + top, ys.max() + top
+            if abs((x1 - x0) - (y1 - y0)) > 4 or abs((x1 - x0) - 2 * radius) > 0.2 * radius:
+                return None
+            return (x0 + x1) // 2, (y0 + y1) // 2, (x1 - x0) // 2
+
+        page = s.wait_page("the circle with the hole", circle)
+        ccx, ccy, r = circle(page)
+        image = s.shot()
+        s.click("red", image)
+        s.click_page(ccx, ccy)
+        ph, pw = page.shape[:2]
+        inside = np.zeros((ph, pw), np.uint8)
+        cv2.circle(inside, (int(ccx), int(ccy)), int(r) - 6, 1, -1)
+        inside = inside.astype(bool)
+        page = s.wait_page("the inside of the circle to turn red", lambda p: is_red(p, inside))
+        s.save_shot(s.shot(), "gap-held")
+        outside = np.ones((ph, pw), np.uint8)
+        cv2.circle(outside, (int(ccx), int(ccy)), int(r) + 40, 0, -1)  # beyond the ring too
+        outside = outside.astype(bool)
+        check(is_white(page, outside), "the fill leaked through the 3-pixel hole")
+
     # -- the drawing tools, on a clean white sheet
 
     def clear_to_a_white_sheet(self):
@@ -1151,6 +1199,7 @@ class Walk:
         config.read_string(text)
         check(config.has_section("Настройки"), "config.ini has no section 'Настройки'")
         keys = list(config["Настройки"].keys())
+        # The four keys first, in their order; keys added later follow them.
         check(keys[:4] == ["Интерфейс", "Мышка", "Экран", "Звук"],
               f"config.ini holds the keys {keys}")
         check(config["Настройки"]["Интерфейс"] == "Малыш",
@@ -1171,6 +1220,7 @@ STEPS = [
     Walk.find_the_coloured_page_in_the_album,
     Walk.open_own_picture,
     Walk.save_the_page,
+    Walk.fill_inside_a_circle_with_a_gap,
     Walk.clear_to_a_white_sheet,
     Walk.draw_a_stroke_with_the_brush,
     Walk.a_release_outside_the_page_ends_the_stroke,

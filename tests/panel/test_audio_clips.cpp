@@ -60,8 +60,9 @@ void TestAudioClips::builtInFormats_data() {
                                 {"SNDSTIR", 44100, 2, 0.27},
                                 {"DEFAULT", 44100, 1, 0.45}};
     const QStringList names = panel::ClipSet::names();
-    // 68 clips asked for by name, the stamp-set heart and the fallback sound.
-    QCOMPARE(names.size(), 70);
+    // 68 clips asked for by name, the stamp-set heart, the fallback sound and the hole word in
+    // both languages.
+    QCOMPARE(names.size(), 72);
     for (const QString& name : names) {
         const auto special = std::find_if(std::begin(specials), std::end(specials),
                                           [&](const Special& s) { return name == s.name; });
@@ -103,13 +104,15 @@ void TestAudioClips::everyRequestedClipExists() {
     for (const auto& shape : panel::shapeChoices())
         add(shape.word);
     add(panel::actionWord(panel::Action::Rotate));
+    add(panel::actionWord(panel::Action::Hole));
     for (int set = 0; set <= 8; ++set)
         if (const auto word = panel::stampSetWord(set))
             add(*word);
     requested.removeAll(QString());
     requested.removeDuplicates();
-    // The word tables, chimes and loops name 68 clips; "serdce" is ours; the fallback makes 70.
-    QCOMPARE(requested.size(), 70);
+    // The word tables, chimes and loops name 68 clips; "serdce" is ours; the fallback makes 70;
+    // the hole word adds two.
+    QCOMPARE(requested.size(), 72);
     for (const QString& name : requested) {
         QVERIFY2(panel::ClipSet::contains(name), qPrintable(name));
         QVERIFY2(panel::ClipSet::contains(name.toLower()), qPrintable(name));

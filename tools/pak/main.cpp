@@ -6,6 +6,7 @@
 #include "library/pack_writer.h"
 #include "library/page_encoder.h"
 #include "library/page_name.h"
+#include "library/photo_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,6 +43,10 @@ black and white is stored at 1 bit per pixel, any other at 8 bits per pixel.
 Options of create:
   --black N   how dark a line pixel is (default 120): a grey (red, green and blue at most 40
               apart) with none of them above N, or any colour with none above min(N, 80)
+  --from-photo [--detail N]
+              make each picture (a photo or a drawing) into a colouring page first: black
+              closed outlines of its main shapes on white; detail from 1 (least) to 10 (most),
+              default 5. A picture with no outline to find is an error.
 verify also warns about pages whose outlines are not pure black (a fill would leak).
 Exit codes: 0 success (warnings only, too), 1 problems found or a step failed, 2 wrong usage.
 )";
@@ -67,6 +72,18 @@ int create(QStringList args) {
         }
         args.remove(option, 2);
     }
+    const bool fromPhoto = args.removeAll(QStringLiteral("--from-photo")) > 0;
+    int detail = library::PhotoPage::DefaultDetail;
+    if (const qsizetype at = args.indexOf(QStringLiteral("--detail")); at >= 0) {
+        bool ok = false;
+        detail = at + 1 < args.size() ? args[at + 1].toInt(&ok) : -1;
+        if (!fromPhoto || !ok || detail < library::PhotoPage::LeastDetail ||
+            detail > library::PhotoPage::MostDetail) {
+            err() << "--detail goes with --from-photo and needs a number from 1 to 10\n";
+            return ExitUsage;
+        }
+        args.remove(at, 2);
+    }
     if (args.size() < 2)
         return usage();
     const QString packPath = args.takeFirst();
@@ -77,11 +94,19 @@ int create(QStringList args) {
         QImageReader reader(picturePath);
         reader.setDecideFormatFromContent(true);
         reader.setAutoTransform(true);
-        const QImage picture = reader.read();
+        QImage picture = reader.read();
         if (picture.isNull()) {
             err() << native(picturePath) << ": cannot read the picture: " << reader.errorString()
                   << "\n";
             return ExitProblems;
+        }
+        if (fromPhoto) {
+            library::PhotoPage::Result made = library::PhotoPage::make(picture, detail);
+            if (made.blank) {
+                err() << native(picturePath) << ": no outline found in the picture\n";
+                return ExitProblems;
+            }
+            picture = std::move(made.page);
         }
         const QString name = QFileInfo(picturePath).completeBaseName() + QStringLiteral(".bmp");
         if (!library::isSafePageName(name)) {

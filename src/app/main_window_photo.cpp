@@ -1,0 +1,57 @@
+// "Сделать раскраску из фото...": a parent turns a photo or a drawing into an own page.
+#include "app/main_window.h"
+
+#include "app/message_box.h"
+#include "app/photo_page_dialog.h"
+#include "core/error.h"
+#include "library/bmp_file.h"
+#include "library/own_picture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTreeWidgetItem>
+
+namespace app {
+
+std::optional<QImage> TForm1::askPhotoPage(const QImage& photo) {
+    PhotoPageDialog dialog(photo, this);
+    if (dialog.exec() != QDialog::Accepted || dialog.result().blank)
+        return std::nullopt;
+    return dialog.result().page;
+}
+
+QString TForm1::photoPageName(const QString& photoPath) {
+    return QFileInfo(photoPath).completeBaseName() + QStringLiteral(" - раскраска.bmp");
+}
+
+void TForm1::menu_photoClick() {
+    const QString chosen = chooseOwnPicture();
+    if (chosen.isEmpty())
+        return;
+    const QString caption = QStringLiteral("Раскраска из фото");
+    try {
+        // Decoded no larger than needed: the page is made at a drawing area's size.
+        const QImage photo = library::OwnPicture::read(chosen, QSize(4096, 4096));
+        const std::optional<QImage> page = makePhotoPage(photo);
+        if (!page)
+            return;
+        const QString name = photoPageName(chosen);
+        library::BmpFile::save(page->convertToFormat(QImage::Format_RGB888),
+                               QDir(AppState.folders.myPages).filePath(name));
+        int index = m_catalogue.ownPictureNode(name);
+        if (index < 0) {
+            index = m_catalogue.addOwnPicture(name);
+            addTreeItem(index);
+        }
+        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
+        AppState.CurrentPageIndex = index;
+        setPageName(index, name);
+        m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
+        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
+    } catch (const core::Error& e) {
+        // A parent chose this on purpose: unlike a child's click, a failure is told.
+        showMessage({e.text(), caption, MessageIcon::Warning});
+    }
+}
+
+} // namespace app

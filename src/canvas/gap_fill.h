@@ -1,0 +1,59 @@
+#pragma once
+// A fill that stops at small gaps in pure-black outlines instead of leaking through them.
+//
+// Hand drawings and scans rarely close their outlines: a one-pixel hole lets a fill run out
+// into the whole background. Morphologically, a gap of at most 2r pixels is a place where the
+// region narrows to pixels that all lie within r of pure black. So the region the plain fill
+// would paint is split into "wide" pixels (farther than r from black, or from the page edge)
+// and "narrow" ones; when the wide pixels fall apart into the part around the press and other
+// parts larger than it (the fill would escape into more than it has), the narrow pixels are shared
+// out between the two sides by their distance along the region (a tie goes to the press's side).
+// Where the sides meet within a short stretch (about an outline's thickness) on both sides, that is
+// a hole, and the paint stops on it; where they meet only in a long narrow stretch (the waist of a
+// closed area, a corridor between thick outlines) nothing leaked and the region is painted whole.
+// Either way the painting goes from the labels, as FloodFill paints; the page's outline pixels
+// never change.
+//
+// Limits: a closed area reached only through such a waist, inside a region that also leaks
+// through a hole, stays unpainted with the far side; an outline more than a few pixels thick
+// around a hole makes the stretch too long to count as a hole.
+#include "canvas/flood_fill.h"
+
+#include <QSize>
+#include <cstdint>
+#include <vector>
+
+namespace canvas {
+
+class GapFill {
+public:
+    // The widest gap closed on a page of this size: about 1% of its shorter side, at least 3.
+    static int gapFor(QSize page);
+
+    struct Result {
+        bool painted = false;
+        QRect changed;           // what the fill painted
+        std::vector<QRect> gaps; // the holes it stopped at, empty when nothing leaked
+    };
+
+    // As FloodFill::fill, but a region that would escape through a gap of at most `gap` pixels
+    // (an odd gap closes one pixel more) stops there. Where nothing leaks the result is exactly
+    // FloodFill::fill's. Keeps its working buffers for the next call.
+    Result fill(QImage& page, QPoint start, QRgb colour, FloodFill::Style style,
+                const FillBrush& brush, int gap);
+
+private:
+    // One byte a page pixel with a frame of black around the page: zero between calls but for
+    // the frame, so a call classifies and clears only the box around its region.
+    std::vector<std::uint8_t> m_cls;
+    QSize m_clsSize;
+    std::vector<std::uint8_t> m_ready;  // per buffer row: classified in this call
+    std::vector<int> m_touched;         // the rows classified, to be zeroed again
+    std::vector<std::uint8_t> m_hdist;  // per row of the region's box, distance to black on the row
+    std::vector<std::uint8_t> m_busy;   // per row of m_hdist and 64 columns: black within r
+    std::vector<std::uint8_t> m_near;   // one row: near black or not
+    std::vector<std::int32_t> m_queue;  // pixel indices
+    std::vector<std::uint16_t> m_level; // per work byte: steps from its side's wide part
+};
+
+} // namespace canvas

@@ -1,0 +1,202 @@
+#include "art.h"
+#include "canvas/gap_fill.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using canvas::FloodFill;
+using canvas::GapFill;
+using Style = FloodFill::Style;
+
+namespace {
+
+// A 32 x 16 page: a square outline from (1, 1) to (14, 14) whose right side has a hole of
+// `gap` pixels from row 3 down, and open white paper to its right.
+QStringList squareWithGap(int gap) {
+    QStringList rows;
+    for (int y = 0; y < 16; ++y) {
+        QString row(32, '.');
+        for (int x = 1; x <= 14; ++x)
+            if (y == 1 || y == 14 || ((x == 1 || x == 14) && y >= 1 && y <= 14))
+                row[x] = '#';
+        if (y >= 3 && y < 3 + gap)
+            row[14] = '.';
+        rows << row;
+    }
+    return rows;
+}
+
+// A line across the page from x = 4 to the right edge: four pixels of paper at the left edge
+// join the halves above and below it.
+QStringList lineShortOfTheEdge() {
+    QStringList rows(18, QString(32, '.'));
+    rows[8] = QString(4, '.') + QString(28, '#');
+    return rows;
+}
+
+// Closed outlines only, with narrow bays and a narrow corridor: nothing to seal.
+QStringList closedPage() {
+    return {
+        "################################", "#..............#...............#",
+        "#..............#...............#", "#.#.#.#.#......#...............#",
+        "#.#.#.#.#......#...............#", "#.#.#.#.#......#....##########.#",
+        "#.#.#.#.#......#....#........#.#", "#..............#....#........#.#",
+        "#..............#....#........#.#", "#######.########....#........#.#",
+        "#..............#....##########.#", "#..............#...............#",
+        "#..............#...............#", "################################",
+    };
+}
+
+// Two rooms joined by a corridor two pixels high between walls that pass by: closed, no hole.
+QStringList waist() {
+    return {
+        "################################", "#..........#########...........#",
+        "#..........#########...........#", "#..........#########...........#",
+        "#..............................#", "#..............................#",
+        "#..........#########...........#", "#..........#########...........#",
+        "#..........#########...........#", "################################",
+    };
+}
+
+QImage checker() {
+    QImage p(2, 2, QImage::Format_RGB32);
+    p.setPixel(0, 0, testing::artColour('g'));
+    p.setPixel(1, 1, testing::artColour('g'));
+    p.setPixel(1, 0, testing::artColour('y'));
+    p.setPixel(0, 1, testing::artColour('y'));
+    return p;
+}
+
+} // namespace
+
+class TestGapFill : public QObject {
+    Q_OBJECT
+private slots:
+    void gapFollowsThePageScale() {
+        QCOMPARE(GapFill::gapFor({20, 15}), 3);
+        QCOMPARE(GapFill::gapFor({1920, 1040}), 10);
+        QCOMPARE(GapFill::gapFor({3840, 2160}), 22);
+    }
+
+    // Small holes hold the paint inside; a hole wider than the gap leaks exactly as the plain
+    // fill does.
+    void hole_data() {
+        QTest::addColumn<QStringList>("page");
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<bool>("pattern");
+        QTest::addColumn<QRect>("inside"); // must all be painted
+        QTest::addColumn<QRect>("beyond"); // must stay paper; empty: the plain fill's result
+        const QRect square(2, 2, 12, 12), right(15, 0, 17, 16);
+        QTest::newRow("1 px hole holds")
+            << squareWithGap(1) << QPoint(5, 7) << int(Style::Border) << false << square << right;
+        QTest::newRow("2 px hole holds")
+            << squareWithGap(2) << QPoint(5, 7) << int(Style::Border) << false << square << right;
+        QTest::newRow("3 px hole holds")
+            << squareWithGap(3) << QPoint(5, 7) << int(Style::Border) << false << square << right;
+        QTest::newRow("press beside the outline")
+            << squareWithGap(3) << QPoint(13, 4) << int(Style::Border) << false << square << right;
+        QTest::newRow("ordinary kind")
+            << squareWithGap(2) << QPoint(5, 7) << int(Style::Surface) << false << square << right;
+        QTest::newRow("texture") << squareWithGap(2) << QPoint(5, 7) << int(Style::Border) << true
+                                 << square << right;
+        // Only an escape into more than the fill has is held: from the large side the plain
+        // fill runs into the square as it always did.
+        QTest::newRow("from outside the square: the plain fill")
+            << squareWithGap(2) << QPoint(25, 8) << int(Style::Border) << false << right << QRect();
+        QTest::newRow("hole at the page edge")
+            << lineShortOfTheEdge() << QPoint(10, 3) << int(Style::Border) << false
+            << QRect(4, 0, 28, 8) << QRect(4, 9, 28, 9);
+        QTest::newRow("10 px hole leaks") << squareWithGap(10) << QPoint(5, 7) << int(Style::Border)
+                                          << false << square << QRect();
+        QTest::newRow("closed page, wide room")
+            << closedPage() << QPoint(5, 11) << int(Style::Border) << false << QRect() << QRect();
+        QTest::newRow("closed page, bays and corridor")
+            << closedPage() << QPoint(3, 1) << int(Style::Border) << false << QRect() << QRect();
+        QTest::newRow("closed page, around the box")
+            << closedPage() << QPoint(17, 2) << int(Style::Border) << true << QRect() << QRect();
+        QTest::newRow("closed waist between thick walls")
+            << waist() << QPoint(4, 4) << int(Style::Border) << false << QRect() << QRect();
+        QTest::newRow("closed page, ordinary kind")
+            << closedPage() << QPoint(25, 7) << int(Style::Surface) << false << QRect() << QRect();
+    }
+    void hole() {
+        QFETCH(QStringList, page);
+        QFETCH(QPoint, start);
+        QFETCH(int, style);
+        QFETCH(bool, pattern);
+        QFETCH(QRect, inside);
+        QFETCH(QRect, beyond);
+
+        const QImage original = testing::fromArt(page);
+        const QImage tiles = checker();
+        const canvas::FillBrush brush{testing::artColour('r'), pattern ? &tiles : nullptr};
+        const QRgb colour = style == int(Style::Surface) ? testing::artColour('.') : qRgb(0, 0, 0);
+        QImage plain = original;
+        QRect plainChanged;
+        FloodFill::fill(plain, start, colour, Style(style), brush, &plainChanged);
+
+        QImage image = original;
+        GapFill closer;
+        const GapFill::Result result =
+            closer.fill(image, start, colour, Style(style), brush, GapFill::gapFor(image.size()));
+        QVERIFY(result.painted);
+
+        const QStringList art = testing::toArt(image, "#.rgy");
+        for (int y = 0; y < original.height(); ++y)
+            for (int x = 0; x < original.width(); ++x) {
+                const QChar was = page[y][x], now = art[y][x];
+                if (was == '#')
+                    QCOMPARE(now, QChar('#')); // the outline is never touched
+                if (inside.contains(x, y) && was == '.')
+                    QVERIFY2(now != '.', qPrintable(art.join('\n')));
+                if (beyond.contains(x, y))
+                    QVERIFY2(now == '.', qPrintable(art.join('\n')));
+            }
+        if (beyond.isEmpty()) {
+            // Nothing held: pixel for pixel the plain fill, and no hole to show.
+            QCOMPARE(image, plain);
+            QCOMPARE(result.changed, plainChanged);
+            QVERIFY(result.gaps.empty());
+        } else {
+            QVERIFY(!result.gaps.empty());
+            for (int y = 0; y < original.height(); ++y)
+                for (int x = 0; x < original.width(); ++x)
+                    if (image.pixel(x, y) != original.pixel(x, y))
+                        QVERIFY(result.changed.contains(x, y));
+        }
+    }
+
+    // The hole shown to the child lies on the hole.
+    void holeIsReported() {
+        QImage image = testing::fromArt(squareWithGap(3));
+        GapFill closer;
+        const GapFill::Result result = closer.fill(image, {5, 7}, qRgb(0, 0, 0), Style::Border,
+                                                   {testing::artColour('r'), nullptr}, 3);
+        QCOMPARE(result.gaps.size(), size_t(1));
+        QVERIFY(QRect(13, 2, 3, 5).contains(result.gaps[0]));
+    }
+
+    void nothingToPaintAsThePlainFill_data() {
+        QTest::addColumn<QPoint>("start");
+        QTest::addColumn<int>("style");
+        QTest::newRow("press on the outline") << QPoint(1, 5) << int(Style::Border);
+        QTest::newRow("outside the page") << QPoint(40, 5) << int(Style::Border);
+        QTest::newRow("ordinary on black") << QPoint(1, 5) << int(Style::Surface);
+    }
+    void nothingToPaintAsThePlainFill() {
+        QFETCH(QPoint, start);
+        QFETCH(int, style);
+        const QImage original = testing::fromArt(squareWithGap(2));
+        QImage image = original;
+        GapFill closer;
+        const QRgb colour = style == int(Style::Surface) ? testing::artColour('.') : qRgb(0, 0, 0);
+        QVERIFY(
+            !closer.fill(image, start, colour, Style(style), {testing::artColour('r'), nullptr}, 3)
+                 .painted);
+        QCOMPARE(image, original);
+    }
+};
+
+RASKRASKA_TEST(TestGapFill)
+#include "test_gap_fill.moc"
