@@ -111,32 +111,30 @@ private slots:
         // The five designed lines come first; later features keep their keys after them.
         QVERIFY(bytes.startsWith(core::toCp1251(
             "[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=1\r\n")));
+        QCOMPARE(quint8(bytes[1]), quint8(0xCD)); // "Н" in Windows-1251, one byte
+        const app::Settings back = app::SettingsFile(path).read().settings;
+        QVERIFY(!back.babyTab && back.mouseGuard && !back.fullScreen && back.soundOff);
     }
-
-    QCOMPARE(bytes,
-             core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=1\r\n"
-                            "CloseGaps=1\r\n"));
-    QCOMPARE(quint8(bytes[1]), quint8(0xCD)); // "Н" in Windows-1251, one byte
-    const app::Settings back = app::SettingsFile(path).read().settings;
-    QVERIFY(!back.babyTab && back.mouseGuard && !back.fullScreen && back.soundOff);
-}
 
     // The pictures in the catalogue and the album: on unless a parent switched them off.
     void keepsThePictureAndAlbumKeysAfterTheFiveLines() {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("config.ini");
-    app::Settings s;
-    s.thumbnails = false;
-    QVERIFY(app::SettingsFile(path).write(s));
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QList<QByteArray> lines = f.readAll().split('\n');
-    QCOMPARE(lines.mid(5, 2), QList<QByteArray>({"Thumbnails=0\r", "Album=1\r"}));
-    const app::Settings back = app::SettingsFile(path).read().settings;
-    QVERIFY(!back.thumbnails && back.album);
-    writeCp1251(path, "[Настройки]\nAlbum=0\n");
-    const app::Settings old = app::SettingsFile(path).read().settings;
-    QVERIFY(old.thumbnails && !old.album);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        app::Settings s;
+        s.thumbnails = false;
+        QVERIFY(app::SettingsFile(path).write(s));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.mid(5, 3),
+                 QList<QByteArray>({"Thumbnails=0\r", "Album=1\r", "CloseGaps=1\r"}));
+        const app::Settings back = app::SettingsFile(path).read().settings;
+        QVERIFY(!back.thumbnails && back.album);
+        writeCp1251(path, "[Настройки]\nAlbum=0\n");
+        const app::Settings old = app::SettingsFile(path).read().settings;
+        QVERIFY(old.thumbnails && !old.album);
+    }
+
     // The gap-closing fill is on unless the file says 0, and it survives a write.
     void closeGaps_data() {
         QTest::addColumn<QString>("content");
