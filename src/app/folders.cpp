@@ -23,6 +23,7 @@ core::Folders resolveFolders(const QString& programFolder) {
     }
     f.myPages = f.data + QStringLiteral("/Мои раскраски/");
     f.savedPages = f.data + QStringLiteral("/Сохраненные раскраски/");
+    f.upload = f.data + QStringLiteral("/upload/");
     return f;
 }
 

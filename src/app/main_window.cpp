@@ -83,6 +83,7 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
             tool->paintOverlay(painter);
     });
     wireHandlers();
+    wireOnline();
 
     // An error that escapes a step is shown, and the start goes on with what can be had.
     guarded([this] { FormCreate(); });
@@ -213,6 +214,7 @@ void TForm1::readSettings() {
     const QString installed = AppState.folders.program + QStringLiteral("/config.ini");
     const SettingsReadResult read = SettingsFile(QFileInfo::exists(own) ? own : installed).read();
     m_startup = read.settings;
+    readSiteSettings(m_startup);
     PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);
     if (m_startup.fullScreen)
         removeMaximiseBox();
@@ -289,6 +291,7 @@ void TForm1::FormClose() {
         now.fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
         now.soundOff = Fm_Options->CheckBox_Sound->isChecked();
     }
+    writeSiteSettings(now);
     if (!SettingsFile(settingsPath()).write(now))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!"),
                      QStringLiteral("Ошибка"), MessageIcon::Warning});

@@ -6,15 +6,18 @@
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
 #include "library/random_page.h"
+#include "online/send_sequence.h"
 #include "panel/speech.h"
 #include "panel/tool_selector.h"
 
 #include <QMainWindow>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
 
 class QAction;
+class QNetworkAccessManager;
 class QPrinter;
 class QTreeWidgetItem;
 class QLabel;
@@ -22,6 +25,12 @@ class QStackedWidget;
 class QTabWidget;
 class QTimer;
 class QTreeWidget;
+
+namespace online {
+class TFm_About;
+class TFm_Update;
+struct UploadPicture;
+} // namespace online
 
 namespace panel {
 class ClipPlayer;
@@ -108,6 +117,27 @@ public:
 
     // Side panels
     void HideSidePanels();
+
+    // The web site: sending the child's work, the links, About and the new-version window
+    void menu_ColroingSendClick();
+    void menu_ColoringViewClick();
+    void N5Click();
+    void menu_MailClick();
+    void Label_Error2Click();
+    void img1Click();
+    void menu_Menu_AboutClick();
+    void N18Click();
+    void attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* update);
+    QUrl SiteAddress;     // from the settings, or the default site
+    QUrl DownloadAddress; // of the new-version window; empty unless the settings name one
+    // Opens an address in the browser; tests record it instead.
+    std::function<void(const QUrl&)> openUrl;
+    // Whether there is a connection to send over; tests can say there is none.
+    std::function<bool(const QUrl& site)> isOnline;
+    // How long a request to the site may go without progress before it is given up.
+    int sendTimeoutMs = online::SendSequence::DefaultTimeoutMs;
+    online::TFm_About* Fm_About = nullptr;
+    online::TFm_Update* Fm_Update = nullptr;
 
     QString settingsPath() const;
 
@@ -207,6 +237,12 @@ private:
     void applyLargestSize();
     void removeMaximiseBox();
     void splashStep();
+    void wireOnline();
+    void readSiteSettings(const Settings& settings);
+    void writeSiteSettings(Settings& settings) const;
+    QString askUntilAnswered(const QString& prompt);
+    void sendPicture(const online::UploadPicture& picture, const QString& childName,
+                     const QString& age);
 
     std::unique_ptr<canvas::Page> m_page;
     std::map<QString, std::unique_ptr<canvas::Tool>> m_toolOperations; // by tool literal
@@ -224,6 +260,8 @@ private:
     Settings m_startup; // the flags read at creation, carried into the options dialog at first show
     bool m_shown = false;
     bool m_formShowDone = false;
+    QNetworkAccessManager* m_network = nullptr;
+    bool m_uploadNoticeShown = false;
 };
 
 } // namespace app

@@ -18,6 +18,9 @@ const QString KeyScreen = QStringLiteral("Экран");
 const QString KeySound = QStringLiteral("Звук");
 const QString Baby = QStringLiteral("Малыш");
 const QString Children = QStringLiteral("Детский");
+const QString KeySite = QStringLiteral("SiteAddress");
+const QString KeyDownload = QStringLiteral("DownloadAddress");
+const QString KeyUploadNotice = QStringLiteral("UploadNotice");
 
 // The keys of our one section, as the profile functions see them: names without regard to
 // case, values trimmed, the first occurrence wins.
@@ -66,7 +69,8 @@ SettingsReadResult SettingsFile::read() const {
         keys = parseSection(core::fromCp1251(file.bytes));
     } catch (const core::Error&) {
         result.failed = true;
-        result.settings = Settings{true, false, false, false};
+        result.settings.fullScreen = false;
+        result.settings.soundOff = false;
         return result;
     }
     Settings& s = result.settings;
@@ -74,6 +78,10 @@ SettingsReadResult SettingsFile::read() const {
     s.mouseGuard = readBool(keys, KeyMouse, false);
     s.fullScreen = readBool(keys, KeyScreen, true);
     s.soundOff = readBool(keys, KeySound, true);
+
+    s.siteAddress = keys.value(KeySite.toLower());
+    s.downloadAddress = keys.value(KeyDownload.toLower());
+    s.uploadNoticeShown = readBool(keys, KeyUploadNotice, false);
     return result;
 }
 
@@ -83,7 +91,15 @@ QByteArray SettingsFile::encode(const Settings& s) {
         QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
             .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
                  KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
-    return core::toCp1251(text);
+    // Our own keys follow the five that every copy of the program knows. A value is one line.
+    const auto line = [](QString v) {
+        return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    };
+    const QString site =
+        QStringLiteral("%1=%2\r\n%3=%4\r\n%5=%6\r\n")
+            .arg(KeySite, line(s.siteAddress), KeyDownload, line(s.downloadAddress),
+                 KeyUploadNotice, flag(s.uploadNoticeShown));
+    return core::toCp1251(text + site);
 }
 
 bool SettingsFile::write(const Settings& settings) const {

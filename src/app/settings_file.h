@@ -9,6 +9,11 @@ struct Settings {
     bool mouseGuard = false; // "Мышка"
     bool fullScreen = true;  // "Экран"
     bool soundOff = true;    // "Звук"
+
+    // The web site, kept after the five lines above. Empty addresses mean the defaults.
+    QString siteAddress;            // "SiteAddress"
+    QString downloadAddress;        // "DownloadAddress", of the new-version window
+    bool uploadNoticeShown = false; // "UploadNotice": the parent has read what the site shows
 };
 
 struct SettingsReadResult {

@@ -26,6 +26,7 @@ struct Folders {
     QString savedPages; // writable: "Сохраненные раскраски/"
     QString unpack;     // private per-user folder of unpacked pages
     QString data;       // where the writable files live: program folder, or the user's data folder
+    QString upload;     // writable: "upload/", the pictures sent to the web site (made on demand)
 };
 
 struct AppState {
