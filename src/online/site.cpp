@@ -8,8 +8,12 @@ QUrl siteFromSetting(const QString& setting, const QString& fallback) {
         url.isValid() &&
         (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
         !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
-    if (ok)
-        return url.adjusted(QUrl::StripTrailingSlash);
+    if (ok) {
+        QUrl site = url.adjusted(QUrl::StripTrailingSlash);
+        if (site.path() == QLatin1String("/"))
+            site.setPath(QString());
+        return site;
+    }
     return fallback.isEmpty() ? QUrl() : siteFromSetting(fallback, QString());
 }
 
