@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QNetworkAccessManager;
@@ -240,7 +241,7 @@ private:
     void wireOnline();
     void readSiteSettings(const Settings& settings);
     void writeSiteSettings(Settings& settings) const;
-    QString askUntilAnswered(const QString& prompt);
+    std::optional<QString> askUntilAnswered(const QString& prompt);
     void sendPicture(const online::UploadPicture& picture, const QString& childName,
                      const QString& age);
 

@@ -89,24 +89,36 @@ void TForm1::menu_ColroingSendClick() {
                      MessageIcon::Information});
         m_uploadNoticeShown = true;
     }
-    const QString name = askUntilAnswered(QStringLiteral("Введите имя ребенка"));
-    const QString age = askUntilAnswered(QStringLiteral("Введите возраст ребенка в цифрах"));
+    const std::optional<QString> name = askUntilAnswered(QStringLiteral("Введите имя ребенка"));
+    if (!name)
+        return;
+    const std::optional<QString> age =
+        askUntilAnswered(QStringLiteral("Введите возраст ребенка в цифрах"));
+    if (!age)
+        return;
 
     // Nothing leaves the computer until the parent has seen what goes and pressed "Отправить".
-    online::SendPreview preview(QImage(picture->path), name, age, SiteAddress, this);
+    online::SendPreview preview(QImage(picture->path), *name, *age, SiteAddress, this);
     if (preview.exec() != QDialog::Accepted)
         return; // the picture stays in the upload folder, as every one does
-    sendPicture(*picture, name, age);
+    sendPicture(*picture, *name, *age);
 }
 
-QString TForm1::askUntilAnswered(const QString& prompt) {
-    // Cancelling counts as an empty answer: the box comes back until something is typed.
+std::optional<QString> TForm1::askUntilAnswered(const QString& prompt) {
+    // Cancelling counts as an empty answer: the box comes back until something is typed. Only
+    // a box that ended without an answer or a cancel (the program is ending) stops the command.
     for (;;) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Параметры"), prompt,
-                                                   QLineEdit::Normal, QString(), &ok);
-        if (ok && !text.isEmpty())
-            return text;
+        QInputDialog box(this);
+        box.setWindowTitle(QStringLiteral("Параметры"));
+        box.setLabelText(prompt);
+        box.setInputMode(QInputDialog::TextInput);
+        bool answered = false;
+        connect(&box, &QDialog::finished, this, [&answered] { answered = true; });
+        const int result = box.exec();
+        if (!answered)
+            return std::nullopt;
+        if (result == QDialog::Accepted && !box.textValue().isEmpty())
+            return box.textValue();
     }
 }
 
@@ -123,6 +135,7 @@ void TForm1::sendPicture(const online::UploadPicture& picture, const QString& ch
     progress.setWindowTitle(QStringLiteral("Отправить работу ребенка"));
     progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
+    progress.setMinimumWidth(320);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
     connect(&progress, &QProgressDialog::canceled, &sequence, &online::SendSequence::cancel);

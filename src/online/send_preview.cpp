@@ -35,6 +35,8 @@ SendPreview::SendPreview(const QImage& picture, const QString& childName, const 
     Label_Age = new QLabel(age, this);
     Label_Age->setObjectName(QStringLiteral("Label_Age"));
     Label_Age->setTextFormat(Qt::PlainText);
+    for (QLabel* value : {Label_Name, Label_Age})
+        value->setStyleSheet(QStringLiteral("font-weight: bold;"));
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel(QStringLiteral("Имя:"), this), 0, 0);
     fields->addWidget(Label_Name, 0, 1);
@@ -66,6 +68,7 @@ SendPreview::SendPreview(const QImage& picture, const QString& childName, const 
     layout->addLayout(fields);
     layout->addWidget(warning);
     layout->addLayout(buttons);
+    Button_Cancel->setFocus();
 }
 
 QString publicNotice(const QUrl& site) {
