@@ -3,6 +3,7 @@
 // matched against the next step, and the step acts on the real controls.
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +19,11 @@ public:
         std::function<void(QWidget*)> act;
     };
     std::deque<Step> steps;
-    QStringList prompts; // the label of every input box answered, in order
+    QStringList prompts;    // the label of every input box answered, in order
+    QStringList unexpected; // boxes no step was meant for, given up on and hidden
+
+    // Every step taken and no box left unanswered.
+    bool finished() const { return steps.empty() && unexpected.isEmpty(); }
 
     ModalScript() {
         connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
@@ -70,9 +75,22 @@ private:
         QWidget* w = QApplication::activeModalWidget();
         // A box is answered once; a new box may come up at the address of the last one, so the
         // mark sits on the object, not in a list of addresses.
-        if (!w || !w->isVisible() || w->property("answered").toBool() || steps.empty() ||
-            !steps.front().matches(w))
+        if (!w || !w->isVisible() || w->property("answered").toBool())
             return;
+        if (steps.empty() || !steps.front().matches(w)) {
+            // A box that no step is meant for would hold the test for good: after a while it is
+            // noted and hidden, which ends its dialog without an answer.
+            if (m_waiting != w) {
+                m_waiting = w;
+                m_since.start();
+            } else if (m_since.elapsed() > 3000) {
+                auto* input = qobject_cast<QInputDialog*>(w);
+                unexpected.append(w->windowTitle() + (input ? ": " + input->labelText() : ""));
+                w->hide();
+            }
+            return;
+        }
+        m_waiting = nullptr;
         w->setProperty("answered", true);
         const Step step = steps.front();
         steps.pop_front();
@@ -80,4 +98,6 @@ private:
     }
 
     QTimer m_timer;
+    QWidget* m_waiting = nullptr;
+    QElapsedTimer m_since;
 };

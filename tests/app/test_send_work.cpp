@@ -54,6 +54,7 @@ private slots:
             .type("5")
             .press("Button_Send");
         send(s.form);
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
 
         const QString name = "Введите имя ребенка", age = "Введите возраст ребенка в цифрах";
         QCOMPARE(script.prompts, (QStringList{name, name, name, age, age}));
@@ -90,6 +91,7 @@ private slots:
 
         script.type("Петя").type("6").press("Button_Send");
         send(s.form);
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
         QCOMPARE(messages.messages.size(), 3u); // only the success: the notice was read
         QCOMPARE(server.requests.size(), 4u);
         QCOMPARE(uploads(s).size(), 2);
@@ -110,7 +112,7 @@ private slots:
                     });
         send(s.form);
         QTest::qWait(100);
-        QVERIFY(!boxShown);
+        QVERIFY(!boxShown && script.unexpected.isEmpty());
         QVERIFY(messages.messages.empty());
         QVERIFY(server.requests.empty());
         QVERIFY(uploads(s).isEmpty());
@@ -125,6 +127,7 @@ private slots:
         ModalScript script;
         script.type("Маша").type("5").press("Button_Cancel");
         send(s.form);
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
         QVERIFY(server.requests.empty());
         QVERIFY(messages.messages.empty());
         QCOMPARE(uploads(s).size(), 1);
@@ -173,6 +176,7 @@ private slots:
                             QTest::mouseClick(w->findChild<QPushButton*>(), Qt::LeftButton);
                         });
         send(s.form);
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
         QCOMPARE(uploads(s).size(), 1);
         if (says.isEmpty()) {
             QVERIFY(messages.messages.empty());

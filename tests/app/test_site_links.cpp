@@ -65,6 +65,7 @@ private slots:
         Linked s;
         ModalScript script;
         bool openAfterLink = false;
+        bool closedByEscape = false;
         QString linkText;
         script.then([](QWidget* w) { return w->objectName() == "Fm_About"; },
                     [&](QWidget* w) {
@@ -73,10 +74,13 @@ private slots:
                         QTest::mouseClick(link, Qt::LeftButton);
                         openAfterLink = w->isVisible();
                         QTest::keyClick(w, Qt::Key_Escape);
+                        closedByEscape = !w->isVisible();
+                        static_cast<QDialog*>(w)->reject(); // the test ends either way
                     });
         s.form->findChild<QAction*>("menu_Menu_About")->trigger();
+        QVERIFY(script.finished());
         QVERIFY(openAfterLink);
-        QVERIFY(!s.form->Fm_About->isVisible());
+        QVERIFY(closedByEscape);
         QCOMPARE(linkText, Site.toString());
         QCOMPARE(s.opened.size(), 1u);
         QCOMPARE(s.opened[0], Site);
@@ -95,15 +99,19 @@ private slots:
         QVERIFY(!s.form->findChild<QMenu*>("N17")->menuAction()->isVisible());
         ModalScript script;
         bool enabled = true;
+        bool closedByEscape = false;
         script.then([](QWidget* w) { return w->objectName() == "Fm_Update"; },
                     [&](QWidget* w) {
                         auto* button = w->findChild<QPushButton*>("Button_Download");
                         enabled = button->isEnabled();
                         QTest::mouseClick(button, Qt::LeftButton);
                         QTest::keyClick(w, Qt::Key_Escape);
+                        closedByEscape = !w->isVisible();
+                        static_cast<QDialog*>(w)->reject();
                     });
         s.form->findChild<QAction*>("N18")->trigger();
-        QVERIFY(!s.form->Fm_Update->isVisible());
+        QVERIFY(script.finished());
+        QVERIFY(closedByEscape);
         QCOMPARE(enabled, !download.isEmpty());
         QCOMPARE(s.opened.size(), download.isEmpty() ? 0u : 1u);
         if (!download.isEmpty())

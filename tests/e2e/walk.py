@@ -971,7 +971,8 @@ class Walk:
         before = len(site.requests)
         s.click_at(*s.client(*LAYOUT["menu_file"]))
         time.sleep(0.3)
-        s.key("Right", "Down", "Return")  # "Раскраски детей" > "Отправить работу ребенка"
+        # The next menu opens on its first item: "Раскраски детей" > "Отправить работу ребенка".
+        s.key("Right", "Return")
         s.wait_dialog("Информация")  # what the site shows publicly, before the first sending
         s.save_shot(s.shot(), "send-notice")
         s.key("Return")
