@@ -306,6 +306,7 @@ private slots:
         app::TForm1* form = program.mainWindow();
         const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         QCOMPARE(form->AppState.folders.data, QDir::cleanPath(data));
+        QVERIFY(form->AppState.folders.upload.startsWith(QDir::cleanPath(data) + "/"));
         QVERIFY(QDir(form->AppState.folders.myPages).exists());
         QVERIFY(QDir(form->AppState.folders.savedPages).exists());
         QVERIFY(!QDir(dir.filePath("Мои раскраски")).exists());
