@@ -978,7 +978,11 @@ class Walk:
         s.key("Return")
         s.wait_dialog("Параметры")
         time.sleep(0.3)
-        s.run(["xdotool", "type", "--delay", "60", "Маша & Петя"])
+        # One letter at a time: xdotool maps each Cyrillic letter onto a spare key first, and
+        # letters typed in one go can lose one another.
+        for letter in "Маша & Петя":
+            s.run(["xdotool", "type", "--delay", "120", letter])
+            time.sleep(0.05)
         s.save_shot(s.shot(), "send-name")
         s.key("Return")
         time.sleep(0.5)
