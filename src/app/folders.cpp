@@ -40,6 +40,7 @@ core::Folders resolveFolders(const QString& programFolder) {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
     if (!cache.isEmpty()) // else the small pictures are made at every start
         f.thumbnails = QDir::cleanPath(cache) + QStringLiteral("/thumbnails/");
+    f.upload = f.data + QStringLiteral("/upload/");
     return f;
 }
 

@@ -87,6 +87,7 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
         m_gapBlink->paint(painter);
     });
     wireHandlers();
+    wireOnline();
 
     // An error that escapes a step is shown, and the start goes on with what can be had.
     guarded([this] { FormCreate(); });
@@ -218,6 +219,7 @@ void TForm1::readSettings() {
     const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
     const SettingsReadResult read = SettingsFile(QFileInfo::exists(own) ? own : installed).read();
     m_startup = read.settings;
+    readSiteSettings(m_startup);
     PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);
     if (m_startup.fullScreen)
         removeMaximiseBox();
@@ -304,6 +306,7 @@ void TForm1::FormClose() {
     }
     now.thumbnails = thumbnailsOn();
     now.album = albumOn();
+    writeSiteSettings(now);
     if (!SettingsFile(settingsPath()).write(now))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!"),
                      QStringLiteral("Ошибка"), MessageIcon::Warning});

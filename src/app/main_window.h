@@ -7,17 +7,20 @@
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
 #include "library/random_page.h"
+#include "online/send_sequence.h"
 #include "panel/speech.h"
 #include "panel/tool_selector.h"
 
 #include <QMainWindow>
 #include <QThreadPool>
+#include <QUrl>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 class QAction;
+class QNetworkAccessManager;
 class QPrinter;
 class QTreeWidgetItem;
 class QLabel;
@@ -27,6 +30,12 @@ class QTableWidget;
 class QChartView;
 class QTimer;
 class QTreeWidget;
+
+namespace online {
+class TFm_About;
+class TFm_Update;
+struct UploadPicture;
+} // namespace online
 
 namespace panel {
 class ClipPlayer;
@@ -137,6 +146,26 @@ public:
     static constexpr int StatRightPanelWidth = 605;
     static constexpr int StatPanelWidth = 472;
     static constexpr int ChartRuns = 30; // earlier runs shown in the chart beside this one
+    // The web site: sending the child's work, the links, About and the new-version window
+    void menu_ColroingSendClick();
+    void menu_ColoringViewClick();
+    void N5Click();
+    void menu_MailClick();
+    void Label_Error2Click();
+    void img1Click();
+    void menu_Menu_AboutClick();
+    void N18Click();
+    void attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* update);
+    QUrl SiteAddress;     // from the settings, or the default site
+    QUrl DownloadAddress; // of the new-version window; empty unless the settings name one
+    // Opens an address in the browser; tests record it instead.
+    std::function<void(const QUrl&)> openUrl;
+    // Whether there is a connection to send over; tests can say there is none.
+    std::function<bool(const QUrl& site)> isOnline;
+    // How long a request to the site may go without progress before it is given up.
+    int sendTimeoutMs = online::SendSequence::DefaultTimeoutMs;
+    online::TFm_About* Fm_About = nullptr;
+    online::TFm_Update* Fm_Update = nullptr;
 
     QString settingsPath() const;
     // The holes the last fill stopped at, blinking over the page.
@@ -283,6 +312,12 @@ private:
     void showThumbnail(int index, const QString& albumFile, const QImage& thumbnail);
     void stopThumbnails();
     void startAlbumOptions();
+    void wireOnline();
+    void readSiteSettings(const Settings& settings);
+    void writeSiteSettings(Settings& settings) const;
+    std::optional<QString> askUntilAnswered(const QString& prompt);
+    void sendPicture(const online::UploadPicture& picture, const QString& childName,
+                     const QString& age);
 
     std::unique_ptr<canvas::Page> m_page;
     std::map<QString, std::unique_ptr<canvas::Tool>> m_toolOperations; // by tool literal
@@ -311,6 +346,8 @@ private:
     int m_thumbnailsPending = 0;
     int m_thumbnailsFromCache = 0;
     int m_thumbnailsMade = 0;
+    QNetworkAccessManager* m_network = nullptr;
+    bool m_uploadNoticeShown = false;
 };
 
 } // namespace app

@@ -3,6 +3,8 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/splash.h"
+#include "online/about_dialog.h"
+#include "online/update_dialog.h"
 #include "panel/clip_player.h"
 
 #include <QApplication>
@@ -29,8 +31,16 @@ void Program::start() {
     m_options = std::make_unique<TFm_Options>(m_form.get());
     m_form->attachOptions(m_options.get());
     splash->step();
-    // The About and new-version windows come with the online features; their steps stay.
+    // Both open their links through the window, so a test that records the window's links sees
+    // theirs too.
+    const online::UrlOpener open = [form = m_form.get()](const QUrl& url) {
+        if (form->openUrl)
+            form->openUrl(url);
+    };
+    m_about = std::make_unique<online::TFm_About>(open, m_form.get());
     splash->step();
+    m_update = std::make_unique<online::TFm_Update>(open, m_form.get());
+    m_form->attachOnlineDialogs(m_about.get(), m_update.get());
     splash->step();
     splash->step();
     splash->step();

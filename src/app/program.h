@@ -3,6 +3,11 @@
 #include <functional>
 #include <memory>
 
+namespace online {
+class TFm_About;
+class TFm_Update;
+} // namespace online
+
 namespace panel {
 class ClipPlayer;
 }
@@ -39,6 +44,8 @@ private:
     QString m_programFolder;
     std::unique_ptr<TForm1> m_form;
     std::unique_ptr<TFm_Options> m_options;
+    std::unique_ptr<online::TFm_About> m_about;
+    std::unique_ptr<online::TFm_Update> m_update;
 };
 
 } // namespace app

@@ -21,6 +21,9 @@ const QString KeyAlbum = QStringLiteral("Album");
 const QString KeyCloseGaps = QStringLiteral("CloseGaps");
 const QString Baby = QStringLiteral("Малыш");
 const QString Children = QStringLiteral("Детский");
+const QString KeySite = QStringLiteral("SiteAddress");
+const QString KeyDownload = QStringLiteral("DownloadAddress");
+const QString KeyUploadNotice = QStringLiteral("UploadNotice");
 
 // The keys of our one section, as the profile functions see them: names without regard to
 // case, values trimmed, the first occurrence wins.
@@ -69,7 +72,8 @@ SettingsReadResult SettingsFile::read() const {
         keys = parseSection(core::fromCp1251(file.bytes));
     } catch (const core::Error&) {
         result.failed = true;
-        result.settings = Settings{true, false, false, false, false};
+        result.settings.fullScreen = false;
+        result.settings.soundOff = false;
         return result;
     }
     Settings& s = result.settings;
@@ -80,6 +84,9 @@ SettingsReadResult SettingsFile::read() const {
     s.thumbnails = readBool(keys, KeyThumbnails, true);
     s.album = readBool(keys, KeyAlbum, true);
     s.closeGaps = readBool(keys, KeyCloseGaps, true);
+    s.siteAddress = keys.value(KeySite.toLower());
+    s.downloadAddress = keys.value(KeyDownload.toLower());
+    s.uploadNoticeShown = readBool(keys, KeyUploadNotice, false);
     return result;
 }
 
@@ -89,10 +96,16 @@ QByteArray SettingsFile::encode(const Settings& s) {
         QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
             .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
                  KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
-    // Keys added later follow the original five lines.
+    // Keys added later follow the original five lines; a value is one line.
+    const auto line = [](QString v) {
+        return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    };
     text += QStringLiteral("%1=%2\r\n%3=%4\r\n%5=%6\r\n")
                 .arg(KeyThumbnails, flag(s.thumbnails), KeyAlbum, flag(s.album), KeyCloseGaps,
                      flag(s.closeGaps));
+    text += QStringLiteral("%1=%2\r\n%3=%4\r\n%5=%6\r\n")
+                .arg(KeySite, line(s.siteAddress), KeyDownload, line(s.downloadAddress),
+                     KeyUploadNotice, flag(s.uploadNoticeShown));
     return core::toCp1251(text);
 }
 

@@ -13,6 +13,11 @@ struct Settings {
     bool thumbnails = true; // "Thumbnails": the catalogue shows small pictures of the pages
     bool album = true;      // "Album": coloured pages are kept in "Мой альбом"
     bool closeGaps = true;  // "CloseGaps": fills stop at small holes in outlines
+
+    // The web site, kept after the five lines above. Empty addresses mean the defaults.
+    QString siteAddress;            // "SiteAddress"
+    QString downloadAddress;        // "DownloadAddress", of the new-version window
+    bool uploadNoticeShown = false; // "UploadNotice": the parent has read what the site shows
 };
 
 struct SettingsReadResult {

@@ -30,6 +30,7 @@ struct Folders {
     QString data;       // where the writable files live: program folder, or the user's data folder
     QString album;      // writable: the kept coloured pages ("Мой альбом")
     QString thumbnails; // the user's cache of the catalogue's small pictures
+    QString upload;     // writable: "upload/", the pictures sent to the web site (made on demand)
 };
 
 struct AppState {

@@ -257,10 +257,10 @@ private slots:
         QVERIFY(!form->Label_Load->isVisibleTo(form));
         QVERIFY(!form->Timer_Color->isActive());
         form->close();
-        // The five designed lines first; later features keep their keys after them.
-        QVERIFY(readAll(dir.filePath("config.ini"))
-                    .startsWith(core::toCp1251(
-                        "[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\nЭкран=1\r\nЗвук=1\r\n")));
+        // The five lines come first; keys of the program's own follow them.
+        const QByteArray five =
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\nЭкран=1\r\nЗвук=1\r\n");
+        QCOMPARE(readAll(dir.filePath("config.ini")).left(five.size()), five);
     }
 
     void storedChildrensTabAndHandAddedSectionGoneAfterClose() {
@@ -278,10 +278,11 @@ private slots:
         QVERIFY(program.options()->CheckBox_MouseOut->isChecked());
         QVERIFY(!program.options()->CheckBox_Sound->isChecked());
         form->close();
-        // The five designed lines first; later features keep their keys after them.
-        QVERIFY(readAll(dir.filePath("config.ini"))
-                    .startsWith(core::toCp1251(
-                        "[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n")));
+        const QByteArray five =
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n");
+        const QByteArray written = readAll(dir.filePath("config.ini"));
+        QCOMPARE(written.left(five.size()), five);
+        QVERIFY(!written.contains(core::toCp1251("Свое")));
     }
 
     void exitLeavesTheSettingsFileUntouched() {
@@ -298,6 +299,10 @@ private slots:
         program.mainWindow()->findChild<QAction*>("menu_exit")->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(readAll(dir.filePath("config.ini")), before);
+        // The exit stays pending and would end every later dialog at once; a run of the
+        // application's own loop clears it.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     void largestWindowSizeIsTheScreenPlusTheFrame() {
@@ -345,6 +350,7 @@ private slots:
         program.start();
         app::TForm1* form = program.mainWindow();
         QCOMPARE(form->AppState.folders.data, QDir::cleanPath(data));
+        QVERIFY(form->AppState.folders.upload.startsWith(QDir::cleanPath(data) + "/"));
         QVERIFY(QDir(form->AppState.folders.myPages).exists());
         QVERIFY(QDir(form->AppState.folders.savedPages).exists());
         QVERIFY(!QDir(dir.filePath("Мои раскраски")).exists());

@@ -108,12 +108,33 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
-        // The five designed lines come first; later features keep their keys after them.
-        QVERIFY(bytes.startsWith(core::toCp1251(
-            "[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=1\r\n")));
+        const QByteArray five =
+            core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=1\r\n");
+        QCOMPARE(bytes.left(five.size()), five); // the program's own keys follow
+        QVERIFY(!bytes.contains(core::toCp1251("Лишний")));
         QCOMPARE(quint8(bytes[1]), quint8(0xCD)); // "Н" in Windows-1251, one byte
         const app::Settings back = app::SettingsFile(path).read().settings;
         QVERIFY(!back.babyTab && back.mouseGuard && !back.fullScreen && back.soundOff);
+    }
+
+    // The web site's keys, kept in their own lines after the five and the parent's choices.
+    void siteKeysFollowTheFiveLines() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        writeCp1251(path, "[Настройки]\nSiteAddress=http://127.0.0.1:8080\nUploadNotice=1\n");
+        app::Settings s = app::SettingsFile(path).read().settings;
+        QCOMPARE(s.siteAddress, QString("http://127.0.0.1:8080"));
+        QVERIFY(s.downloadAddress.isEmpty() && s.uploadNoticeShown);
+        s.downloadAddress = "https://example.net/new.deb\r\nЗвук=0"; // one line, whatever comes
+        QVERIFY(app::SettingsFile(path).write(s));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        QCOMPARE(lines.size(), 12); // eleven lines and the empty rest
+        QCOMPARE(lines[8], QByteArray("SiteAddress=http://127.0.0.1:8080\r"));
+        QCOMPARE(lines[9], QByteArray("DownloadAddress=https://example.net/new.deb" +
+                                      core::toCp1251("Звук=0") + "\r"));
+        QCOMPARE(lines[10], QByteArray("UploadNotice=1\r"));
     }
 
     // The pictures in the catalogue and the album: on unless a parent switched them off.

@@ -10,6 +10,7 @@ the output); 77: the walk cannot run here (no X server, a tool missing).
 
 import argparse
 import configparser
+import http.server
 import os
 import select
 import shutil
@@ -17,7 +18,9 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+import urllib.parse
 import traceback
 from pathlib import Path
 
@@ -612,6 +615,47 @@ def bmp_bits_per_pixel(path):
     return struct.unpack_from("<H", header, 28)[0]
 
 
+# ---- the web site: a small local one -------------------------------------------------------
+
+
+class LocalSite:
+    """A web site on 127.0.0.1 that keeps every request (method, path, headers, body) and
+    answers 200. The program's settings point at it before the start."""
+
+    def __init__(self):
+        self.requests = []
+        site = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def _answer(self):
+                length = min(int(self.headers.get("Content-Length", 0)), 64 << 20)
+                body = self.rfile.read(length) if length else b""
+                site.requests.append((self.command, self.path, dict(self.headers), body))
+                self.send_response(200)
+                self.send_header("Content-Length", "2")
+                self.end_headers()
+                self.wfile.write(b"ok")
+
+            do_GET = do_POST = _answer
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}"
+
+    def point_settings_at(self, folder):
+        """Adds the site's address to the settings the walk has already put there."""
+        ini = folder / "config.ini"
+        text = ini.read_bytes().decode("cp1251") if ini.is_file() else "[Настройки]\r\n"
+        ini.write_bytes((text + f"SiteAddress={self.address}\r\n").encode("cp1251"))
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 # ---- the steps -----------------------------------------------------------------------------
 #
 # Each step is a function of the walk; it acts, waits for the screen to answer and checks.
@@ -1181,6 +1225,59 @@ class Walk:
         check(white < 0.05, f"{white:.0%} of the printed pixels are white: a ground or "
               "corners printed")
 
+    def send_a_picture_to_the_site(self):
+        """The parent sends the page: the notice, the two boxes, the preview, "Отправить", and
+        the success box; the local site receives the name and the JPEG of the drawing area."""
+        s = self.s
+        site = self.memo["site"]
+        before = len(site.requests)
+        s.click_at(*s.client(*LAYOUT["menu_file"]))
+        time.sleep(0.3)
+        # The next menu opens on its first item: "Раскраски детей" > "Отправить работу ребенка".
+        s.key("Right", "Return")
+        s.wait_dialog("Информация")  # what the site shows publicly, before the first sending
+        s.save_shot(s.shot(), "send-notice")
+        s.key("Return")
+        s.wait_dialog("Параметры")
+        time.sleep(0.3)
+        # One letter at a time: xdotool maps each Cyrillic letter onto a spare key first, and
+        # letters typed in one go can lose one another.
+        for letter in "Маша & Петя":
+            s.run(["xdotool", "type", "--delay", "120", letter])
+            time.sleep(0.05)
+        s.save_shot(s.shot(), "send-name")
+        s.key("Return")
+        time.sleep(0.5)
+        s.wait_dialog("Параметры")
+        s.run(["xdotool", "type", "--delay", "60", "5"])
+        s.key("Return")
+        s.wait_dialog("Отправить работу ребенка")
+        time.sleep(0.3)
+        s.save_shot(s.shot(), "send-preview")
+        check(len(site.requests) == before, "something was sent before 'Отправить'")
+        s.key("shift+Tab", "space")  # from "Отмена" (Return's button) to "Отправить"
+        s.wait_dialog("Информация")
+        s.save_shot(s.shot(), "sent")
+        s.key("Return")
+        sent = site.requests[before:]
+        check([r[0] for r in sent] == ["GET", "POST"], f"the site got {[r[:2] for r in sent]}")
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(sent[0][1]).query)
+        check(query.get("rebenok") == ["Маша & Петя"] and query.get("vozrast") == ["5"],
+              f"the site got the name and age {query}")
+        body = sent[1][3]
+        start = body.index(b"\r\n\r\n") + 4
+        jpeg = body[start:body.rindex(b"\r\n--")]
+        picture = cv2.imdecode(np.frombuffer(jpeg, np.uint8), cv2.IMREAD_COLOR)
+        check(picture is not None, "the uploaded file is not a JPEG")
+        _, _, w, h = s.page_rect()
+        check(picture.shape[1] == w and picture.shape[0] == h,
+              f"the JPEG is {picture.shape[1]} x {picture.shape[0]}, the drawing area {w} x {h}")
+        kept = list((s.folder / "upload").glob("*.jpg"))
+        check(len(kept) == 1 and kept[0].read_bytes() == jpeg,
+              "the upload folder does not keep the picture that was sent")
+        name = query.get("filename", [""])[0]
+        check(name == kept[0].name, f"the site was told the file {name!r}, not {kept[0].name}")
+
     def close_through_the_window_manager(self):
         s = self.s
         s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
@@ -1229,6 +1326,7 @@ STEPS = [
     Walk.drag_each_shape,
     Walk.fill_a_shape_with_a_texture,
     Walk.print_a_stamp,
+    Walk.send_a_picture_to_the_site,
     Walk.close_through_the_window_manager,
     Walk.start_again_and_see_the_earlier_run,
 ]
@@ -1272,10 +1370,13 @@ def main():
     started = time.monotonic()
     try:
         session.prepare_folder(picture)
+        site = LocalSite()
+        site.point_settings_at(session.folder)
         session.start_x()
         session.start_program()
         print(f"walk at {args.screen[0]}x{args.screen[1]}, work folder {workdir}")
         walk = Walk(session)
+        walk.memo["site"] = site
         for step in STEPS:
             t0 = time.monotonic()
             try:

@@ -1,0 +1,202 @@
+// The window's part in the web site: sending the child's work, the links, About and the
+// new-version window. The requests, the picture and the addresses belong to online::.
+#include "app/event_hook.h"
+#include "app/guarded.h"
+#include "app/main_window.h"
+#include "app/message_box.h"
+#include "app/paint_box.h"
+#include "online/about_dialog.h"
+#include "online/connection.h"
+#include "online/send_preview.h"
+#include "online/site.h"
+#include "online/update_dialog.h"
+#include "online/upload_picture.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QProgressDialog>
+
+namespace app {
+
+void TForm1::wireOnline() {
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    SiteAddress = online::siteFromSetting(QString());
+    const auto clicked = [this](QWidget* control, void (TForm1::*handler)()) {
+        new EventHook(control, {QEvent::MouseButtonRelease}, [this, handler](QEvent*) {
+            guarded([this, handler] { (this->*handler)(); });
+            return true;
+        });
+    };
+    clicked(Label_Error2, &TForm1::Label_Error2Click);
+    // The site's picture at the foot of the catalogue; its panel is never shown.
+    if (auto* pnl1 = findChild<QWidget*>(QStringLiteral("pnl1"))) {
+        auto* img1 = new QLabel(pnl1);
+        img1->setObjectName(QStringLiteral("img1"));
+        img1->setToolTip(QStringLiteral("Нажмите чтобы перейти на сайт"));
+        img1->setCursor(Qt::PointingHandCursor);
+        clicked(img1, &TForm1::img1Click);
+    }
+}
+
+void TForm1::attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* update) {
+    Fm_About = about;
+    Fm_Update = update;
+}
+
+void TForm1::readSiteSettings(const Settings& s) {
+    SiteAddress = online::siteFromSetting(s.siteAddress);
+    DownloadAddress = online::webAddressFromSetting(s.downloadAddress);
+    m_uploadNoticeShown = s.uploadNoticeShown;
+    Label_Error2->setText(SiteAddress.toDisplayString());
+}
+
+void TForm1::writeSiteSettings(Settings& s) const {
+    s.siteAddress = SiteAddress.toString(QUrl::FullyEncoded);
+    s.downloadAddress = DownloadAddress.toString(QUrl::FullyEncoded);
+    s.uploadNoticeShown = m_uploadNoticeShown;
+}
+
+// ---- sending the child's work ---------------------------------------------------------------
+
+void TForm1::menu_ColroingSendClick() {
+    if (!(isOnline ? isOnline(SiteAddress) : online::isConnected(SiteAddress)))
+        return; // offline: the command does nothing, silently
+
+    const QString folder = AppState.folders.upload;
+    if (!QDir().mkpath(folder))
+        throw core::Error(
+            QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder)));
+
+    // The drawing area as it shows now, overlay included, at its own size.
+    QImage shown(PaintBox1->size(), QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    PaintBox1->render(&shown);
+    const std::optional<online::UploadPicture> picture = online::saveUploadPicture(shown, folder);
+    if (!picture) {
+        showMessage({QStringLiteral("Ощибка при создание изображения\nПопробуйте еще раз, если "
+                                    "ошибка повториться обратитесть к разработчику!"),
+                     QStringLiteral("Предупреждение"), MessageIcon::Warning});
+        return;
+    }
+
+    // Before the first name is typed, the parent learns what the site shows to everyone.
+    if (!m_uploadNoticeShown) {
+        showMessage({online::publicNotice(SiteAddress), QStringLiteral("Информация"),
+                     MessageIcon::Information});
+        m_uploadNoticeShown = true;
+    }
+    const std::optional<QString> name = askUntilAnswered(QStringLiteral("Введите имя ребенка"));
+    if (!name)
+        return;
+    const std::optional<QString> age =
+        askUntilAnswered(QStringLiteral("Введите возраст ребенка в цифрах"));
+    if (!age)
+        return;
+
+    // Nothing leaves the computer until the parent has seen what goes and pressed "Отправить".
+    online::SendPreview preview(QImage(picture->path), *name, *age, SiteAddress, this);
+    if (preview.exec() != QDialog::Accepted)
+        return; // the picture stays in the upload folder, as every one does
+    sendPicture(*picture, *name, *age);
+}
+
+std::optional<QString> TForm1::askUntilAnswered(const QString& prompt) {
+    // Cancelling counts as an empty answer: the box comes back until something is typed. Only
+    // a box that ended without an answer or a cancel (the program is ending) stops the command.
+    for (;;) {
+        QInputDialog box(this);
+        box.setWindowTitle(QStringLiteral("Параметры"));
+        box.setLabelText(prompt);
+        box.setInputMode(QInputDialog::TextInput);
+        bool answered = false;
+        connect(&box, &QDialog::finished, this, [&answered] { answered = true; });
+        const int result = box.exec();
+        if (!answered)
+            return std::nullopt;
+        if (result == QDialog::Accepted && !box.textValue().isEmpty())
+            return box.textValue();
+    }
+}
+
+void TForm1::sendPicture(const online::UploadPicture& picture, const QString& childName,
+                         const QString& age) {
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    online::SendSequence sequence(*m_network, sendTimeoutMs);
+
+    // The requests run while this box waits: the window keeps painting, and the parent may
+    // give up; the picture stays in the upload folder either way.
+    QProgressDialog progress(QStringLiteral("Отправляю..."), QStringLiteral("Отмена"), 0, 0, this);
+    progress.setObjectName(QStringLiteral("Fm_Sending"));
+    progress.setWindowTitle(QStringLiteral("Отправить работу ребенка"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setMinimumWidth(320);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    connect(&progress, &QProgressDialog::canceled, &sequence, &online::SendSequence::cancel);
+
+    QEventLoop wait;
+    connect(&sequence, &online::SendSequence::finished, &wait, &QEventLoop::quit);
+    sequence.start({SiteAddress, picture.fileName, picture.path, childName, age});
+    if (!sequence.isDone()) {
+        progress.show();
+        wait.exec();
+    }
+    progress.hide();
+
+    switch (sequence.state()) {
+    case online::SendSequence::State::Sent:
+        showMessage({QStringLiteral("Рисунок успешно закачен на сайт!"),
+                     QStringLiteral("Информация"), MessageIcon::Information});
+        break;
+    case online::SendSequence::State::Failed:
+        showError(QStringLiteral("Рисунок не отправлен: %1.\nОн сохранен в файле %2")
+                      .arg(sequence.failure(), QDir::toNativeSeparators(picture.path)));
+        break;
+    default:
+        break; // cancelled by the parent: nothing more to say
+    }
+}
+
+// ---- links ----------------------------------------------------------------------------------
+
+void TForm1::menu_ColoringViewClick() {
+    openUrl(online::sitePage(SiteAddress, online::page::ChildrensWorks));
+}
+
+void TForm1::N5Click() {
+    openUrl(online::sitePage(SiteAddress, online::page::SendPages));
+}
+
+void TForm1::menu_MailClick() {
+    openUrl(SiteAddress);
+}
+
+void TForm1::Label_Error2Click() {
+    openUrl(SiteAddress);
+}
+
+void TForm1::img1Click() {
+    openUrl(online::sitePage(SiteAddress, online::page::Pages));
+}
+
+void TForm1::menu_Menu_AboutClick() {
+    if (!Fm_About)
+        return;
+    Fm_About->setSite(SiteAddress);
+    Fm_About->exec();
+}
+
+void TForm1::N18Click() {
+    if (!Fm_Update)
+        return;
+    Fm_Update->setDownloadAddress(DownloadAddress);
+    Fm_Update->exec();
+}
+
+} // namespace app

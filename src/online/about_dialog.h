@@ -1,0 +1,31 @@
+#pragma once
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+
+namespace online {
+
+class LinkLabel;
+
+using UrlOpener = std::function<void(const QUrl&)>;
+
+// "О программе": the program's name and a link to the site; following the link leaves the
+// window open, Esc closes it.
+class TFm_About : public QDialog {
+    Q_OBJECT
+public:
+    TFm_About(UrlOpener open, QWidget* parent = nullptr);
+
+    void setSite(const QUrl& site);
+
+    LinkLabel* Label4;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    UrlOpener m_open;
+    QUrl m_site;
+};
+
+} // namespace online

@@ -1,0 +1,35 @@
+#include "online/site.h"
+
+namespace online {
+
+QUrl siteFromSetting(const QString& setting, const QString& fallback) {
+    const QUrl url(setting.trimmed(), QUrl::StrictMode);
+    const bool ok =
+        url.isValid() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+        !url.host().isEmpty() && url.userInfo().isEmpty() && !url.hasQuery() && !url.hasFragment();
+    if (ok) {
+        QUrl site = url.adjusted(QUrl::StripTrailingSlash);
+        if (site.path() == QLatin1String("/"))
+            site.setPath(QString());
+        return site;
+    }
+    return fallback.isEmpty() ? QUrl() : siteFromSetting(fallback, QString());
+}
+
+QUrl webAddressFromSetting(const QString& setting) {
+    const QUrl url(setting.trimmed(), QUrl::StrictMode);
+    const bool ok =
+        url.isValid() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+        !url.host().isEmpty() && url.userInfo().isEmpty();
+    return ok ? url : QUrl();
+}
+
+QUrl sitePage(const QUrl& site, const QString& path) {
+    QUrl url = site;
+    url.setPath(site.path(QUrl::FullyEncoded) + path, QUrl::StrictMode);
+    return url;
+}
+
+} // namespace online

@@ -1,0 +1,32 @@
+#pragma once
+// The product web site: its base address (a setting) and the pages the program opens on it.
+#include <QString>
+#include <QUrl>
+
+namespace online {
+
+// Used while the settings name no site of their own.
+inline const QString DefaultSiteAddress = QStringLiteral("https://raskraska.example.org");
+
+// The base address from a setting: an http or https address of a host, with nothing but an
+// optional path after it. Anything else (another scheme, a query, user names) would send the
+// child's work or the browser somewhere no one meant, so it gives the fallback instead.
+QUrl siteFromSetting(const QString& setting, const QString& fallback = DefaultSiteAddress);
+
+// Any http or https address of a host (a download may carry a query); empty for anything else.
+QUrl webAddressFromSetting(const QString& setting);
+
+// A page under the site: the base address and the path, with no query part.
+QUrl sitePage(const QUrl& site, const QString& path);
+
+// The pages the program links to.
+namespace page {
+inline const QString Home;
+inline const QString ChildrensWorks = QStringLiteral("/baby.php");
+inline const QString SendPages = QStringLiteral("/raski.php");
+inline const QString Pages = QStringLiteral("/raskraski.php");
+inline const QString Announce = QStringLiteral("/write_image.php");
+inline const QString Upload = QStringLiteral("/get_image.php");
+} // namespace page
+
+} // namespace online

@@ -1,0 +1,34 @@
+#pragma once
+#include "online/about_dialog.h"
+
+#include <QDialog>
+#include <QUrl>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace online {
+
+// "Новая версия программы": the version on offer, its changes and a button that opens the
+// download address in the browser. With no download address the button stays disabled.
+class TFm_Update : public QDialog {
+    Q_OBJECT
+public:
+    TFm_Update(UrlOpener open, QWidget* parent = nullptr);
+
+    void setDownloadAddress(const QUrl& address);
+
+    QLabel* Label_Version;
+    QPlainTextEdit* Memo1;
+    QPushButton* Button_Download;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    UrlOpener m_open;
+    QUrl m_download;
+};
+
+} // namespace online
