@@ -160,6 +160,11 @@ void TForm1::installApplicationCursor(const QCursor& cursor) {
 
 TForm1::~TForm1() {
     stopThumbnails(); // no job may report to a window that is gone
+    // The sound player spins the event loop while it stops: let it go while the window is still
+    // whole, with nothing queued for the window left to run on it.
+    QCoreApplication::removePostedEvents(this);
+    m_speech.reset();
+    m_player.reset();
 }
 
 QString TForm1::settingsPath() const {
