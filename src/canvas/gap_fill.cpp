@@ -559,6 +559,12 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     if (fence.empty())
         return paintRegion();
     std::vector<QRect> holes = gatherGaps(fence, std::max(8, 2 * r));
+    // A break in an outline is a hole or two. A cut across many narrow passages at once is a
+    // drawing's fine detail (a row of windows, hatching, fur), where the child means the plain
+    // fill: seen on a page of houses, where a fill stopped at a row of windows.
+    constexpr size_t MaxHoles = 2;
+    if (holes.size() > MaxHoles)
+        return paintRegion();
     Result result;
     result.changed =
         paintLabelled(page, cls, stride, box, brush, [](std::uint8_t c) { return c == Near; });

@@ -58,6 +58,20 @@ QStringList waist() {
     };
 }
 
+// A room crossed by a row of marks two pixels apart, like a row of windows: many narrow
+// passages at once are a drawing's detail, not a broken outline.
+QStringList rowOfMarks() {
+    QStringList rows;
+    for (int y = 0; y < 30; ++y) {
+        QString row(64, '.');
+        for (int x = 0; x < 64; ++x)
+            if (y == 0 || y == 29 || x == 0 || x == 63 || (y == 20 && x % 12 < 10))
+                row[x] = '#';
+        rows << row;
+    }
+    return rows;
+}
+
 QImage checker() {
     QImage p(2, 2, QImage::Format_RGB32);
     p.setPixel(0, 0, testing::artColour('g'));
@@ -117,6 +131,8 @@ private slots:
             << closedPage() << QPoint(17, 2) << int(Style::Border) << true << QRect() << QRect();
         QTest::newRow("closed waist between thick walls")
             << waist() << QPoint(4, 4) << int(Style::Border) << false << QRect() << QRect();
+        QTest::newRow("a row of marks, not a hole")
+            << rowOfMarks() << QPoint(30, 25) << int(Style::Border) << false << QRect() << QRect();
         QTest::newRow("closed page, ordinary kind")
             << closedPage() << QPoint(25, 7) << int(Style::Surface) << false << QRect() << QRect();
     }
