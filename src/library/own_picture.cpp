@@ -50,7 +50,7 @@ QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFold
     reader.setAutoTransform(true);
     // A photo too large to decode whole is decoded scaled (JPEG scales in the decoder) to the
     // larger side of the box, which covers the box in either orientation.
-    const QSize stored = reader.size();
+    const QSize stored = canvas::PageLoader::pictureSize(reader);
     if (stored.isValid() && !canvas::PageLoader::fitsMemory(stored)) {
         const int side = maxSize.isEmpty() ? 4096 : qMax(maxSize.width(), maxSize.height());
         const QSize decode = fittedInside(stored, QSize(side, side));

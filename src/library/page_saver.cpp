@@ -20,10 +20,12 @@ void PageSaver::save(const QImage& page, const QString& path, QSize canvasSize) 
         throw core::Error(QStringLiteral("Нет раскраски, которую можно сохранить"));
     try {
         BmpFile::save(prepare(page, canvasSize), path);
-    } catch (const core::Error&) {
+    } catch (const core::Error& e) {
         throw core::Error(QStringLiteral("Не удалось сохранить раскраску в файл %1. Проверьте, "
-                                         "что папка существует и в неё можно записывать.")
-                              .arg(QDir::toNativeSeparators(path)));
+                                         "что папка существует, в неё можно записывать и на "
+                                         "диске есть место.")
+                              .arg(QDir::toNativeSeparators(path)),
+                          e.detail());
     }
 }
 

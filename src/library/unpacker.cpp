@@ -6,6 +6,7 @@
 #include "library/page_name.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace library {
@@ -43,8 +44,8 @@ UnpackReport Unpacker::unpack(Catalogue& catalogue, const SplashHooks& hooks) {
 void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report) {
     PackReader reader(path);
     if (!reader.open()) {
-        report.errors.append(QStringLiteral("Не удалось открыть пакет раскрасок %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), reader.errorString()));
+        report.errors.append(QStringLiteral("Не удалось открыть пакет раскрасок %1: %2.")
+                                 .arg(QFileInfo(path).fileName(), reader.errorString()));
         return;
     }
     const int pack = catalogue.addPack(QString());
@@ -66,19 +67,49 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
             continue;
         m_writtenThisRun.insert(record.name);
 
-        // A temporary file in the unpack folder renamed over the page: a page from an earlier
-        // start is replaced, and a half-written page never shows.
-        core::FileReplacer page(QDir(m_unpackFolder).filePath(record.name));
-        if (!page.open() || !reader.copyData(&page.device()) || !page.commit()) {
+        if (record.dataLength > MaxPageBytes) {
             report.errors.append(
-                QStringLiteral("Не удалось распаковать страницу %1 из %2: %3")
-                    .arg(record.name, QDir::toNativeSeparators(path), page.errorString()));
+                QStringLiteral("Страница «%1» из пакета %2 больше %3 МБ, она пропущена.")
+                    .arg(record.name, QFileInfo(path).fileName())
+                    .arg(MaxPageBytes / (1024 * 1024)));
+            removePage(record.name);
+            continue;
+        }
+        QString reason, detail;
+        if (!writePage(reader, record.name, reason, detail)) {
+            report.errors.append(QStringLiteral("Не удалось распаковать страницу «%1» из пакета "
+                                                "%2: %3.")
+                                     .arg(record.name, QFileInfo(path).fileName(), reason));
+            if (!detail.isEmpty())
+                report.details.append(record.name + QStringLiteral(": ") + detail);
             continue;
         }
         ++report.written;
     }
     catalogue.setCaption(pack, QFileInfo(path).fileName() + QStringLiteral(" (") +
                                    QString::number(records) + QLatin1Char(')'));
+}
+
+void Unpacker::removePage(const QString& name) {
+    // A page from an earlier start under this name must not open in place of this one.
+    QFile::remove(QDir(m_unpackFolder).filePath(name));
+}
+
+bool Unpacker::writePage(PackReader& reader, const QString& name, QString& reason,
+                         QString& detail) {
+    // A temporary file in the unpack folder renamed over the page: a page from an earlier start
+    // (or a link planted at its name) is replaced, never written through, and a page that could
+    // not be written whole never shows.
+    core::FileReplacer page(QDir(m_unpackFolder).filePath(name));
+    if (page.open() && reader.copyData(&page.device()) && page.commit())
+        return true;
+    reader.copyData(nullptr); // the next record still starts where it should
+    reason = page.errorString();
+    detail = page.detail();
+    if (reason.isEmpty())
+        reason = QStringLiteral("ошибка записи");
+    removePage(name);
+    return false;
 }
 
 } // namespace library

@@ -9,6 +9,7 @@
 namespace library {
 
 class Catalogue;
+class PackReader;
 
 // The splash bar, as the start drives it.
 struct SplashHooks {
@@ -18,6 +19,7 @@ struct SplashHooks {
 
 struct UnpackReport {
     QStringList errors;      // Russian texts for the user: packs or pages that failed
+    QStringList details;     // the system's own texts behind them, for the message's details
     QStringList unsafeNames; // stored names refused as file names (their pages open blank)
     int packs = 0;           // pack nodes added
     int pages = 0;           // page nodes added
@@ -26,6 +28,9 @@ struct UnpackReport {
 
 class Unpacker {
 public:
+    // A page larger than this is refused unread: a small sparse pack can declare gigabytes.
+    static constexpr qint64 MaxPageBytes = 64LL * 1024 * 1024;
+
     Unpacker(QString packFolder, QString unpackFolder);
 
     // The "*.pak" entries of the pack folder (any case of the extension, folders included),
@@ -39,6 +44,8 @@ public:
 
 private:
     void unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report);
+    void removePage(const QString& name);
+    bool writePage(PackReader& reader, const QString& name, QString& reason, QString& detail);
 
     QString m_packFolder;
     QString m_unpackFolder;
