@@ -24,7 +24,7 @@ public:
         : m_path(std::move(path)) {}
 
     // A settings file is a few lines; anything larger is not ours and reads as the defaults.
-    static constexpr qint64 MaxBytes = 64 * 1024;
+    static constexpr qint64 MaxBytes = 16 * 1024;
 
     SettingsReadResult read() const;
     // Replaces the file as a whole (core::FileReplacer), so a failed write never leaves it empty

@@ -11,6 +11,15 @@
 
 namespace library {
 
+namespace {
+
+// A name as a message shows it: a stored name may be 65,535 characters long.
+QString shownName(const QString& name) {
+    return name.size() <= 60 ? name : name.left(40) + QChar(0x2026) + name.right(15);
+}
+
+} // namespace
+
 Unpacker::Unpacker(QString packFolder, QString unpackFolder)
     : m_packFolder(std::move(packFolder))
     , m_unpackFolder(std::move(unpackFolder)) {}
@@ -70,18 +79,19 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
         if (record.dataLength > MaxPageBytes) {
             report.errors.append(
                 QStringLiteral("Страница «%1» из пакета %2 больше %3 МБ, она пропущена.")
-                    .arg(record.name, QFileInfo(path).fileName())
+                    .arg(shownName(record.name), QFileInfo(path).fileName())
                     .arg(MaxPageBytes / (1024 * 1024)));
             removePage(record.name);
             continue;
         }
         QString reason, detail;
         if (!writePage(reader, record.name, reason, detail)) {
-            report.errors.append(QStringLiteral("Не удалось распаковать страницу «%1» из пакета "
-                                                "%2: %3.")
-                                     .arg(record.name, QFileInfo(path).fileName(), reason));
+            report.errors.append(
+                QStringLiteral("Не удалось распаковать страницу «%1» из пакета "
+                               "%2: %3.")
+                    .arg(shownName(record.name), QFileInfo(path).fileName(), reason));
             if (!detail.isEmpty())
-                report.details.append(record.name + QStringLiteral(": ") + detail);
+                report.details.append(shownName(record.name) + QStringLiteral(": ") + detail);
             continue;
         }
         ++report.written;
