@@ -32,7 +32,7 @@ void BmpFile::save(const QImage& image, const QString& path) {
     const QByteArray bytes = encode(image);
     QString reason, detail;
     if (!core::FileReplacer::write(path, bytes, &reason, &detail))
-        throw core::Error(QStringLiteral("Не удалось сохранить картинку в файл %1: %2.")
+        throw core::Error(QStringLiteral("Не удалось сохранить файл %1: %2.")
                               .arg(QDir::toNativeSeparators(path), reason),
                           detail);
 }
