@@ -32,6 +32,8 @@ public:
     bool write(const Settings& settings) const;
 
     static QByteArray encode(const Settings& settings);
+    // The file's bytes as read() sees them.
+    static SettingsReadResult decode(const QByteArray& bytes);
 
 private:
     QString m_path;
