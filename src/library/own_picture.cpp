@@ -61,8 +61,10 @@ QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFold
     }
     QImage picture = reader.read();
     if (picture.isNull())
-        throw core::Error(
-            QStringLiteral("Не удалось открыть картинку %1: %2").arg(shown, reader.errorString()));
+        throw core::Error(QStringLiteral("Не удалось открыть картинку %1: файл повреждён или это "
+                                         "не картинка.")
+                              .arg(shown),
+                          reader.errorString());
 
     // A smooth reduction keeps thin lines as darker pixels, which the line rule then makes
     // black; sampling would drop them.
