@@ -1,6 +1,7 @@
 // The unpacker on a pack file in a temporary folder. Properties: nothing is written outside the
-// unpack folder; every file there has a safe name and holds exactly the data of the first whole
-// record of that name; the catalogue has one page node per record; no temporary file is left.
+// unpack folder; every file there has a safe name and holds exactly the data of the first record
+// of that name; only names too long for the file system are reported; the catalogue has one page
+// node per record; no temporary file is left.
 #include "library/catalogue.h"
 #include "library/pack_reader.h"
 #include "library/page_name.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <cstdlib>
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the files must hold: the first record of each safe name, read in memory.
     QHash<QString, QByteArray> expected;
     int records = 0;
-    bool cutShort = false;
+    int tooLong = 0; // names the file system cannot hold: reported, no file
     {
         QBuffer device;
         device.setData(pack);
@@ -59,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         reader.open();
         library::PackRecord record;
         QByteArray page;
+        QSet<QString> seen;
         while (true) {
             page.clear();
             QBuffer sink(&page);
@@ -66,8 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (!reader.next(record, &sink))
                 break;
             ++records;
-            cutShort = cutShort || record.truncated;
-            if (library::isSafePageName(record.name) && !expected.contains(record.name))
+            if (!library::isSafePageName(record.name) || seen.contains(record.name))
+                continue;
+            seen.insert(record.name);
+            // The temporary file beside the page adds "." and ".XXXXXX" to its name.
+            if (QFile::encodeName(record.name).size() + 8 > 255)
+                ++tooLong;
+            else
                 expected.insert(record.name, page);
         }
     }
@@ -75,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     library::Catalogue catalogue;
     const library::UnpackReport report =
         library::Unpacker(packFolder, unpackFolder).unpack(catalogue);
-    check(report.errors.isEmpty());
+    check(report.errors.size() == tooLong);
     check(report.pages == records && report.packs == 1);
     check(report.written == expected.size());
     check(catalogue.size() == 1 + records);
@@ -90,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         check(file.open(QIODevice::ReadOnly));
         check(file.readAll() == expected.value(name));
     }
-    (void)cutShort;
     return 0;
 }
 
