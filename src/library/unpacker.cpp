@@ -76,11 +76,9 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
             continue;
         m_writtenThisRun.insert(record.name);
 
-        if (record.dataLength > MaxPageBytes) {
-            report.errors.append(
-                QStringLiteral("Страница «%1» из пакета %2 больше %3 МБ, она пропущена.")
-                    .arg(shownName(record.name), QFileInfo(path).fileName())
-                    .arg(MaxPageBytes / (1024 * 1024)));
+        const QString tooLarge = refusedSize(record, path);
+        if (!tooLarge.isEmpty()) {
+            report.errors.append(tooLarge);
             removePage(record.name);
             continue;
         }
@@ -95,9 +93,26 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
             continue;
         }
         ++report.written;
+        m_bytesThisRun += record.dataLength;
     }
     catalogue.setCaption(pack, QFileInfo(path).fileName() + QStringLiteral(" (") +
                                    QString::number(records) + QLatin1Char(')'));
+}
+
+QString Unpacker::refusedSize(const PackRecord& record, const QString& packPath) const {
+    const QString pack = QFileInfo(packPath).fileName();
+    if (record.dataLength > MaxPageBytes)
+        return QStringLiteral("Страница «%1» из пакета %2 больше %3 МБ, она пропущена.")
+            .arg(shownName(record.name), pack)
+            .arg(MaxPageBytes / (1024 * 1024));
+    // Pages just under the limit, many of them (a sparse pack costs nothing on its own disk),
+    // would still fill the temporary folder at every start.
+    if (m_bytesThisRun + record.dataLength > m_totalLimit)
+        return QStringLiteral("Страницы пакетов вместе больше %1 МБ: страница «%2» из пакета %3 "
+                              "пропущена.")
+            .arg(m_totalLimit / (1024 * 1024))
+            .arg(shownName(record.name), pack);
+    return {};
 }
 
 void Unpacker::removePage(const QString& name) {

@@ -10,6 +10,7 @@ namespace library {
 
 class Catalogue;
 class PackReader;
+struct PackRecord;
 
 // The splash bar, as the start drives it.
 struct SplashHooks {
@@ -30,6 +31,8 @@ class Unpacker {
 public:
     // A page larger than this is refused unread: a small sparse pack can declare gigabytes.
     static constexpr qint64 MaxPageBytes = 64LL * 1024 * 1024;
+    // All pages of one start together; the sample packs take about 14 MB.
+    static constexpr qint64 MaxTotalBytes = 1024LL * 1024 * 1024;
 
     Unpacker(QString packFolder, QString unpackFolder);
 
@@ -42,14 +45,20 @@ public:
     // opened is reported and passed over. The unpack folder must exist.
     UnpackReport unpack(Catalogue& catalogue, const SplashHooks& hooks = {});
 
+    // For tests: a smaller limit of all pages together.
+    void setTotalLimit(qint64 bytes) { m_totalLimit = bytes; }
+
 private:
     void unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report);
+    QString refusedSize(const PackRecord& record, const QString& packPath) const;
     void removePage(const QString& name);
     bool writePage(PackReader& reader, const QString& name, QString& reason, QString& detail);
 
     QString m_packFolder;
     QString m_unpackFolder;
     QSet<QString> m_writtenThisRun;
+    qint64 m_bytesThisRun = 0;
+    qint64 m_totalLimit = MaxTotalBytes;
 };
 
 } // namespace library

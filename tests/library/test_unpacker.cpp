@@ -88,6 +88,7 @@ private slots:
     void planted_links_are_never_written_through();
     void page_that_does_not_fit_is_reported_and_not_used();
     void sparse_pack_declaring_gigabytes_is_not_copied();
+    void pages_together_are_capped();
     void fallback_folders_do_not_pile_up();
 };
 
@@ -378,6 +379,20 @@ void TestUnpacker::sparse_pack_declaring_gigabytes_is_not_copied() {
     QCOMPARE(describe(s.catalogue), (Nodes{"0 a.pak (1) 1 -1", "1 Огромная 2 0", "2 b.pak (1) 1 -1",
                                            "3 b 2 2", "4 Мои раскраски 0 -1"}));
     QCOMPARE(listFiles(s.folders.unpack), Files{"b.bmp=B"});
+}
+
+// Many pages each under the page limit still stop at the limit of all pages together.
+void TestUnpacker::pages_together_are_capped() {
+    Start s;
+    s.addPacks({{"a.pak", record("a.bmp", "1234") + record("b.bmp", "5678")},
+                {"b.pak", record("c.bmp", "9abc") + record("d.bmp", "de")}});
+    QDir().mkpath(s.folders.unpack);
+    library::Unpacker unpacker(s.folders.pack, s.folders.unpack);
+    unpacker.setTotalLimit(10);
+    const library::UnpackReport report = unpacker.unpack(s.catalogue);
+    QCOMPARE(report.errors.size(), 1);
+    QVERIFY2(report.errors[0].contains("«c.bmp» из пакета b.pak"), qPrintable(report.errors[0]));
+    QCOMPARE(listFiles(s.folders.unpack), (Files{"a.bmp=1234", "b.bmp=5678", "d.bmp=de"}));
 }
 
 // A default folder someone else holds sends the start to a fresh folder; it goes at exit, and
