@@ -125,7 +125,7 @@ bool FileReplacer::commit() {
     }
     // On the disk before the rename: a crash right after it must not leave an empty file.
     bool ok = !m_writer->error();
-    if (ok && ::fsync(m_writer->fd()) != 0)
+    if (ok && m_synced && ::fsync(m_writer->fd()) != 0)
         ok = false, fail(errno);
     if (ok && ::fchmod(m_writer->fd(), defaultMode()) != 0)
         ok = false, fail(errno);

@@ -21,6 +21,9 @@ public:
     // Writes go straight to the temporary file; a short or failed write returns less than asked
     // and is remembered, so commit() refuses.
     QIODevice& device();
+    // Whether commit() waits for the new content to reach the disk before the rename (the
+    // default). A cache that is made again when lost can skip it: a sync costs milliseconds.
+    void setSynced(bool synced) { m_synced = synced; }
     // Syncs, checks every write, and renames the new file over the path. Returns false (the old
     // file untouched, the temporary file removed) if any step failed.
     bool commit();
@@ -44,6 +47,7 @@ private:
     QByteArray m_tempName; // encoded, empty when there is no temporary file
     std::unique_ptr<Writer> m_writer;
     int m_errno = 0;
+    bool m_synced = true;
 };
 
 } // namespace core
