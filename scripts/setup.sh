@@ -19,6 +19,8 @@ packages=(
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy libbenchmark-dev
+    # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' run-time
+    clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

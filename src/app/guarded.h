@@ -4,20 +4,26 @@
 
 #include <QCoreApplication>
 #include <exception>
+#include <new>
 
 namespace app {
 
-// Runs a step and shows any error it raises; returns false if it raised one.
+// Runs a step and shows any error it raises; returns false if it raised one. The user reads a
+// Russian sentence; the library's own (English) text goes to the details.
 template <typename Step> bool guarded(Step&& step) {
     try {
         step();
         return true;
     } catch (const core::Error& e) {
-        showError(e.text());
+        showError(e.text(), e.detail());
+    } catch (const std::bad_alloc& e) {
+        showError(QStringLiteral("Не хватает памяти, действие не выполнено."),
+                  QString::fromLocal8Bit(e.what()));
     } catch (const std::exception& e) {
-        showError(QString::fromLocal8Bit(e.what()));
+        showError(QStringLiteral("Действие не выполнено из-за внутренней ошибки программы."),
+                  QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        showError(QCoreApplication::translate("app", "Неизвестная ошибка"));
+        showError(QStringLiteral("Неизвестная ошибка"));
     }
     return false;
 }

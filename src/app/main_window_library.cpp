@@ -50,7 +50,7 @@ void TForm1::LoadTreeFile() {
     syncAlbumBranch(); // after everything else, so no other node moves
     TreeView1->collapseAll();
     if (!report.errors.isEmpty())
-        showError(report.errors.join(QLatin1Char('\n')));
+        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
 }
 
 void TForm1::addTreeItem(int index) {

@@ -12,15 +12,22 @@ struct Message {
     QString text;
     QString caption;
     MessageIcon icon;
+    QString details = {}; // the system's own wording, shown only on request
 };
 
 using MessagePresenter = std::function<void(const Message&)>;
 
+// Shows the message with its text and details kept to a size a screen holds (boundedText), and
+// with any window that stays on top (the splash) hidden meanwhile, so nothing covers the box.
 void showMessage(const Message& message);
 // Returns the previous presenter so a test can restore it.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 
 // The default error handler's box: the error's text, the program goes on.
-void showError(const QString& text);
+void showError(const QString& text, const QString& details = QString());
+
+// At most maxLines lines, each cut to a screen's width; the lines left out are counted in a last
+// line "и ещё N".
+QString boundedText(const QString& text, int maxLines);
 
 } // namespace app

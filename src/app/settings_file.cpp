@@ -67,9 +67,14 @@ SettingsReadResult SettingsFile::read() const {
     const core::FileBytes file = core::readRegularFile(m_path, MaxBytes);
     if (file.status != core::FileBytes::Ok)
         return result;
+    return decode(file.bytes);
+}
+
+SettingsReadResult SettingsFile::decode(const QByteArray& bytes) {
+    SettingsReadResult result;
     QHash<QString, QString> keys;
     try {
-        keys = parseSection(core::fromCp1251(file.bytes));
+        keys = parseSection(core::fromCp1251(bytes));
     } catch (const core::Error&) {
         result.failed = true;
         result.settings.fullScreen = false;

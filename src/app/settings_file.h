@@ -33,7 +33,7 @@ public:
         : m_path(std::move(path)) {}
 
     // A settings file is a few lines; anything larger is not ours and reads as the defaults.
-    static constexpr qint64 MaxBytes = 64 * 1024;
+    static constexpr qint64 MaxBytes = 16 * 1024;
 
     SettingsReadResult read() const;
     // Replaces the file as a whole (core::FileReplacer), so a failed write never leaves it empty
@@ -41,6 +41,8 @@ public:
     bool write(const Settings& settings) const;
 
     static QByteArray encode(const Settings& settings);
+    // The file's bytes as read() sees them.
+    static SettingsReadResult decode(const QByteArray& bytes);
 
 private:
     QString m_path;

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSysInfo>
+#include <climits>
 #include <cstring>
 #include <turbojpeg.h>
 #include <vector>
@@ -78,7 +79,7 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSt
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setAutoDetectImageFormat(false); // the extension decides, as for every page
-    full = reader.size();
+    full = PageLoader::pictureSize(reader);
     if (!full.isValid() || full.isEmpty())
         refuseDamaged(path);
     QSize decode = full;
@@ -165,6 +166,12 @@ QImage decodeJpeg(const QByteArray& bytes, const QString& path, QSize& full) {
 }
 
 } // namespace
+
+QSize PageLoader::pictureSize(const QImageReader& reader) {
+    const QSize size = reader.size();
+    return QSize(size.width(),
+                 size.height() < 0 && size.height() > INT_MIN ? -size.height() : size.height());
+}
 
 QImage PageLoader::load(const QString& path, QSize area) {
     if (area.isEmpty())

@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+class QImageReader;
+
 namespace canvas {
 
 class PageLoader {
@@ -23,6 +25,11 @@ public:
     static bool fitsMemory(QSize size) {
         return qint64(size.width()) * size.height() * 4 <= MaxDecodedBytes;
     }
+
+    // The picture's size as the reader reports it, made positive: Qt 6.4 reports a top-down BMP
+    // (negative height in its header) with a negative height, though it reads it the right way
+    // up.
+    static QSize pictureSize(const QImageReader& reader);
 
     // A missing file or an empty path gives a blank white page. A file with another extension
     // than .bmp .png .jpg .jpeg, a damaged file, something that is not a regular file or a

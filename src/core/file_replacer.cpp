@@ -1,11 +1,13 @@
 #include "core/file_replacer.h"
 
+#include "core/system_error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,68 +16,158 @@ namespace core {
 namespace {
 
 // New files get the usual permissions (0666 less the umask), not the temporary file's 0600.
-QFileDevice::Permissions defaultPermissions() {
+mode_t defaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    const mode_t mode = 0666 & ~mask;
-    QFileDevice::Permissions p;
-    if (mode & S_IRUSR)
-        p |= QFileDevice::ReadOwner | QFileDevice::ReadUser;
-    if (mode & S_IWUSR)
-        p |= QFileDevice::WriteOwner | QFileDevice::WriteUser;
-    if (mode & S_IRGRP)
-        p |= QFileDevice::ReadGroup;
-    if (mode & S_IWGRP)
-        p |= QFileDevice::WriteGroup;
-    if (mode & S_IROTH)
-        p |= QFileDevice::ReadOther;
-    if (mode & S_IWOTH)
-        p |= QFileDevice::WriteOther;
-    return p;
+    return 0666 & ~mask;
 }
 
 } // namespace
 
-FileReplacer::FileReplacer(QString path)
-    : m_path(std::move(path))
-    , m_temp(QDir(QFileInfo(m_path).absolutePath())
-                 .filePath(QStringLiteral(".") + QFileInfo(m_path).fileName() +
-                           QStringLiteral(".XXXXXX"))) {}
-
-bool FileReplacer::open() {
-    if (QFileInfo(m_path).isDir()) {
-        m_error = QStringLiteral("на этом месте папка");
-        return false;
+// Unbuffered, so nothing waits in a buffer to fail unseen after the last check.
+class FileReplacer::Writer : public QIODevice {
+public:
+    explicit Writer(int fd)
+        : m_fd(fd) {
+        QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
-    return m_temp.open();
+    ~Writer() override { closeFile(); }
+
+    int fd() const { return m_fd; }
+    int error() const { return m_error; }
+    bool closeFile() {
+        if (m_fd < 0)
+            return true;
+        const bool ok = ::close(m_fd) == 0;
+        if (!ok && !m_error)
+            m_error = errno;
+        m_fd = -1;
+        return ok;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (m_error || m_fd < 0)
+            return -1;
+        qint64 done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(m_fd, data + done, size_t(size - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                m_error = n < 0 ? errno : ENOSPC;
+                setErrorString(systemText(m_error));
+                return done > 0 ? done : -1;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+private:
+    int m_fd;
+    int m_error = 0;
+};
+
+FileReplacer::FileReplacer(QString path)
+    : m_path(std::move(path)) {}
+
+FileReplacer::~FileReplacer() {
+    discard();
 }
 
-bool FileReplacer::commit() {
-    if (!m_temp.isOpen())
-        return false;
-    // On the disk before the rename: a crash right after it must not leave an empty file.
-    const bool written = m_temp.flush() && m_temp.error() == QFileDevice::NoError &&
-                         (!m_synced || ::fsync(m_temp.handle()) == 0) &&
-                         m_temp.setPermissions(defaultPermissions());
-    const QString temp = m_temp.fileName();
-    m_temp.close();
-    if (!written || m_temp.error() != QFileDevice::NoError)
-        return false; // the temporary file is removed with m_temp
-    // rename(2) replaces whatever the name holds, a link included, in one step.
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(m_path).constData()) !=
-        0) {
-        m_error = QString::fromLocal8Bit(std::strerror(errno));
+void FileReplacer::fail(int error) {
+    if (!m_errno)
+        m_errno = error ? error : EIO;
+}
+
+void FileReplacer::discard() {
+    m_writer.reset();
+    if (!m_tempName.isEmpty())
+        ::unlink(m_tempName.constData());
+    m_tempName.clear();
+}
+
+bool FileReplacer::open() {
+    discard();
+    m_errno = 0;
+    if (QFileInfo(m_path).isDir()) {
+        fail(EISDIR);
         return false;
     }
-    m_temp.setAutoRemove(false);
+    const QFileInfo info(m_path);
+    // mkstemp creates with O_EXCL: a name someone placed there is never opened.
+    QByteArray name = QFile::encodeName(
+        QDir(info.absolutePath())
+            .filePath(QStringLiteral(".") + info.fileName() + QStringLiteral(".XXXXXX")));
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+        fail(errno);
+        return false;
+    }
+    m_tempName = name;
+    m_writer = std::make_unique<Writer>(fd);
     return true;
 }
 
-bool FileReplacer::write(const QString& path, const QByteArray& bytes, QString* error) {
+QIODevice& FileReplacer::device() {
+    if (!m_writer)
+        m_writer = std::make_unique<Writer>(-1); // refuses every write
+    return *m_writer;
+}
+
+bool FileReplacer::commit() {
+    if (!m_writer || m_tempName.isEmpty() || m_writer->fd() < 0) {
+        fail(m_writer ? m_writer->error() : EBADF);
+        discard();
+        return false;
+    }
+    // On the disk before the rename: a crash right after it must not leave an empty file.
+    bool ok = !m_writer->error();
+    if (ok && m_synced && ::fsync(m_writer->fd()) != 0)
+        ok = false, fail(errno);
+    if (ok && ::fchmod(m_writer->fd(), defaultMode()) != 0)
+        ok = false, fail(errno);
+    if (!m_writer->closeFile() && ok)
+        ok = false, fail(m_writer->error());
+    if (!ok) {
+        fail(m_writer->error());
+        discard();
+        return false;
+    }
+    // rename(2) replaces whatever the name holds, a link included, in one step.
+    if (std::rename(m_tempName.constData(), QFile::encodeName(m_path).constData()) != 0) {
+        fail(errno);
+        discard();
+        return false;
+    }
+    m_tempName.clear();
+    m_writer.reset();
+    return true;
+}
+
+int FileReplacer::errorNumber() const {
+    // A failed write is seen by the caller before commit() is reached.
+    return m_errno ? m_errno : m_writer ? m_writer->error() : 0;
+}
+
+QString FileReplacer::errorString() const {
+    return errorNumber() ? russianReason(errorNumber()) : QString();
+}
+
+QString FileReplacer::detail() const {
+    return errorNumber() ? systemText(errorNumber()) : QString();
+}
+
+bool FileReplacer::write(const QString& path, const QByteArray& bytes, QString* error,
+                         QString* detail) {
     FileReplacer file(path);
     const bool ok = file.open() && file.device().write(bytes) == bytes.size() && file.commit();
     if (!ok && error)
         *error = file.errorString();
+    if (!ok && detail)
+        *detail = file.detail();
     return ok;
 }
 

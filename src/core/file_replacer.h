@@ -1,36 +1,52 @@
 #pragma once
 // Replaces a file as a whole. The new content goes to a fresh temporary file beside it (created
-// exclusively, so it never follows a link someone placed there), which is flushed and checked
-// before it is renamed over the old name: a full disk or a crash never leaves a half-written or
-// empty file, and a link at that name is replaced rather than written through. QSaveFile is not
-// enough: it writes through links, and its commit() renames even after a failed buffered write.
+// exclusively, so it never follows a link someone placed there) through unbuffered writes, each
+// checked as it happens; the file is synced and only then renamed over the old name. A full disk
+// or a crash never leaves a half-written or empty file, and a link at that name is replaced
+// rather than written through. QSaveFile is not enough: it writes through links, and its
+// commit() renames even after a failed buffered write.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
-#include <QTemporaryFile>
+#include <memory>
 
 namespace core {
 
 class FileReplacer {
 public:
     explicit FileReplacer(QString path);
+    ~FileReplacer(); // an uncommitted temporary file is removed
 
     bool open();
-    QIODevice& device() { return m_temp; }
+    // Writes go straight to the temporary file; a short or failed write returns less than asked
+    // and is remembered, so commit() refuses.
+    QIODevice& device();
     // Whether commit() waits for the new content to reach the disk before the rename (the
     // default). A cache that is made again when lost can skip it: a sync costs milliseconds.
     void setSynced(bool synced) { m_synced = synced; }
-    // Flushes, checks every write, and renames the new file over the path. Returns false (the
-    // old file untouched, the temporary file removed) if any step failed.
+    // Syncs, checks every write, and renames the new file over the path. Returns false (the old
+    // file untouched, the temporary file removed) if any step failed.
     bool commit();
-    QString errorString() const { return m_error.isEmpty() ? m_temp.errorString() : m_error; }
+
+    // Why the last step failed: a short Russian reason ("на диске не хватает места").
+    QString errorString() const;
+    // The system's own text for it, for the details of a message.
+    QString detail() const;
+    int errorNumber() const;
 
     // The whole cycle for content already in memory.
-    static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr,
+                      QString* detail = nullptr);
 
 private:
+    class Writer;
+    void fail(int error);
+    void discard();
+
     QString m_path;
-    QTemporaryFile m_temp;
-    QString m_error;
+    QByteArray m_tempName; // encoded, empty when there is no temporary file
+    std::unique_ptr<Writer> m_writer;
+    int m_errno = 0;
     bool m_synced = true;
 };
 

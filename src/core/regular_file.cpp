@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace core {
 
@@ -20,22 +21,40 @@ struct Descriptor {
 
 } // namespace
 
-FileBytes readRegularFile(const QString& path, qint64 maxBytes) {
-    FileBytes result;
+int openRegularFile(const QString& path, FileBytes::Status* status) {
+    *status = FileBytes::Missing;
     if (path.isEmpty())
-        return result;
+        return -1;
     Descriptor file;
     file.fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.fd < 0)
+        return -1;
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) {
+        *status = FileBytes::ReadFailed;
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *status = FileBytes::NotRegular;
+        return -1;
+    }
+    const int flags = ::fcntl(file.fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+    *status = FileBytes::Ok;
+    return std::exchange(file.fd, -1);
+}
+
+FileBytes readRegularFile(const QString& path, qint64 maxBytes) {
+    FileBytes result;
+    Descriptor file;
+    file.fd = openRegularFile(path, &result.status);
     if (file.fd < 0)
         return result;
     struct stat info {};
     if (::fstat(file.fd, &info) != 0) {
         result.status = FileBytes::ReadFailed;
-        return result;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        result.status = FileBytes::NotRegular;
         return result;
     }
     if (info.st_size > maxBytes) {

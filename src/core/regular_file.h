@@ -22,4 +22,8 @@ struct FileBytes {
 // file cannot be swapped between the check and the read) and reads at most maxBytes.
 FileBytes readRegularFile(const QString& path, qint64 maxBytes);
 
+// The same checks for a file read in parts (a page pack): returns an open descriptor, blocking
+// again for reads, that the caller closes; or -1 with *status telling why.
+int openRegularFile(const QString& path, FileBytes::Status* status);
+
 } // namespace core

@@ -30,10 +30,11 @@ QByteArray BmpFile::encode(const QImage& image) {
 
 void BmpFile::save(const QImage& image, const QString& path) {
     const QByteArray bytes = encode(image);
-    QString error;
-    if (!core::FileReplacer::write(path, bytes, &error))
-        throw core::Error(QStringLiteral("Не удалось сохранить картинку в файл %1: %2")
-                              .arg(QDir::toNativeSeparators(path), error));
+    QString reason, detail;
+    if (!core::FileReplacer::write(path, bytes, &reason, &detail))
+        throw core::Error(QStringLiteral("Не удалось сохранить файл %1: %2.")
+                              .arg(QDir::toNativeSeparators(path), reason),
+                          detail);
 }
 
 } // namespace library

@@ -50,7 +50,7 @@ QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
     reader.setAutoTransform(true);
     // A photo too large to decode whole is decoded scaled (JPEG scales in the decoder) to the
     // larger side of the box, which covers the box in either orientation.
-    const QSize stored = reader.size();
+    const QSize stored = canvas::PageLoader::pictureSize(reader);
     if (stored.isValid() && !canvas::PageLoader::fitsMemory(stored)) {
         const int side = maxSize.isEmpty() ? 4096 : qMax(maxSize.width(), maxSize.height());
         const QSize decode = fittedInside(stored, QSize(side, side));
@@ -61,8 +61,10 @@ QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
     }
     QImage picture = reader.read();
     if (picture.isNull())
-        throw core::Error(
-            QStringLiteral("Не удалось открыть картинку %1: %2").arg(shown, reader.errorString()));
+        throw core::Error(QStringLiteral("Не удалось открыть картинку %1: файл повреждён или это "
+                                         "не картинка.")
+                              .arg(shown),
+                          reader.errorString());
     return picture;
 }
 

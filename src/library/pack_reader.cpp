@@ -1,25 +1,47 @@
 #include "library/pack_reader.h"
 
 #include "core/cp1251.h"
+#include "core/regular_file.h"
+#include "core/system_error.h"
 
 #include <QtEndian>
+#include <cerrno>
+#include <unistd.h>
 
 namespace library {
 
 PackReader::PackReader(const QString& path)
     : m_file(path) {}
 
+PackReader::PackReader(QIODevice* device)
+    : m_device(device) {}
+
 bool PackReader::open() {
-    if (!m_file.open(QIODevice::ReadOnly))
-        return false;
-    m_size = m_file.size();
     m_pos = 0;
+    if (m_device != &m_file) {
+        m_size = m_device->isOpen() ? m_device->size() : 0;
+        return m_device->isOpen();
+    }
+    core::FileBytes::Status status = core::FileBytes::Missing;
+    const int fd = core::openRegularFile(m_file.fileName(), &status);
+    if (fd < 0) {
+        const int error = errno;
+        m_error = status == core::FileBytes::NotRegular ? QStringLiteral("это не обычный файл")
+                                                        : core::russianReason(error);
+        return false;
+    }
+    if (!m_file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        m_error = core::russianReason(EIO);
+        return false;
+    }
+    m_size = m_file.size();
     return true;
 }
 
 QByteArray PackReader::readUpTo(qint64 count, bool& shortRead) {
     const qint64 available = qMin(count, m_size - m_pos);
-    QByteArray bytes = m_file.read(available);
+    QByteArray bytes = m_device->read(available);
     m_pos += bytes.size();
     if (bytes.size() < count)
         shortRead = true;
@@ -28,7 +50,7 @@ QByteArray PackReader::readUpTo(qint64 count, bool& shortRead) {
 
 bool PackReader::nextHeader(PackRecord& record) {
     copyData(nullptr); // a caller that did not want the previous record's data
-    if (!m_file.isOpen() || m_pos >= m_size)
+    if (!m_device->isOpen() || m_pos >= m_size)
         return false;
     record = PackRecord{};
     bool shortRead = false;
@@ -57,11 +79,11 @@ bool PackReader::copyData(QIODevice* destination) {
     if (!destination) {
         m_pos += m_dataLeft;
         m_dataLeft = 0;
-        return m_file.seek(m_pos);
+        return m_device->seek(m_pos);
     }
     char buffer[BufferSize];
     while (m_dataLeft > 0) {
-        const qint64 got = m_file.read(buffer, qMin(m_dataLeft, BufferSize));
+        const qint64 got = m_device->read(buffer, qMin(m_dataLeft, BufferSize));
         if (got <= 0) { // the file shrank under us: this is its end now
             m_pos = m_size;
             m_dataLeft = 0;

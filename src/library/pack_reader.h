@@ -23,9 +23,13 @@ public:
     static constexpr qint64 BufferSize = 4096;
 
     explicit PackReader(const QString& path);
+    // Reads a pack already open on device (a pack in memory); the device must be able to seek.
+    explicit PackReader(QIODevice* device);
 
-    bool open(); // false if the pack cannot be opened; errorString() tells why
-    QString errorString() const { return m_file.errorString(); }
+    // False if the pack cannot be opened, or is not a regular file (a pipe or a device would
+    // block or never end); errorString() tells why, in Russian.
+    bool open();
+    QString errorString() const { return m_error; }
     qint64 size() const { return m_size; }
 
     // Reads the name and length of the next record; false when no record is left. A record
@@ -43,6 +47,8 @@ private:
     QByteArray readUpTo(qint64 count, bool& shortRead);
 
     QFile m_file;
+    QIODevice* m_device = &m_file;
+    QString m_error;
     qint64 m_size = 0;
     qint64 m_pos = 0;
     qint64 m_dataLeft = 0; // bytes of the current record's data not yet copied or skipped

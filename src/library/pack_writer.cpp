@@ -29,20 +29,22 @@ void PackWriter::writeRecord(QIODevice& device, const PackEntry& entry) {
                     device.write(dataLength, 4) == 4 &&
                     device.write(entry.data) == entry.data.size();
     if (!ok)
-        throw core::Error(QStringLiteral("Не удалось записать страницу «%1»: %2")
-                              .arg(entry.name, device.errorString()));
+        throw core::Error(QStringLiteral("Не удалось записать страницу «%1».").arg(entry.name),
+                          device.errorString());
 }
 
 void PackWriter::writeFile(const QString& path, const std::vector<PackEntry>& entries) {
     core::FileReplacer file(path);
     if (!file.open())
         throw core::Error(QStringLiteral("Не удалось создать пакет %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+                              .arg(QDir::toNativeSeparators(path), file.errorString()),
+                          file.detail());
     for (const PackEntry& entry : entries)
         writeRecord(file.device(), entry);
     if (!file.commit())
         throw core::Error(QStringLiteral("Не удалось записать пакет %1: %2")
-                              .arg(QDir::toNativeSeparators(path), file.errorString()));
+                              .arg(QDir::toNativeSeparators(path), file.errorString()),
+                          file.detail());
 }
 
 } // namespace library

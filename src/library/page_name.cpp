@@ -27,7 +27,9 @@ bool isSafePageName(const QString& name) {
     if (name.isEmpty() || name == QLatin1String(".."))
         return false;
     for (const QChar c : name) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        // C0, DEL and the C1 block (Windows-1251 byte 0x98 decodes to U+0098): invisible in a
+        // caption, and some terminals act on them.
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
             return false;
         switch (c.unicode()) {
         case '/':

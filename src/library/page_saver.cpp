@@ -18,13 +18,9 @@ QImage PageSaver::prepare(const QImage& page, QSize canvasSize) {
 void PageSaver::save(const QImage& page, const QString& path, QSize canvasSize) {
     if (page.isNull())
         throw core::Error(QStringLiteral("Нет раскраски, которую можно сохранить"));
-    try {
-        BmpFile::save(prepare(page, canvasSize), path);
-    } catch (const core::Error&) {
-        throw core::Error(QStringLiteral("Не удалось сохранить раскраску в файл %1. Проверьте, "
-                                         "что папка существует и в неё можно записывать.")
-                              .arg(QDir::toNativeSeparators(path)));
-    }
+    // The writer's message names the file and the cause (a missing folder, no right to write,
+    // a full disk).
+    BmpFile::save(prepare(page, canvasSize), path);
 }
 
 } // namespace library

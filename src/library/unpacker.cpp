@@ -6,9 +6,19 @@
 #include "library/page_name.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace library {
+
+namespace {
+
+// A name as a message shows it: a stored name may be 65,535 characters long.
+QString shownName(const QString& name) {
+    return name.size() <= 60 ? name : name.left(40) + QChar(0x2026) + name.right(15);
+}
+
+} // namespace
 
 Unpacker::Unpacker(QString packFolder, QString unpackFolder)
     : Unpacker(QStringList{std::move(packFolder)}, std::move(unpackFolder)) {}
@@ -53,8 +63,8 @@ UnpackReport Unpacker::unpack(Catalogue& catalogue, const SplashHooks& hooks) {
 void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report) {
     PackReader reader(path);
     if (!reader.open()) {
-        report.errors.append(QStringLiteral("Не удалось открыть пакет раскрасок %1: %2")
-                                 .arg(QDir::toNativeSeparators(path), reader.errorString()));
+        report.errors.append(QStringLiteral("Не удалось открыть пакет раскрасок %1: %2.")
+                                 .arg(QFileInfo(path).fileName(), reader.errorString()));
         return;
     }
     const PackStamp stamp = PackStamp::of(path);
@@ -78,34 +88,75 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
             continue;
         m_writtenThisRun.insert(record.name);
 
+        const QString tooLarge = refusedSize(record, path);
+        if (!tooLarge.isEmpty()) {
+            report.errors.append(tooLarge);
+            removePage(record.name);
+            continue;
+        }
         if (m_cache.pageIntact(path, stamp, record.name)) {
             reader.copyData(nullptr);
             m_cache.rememberPage(path, record.name);
             ++report.kept;
+            m_bytesThisRun += record.dataLength;
             continue;
         }
-        QString error;
-        if (!writePage(record.name, reader, error)) {
-            report.errors.append(QStringLiteral("Не удалось распаковать страницу %1 из %2: %3")
-                                     .arg(record.name, QDir::toNativeSeparators(path), error));
+        QString reason, detail;
+        if (!writePage(reader, record.name, reason, detail)) {
+            report.errors.append(
+                QStringLiteral("Не удалось распаковать страницу «%1» из пакета "
+                               "%2: %3.")
+                    .arg(shownName(record.name), QFileInfo(path).fileName(), reason));
+            if (!detail.isEmpty())
+                report.details.append(shownName(record.name) + QStringLiteral(": ") + detail);
             continue;
         }
         m_cache.rememberPage(path, record.name);
         ++report.written;
+        m_bytesThisRun += record.dataLength;
     }
     catalogue.setCaption(pack, QFileInfo(path).fileName() + QStringLiteral(" (") +
                                    QString::number(records) + QLatin1Char(')'));
 }
 
-// A temporary file in the unpack folder renamed over the page: a page from an earlier start is
-// replaced, and a half-written page never shows. Not synced: the folder is a cache made again
-// from the packs, and 600 syncs were most of a start.
-bool Unpacker::writePage(const QString& name, PackReader& reader, QString& error) {
+QString Unpacker::refusedSize(const PackRecord& record, const QString& packPath) const {
+    const QString pack = QFileInfo(packPath).fileName();
+    if (record.dataLength > MaxPageBytes)
+        return QStringLiteral("Страница «%1» из пакета %2 больше %3 МБ, она пропущена.")
+            .arg(shownName(record.name), pack)
+            .arg(MaxPageBytes / (1024 * 1024));
+    // Pages just under the limit, many of them (a sparse pack costs nothing on its own disk),
+    // would still fill the temporary folder at every start.
+    if (m_bytesThisRun + record.dataLength > m_totalLimit)
+        return QStringLiteral("Страницы пакетов вместе больше %1 МБ: страница «%2» из пакета %3 "
+                              "пропущена.")
+            .arg(m_totalLimit / (1024 * 1024))
+            .arg(shownName(record.name), pack);
+    return {};
+}
+
+void Unpacker::removePage(const QString& name) {
+    // A page from an earlier start under this name must not open in place of this one.
+    QFile::remove(QDir(m_unpackFolder).filePath(name));
+}
+
+bool Unpacker::writePage(PackReader& reader, const QString& name, QString& reason,
+                         QString& detail) {
+    // A temporary file in the unpack folder renamed over the page: a page from an earlier start
+    // (or a link planted at its name) is replaced, never written through, and a page that could
+    // not be written whole never shows.
+    // Not synced: the folder is a cache made again from the packs, and 600 syncs were most of a
+    // start.
     core::FileReplacer page(QDir(m_unpackFolder).filePath(name));
     page.setSynced(false);
     if (page.open() && reader.copyData(&page.device()) && page.commit())
         return true;
-    error = page.errorString();
+    reader.copyData(nullptr); // the next record still starts where it should
+    reason = page.errorString();
+    detail = page.detail();
+    if (reason.isEmpty())
+        reason = QStringLiteral("ошибка записи");
+    removePage(name);
     return false;
 }
 

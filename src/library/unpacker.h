@@ -12,6 +12,7 @@ namespace library {
 
 class Catalogue;
 class PackReader;
+struct PackRecord;
 
 // The splash bar, as the start drives it.
 struct SplashHooks {
@@ -21,6 +22,7 @@ struct SplashHooks {
 
 struct UnpackReport {
     QStringList errors;      // Russian texts for the user: packs or pages that failed
+    QStringList details;     // the system's own texts behind them, for the message's details
     QStringList unsafeNames; // stored names refused as file names (their pages open blank)
     int packs = 0;           // pack nodes added
     int pages = 0;           // page nodes added
@@ -30,6 +32,11 @@ struct UnpackReport {
 
 class Unpacker {
 public:
+    // A page larger than this is refused unread: a small sparse pack can declare gigabytes.
+    static constexpr qint64 MaxPageBytes = 64LL * 1024 * 1024;
+    // All pages of one start together; the sample packs take about 14 MB.
+    static constexpr qint64 MaxTotalBytes = 1024LL * 1024 * 1024;
+
     Unpacker(QString packFolder, QString unpackFolder);
     // Several pack folders are read in their order (the installed packs, then a parent's own).
     Unpacker(QStringList packFolders, QString unpackFolder);
@@ -44,14 +51,21 @@ public:
     // reported and passed over. The unpack folder must exist.
     UnpackReport unpack(Catalogue& catalogue, const SplashHooks& hooks = {});
 
+    // For tests: a smaller limit of all pages together.
+    void setTotalLimit(qint64 bytes) { m_totalLimit = bytes; }
+
 private:
     void unpackPack(const QString& path, Catalogue& catalogue, UnpackReport& report);
-    bool writePage(const QString& name, PackReader& reader, QString& error);
+    QString refusedSize(const PackRecord& record, const QString& packPath) const;
+    void removePage(const QString& name);
+    bool writePage(PackReader& reader, const QString& name, QString& reason, QString& detail);
 
     QStringList m_packFolders;
     QString m_unpackFolder;
     QSet<QString> m_writtenThisRun;
     UnpackCache m_cache;
+    qint64 m_bytesThisRun = 0;
+    qint64 m_totalLimit = MaxTotalBytes;
 };
 
 } // namespace library

@@ -19,6 +19,9 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -332,6 +335,47 @@ private slots:
         QCOMPARE(form->AppState.PenSize, 25);
         QCOMPARE(form->windowTitle(), QString("Zorbello раскраска 3.8"));
         QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
+    }
+
+    // A pack of 10,000 pages none of which can be written (names too long for the file system)
+    // gives one short message in Russian, with the system's words only in its details, and the
+    // splash, which stays on top, is out of its way while it shows.
+    void tenThousandBadPagesGiveOneShortMessageOverNoSplash() {
+        QTemporaryDir dir;
+        QDir(dir.path()).mkpath("pak");
+        QByteArray pack;
+        for (int i = 0; i < 10000; ++i) {
+            const QByteArray name =
+                core::toCp1251(QString("%1.bmp").arg(i).rightJustified(300, QChar(0x44F)));
+            pack += QByteArray(1, char(name.size() & 0xFF)) + char(name.size() >> 8) + name +
+                    QByteArray(4, '\0');
+        }
+        QFile packFile(dir.filePath("pak/long.pak"));
+        QVERIFY(packFile.open(QIODevice::WriteOnly) && packFile.write(pack) == pack.size());
+        packFile.close();
+
+        std::vector<app::Message> shown;
+        app::TFm_Splash* splash = nullptr;
+        bool splashCovered = false;
+        const app::MessagePresenter previous = app::setMessagePresenter([&](const app::Message& m) {
+            shown.push_back(m);
+            splashCovered = splashCovered || (splash && splash->isVisible());
+        });
+        app::Program program(dir.path());
+        program.onSplash = [&](app::TFm_Splash* s) { splash = s; };
+        program.start();
+        app::setMessagePresenter(previous);
+
+        QCOMPARE(shown.size(), size_t(1));
+        const QStringList lines = shown[0].text.split('\n');
+        QCOMPARE(lines.size(), 8);
+        QCOMPARE(lines.last(), QString("и ещё 9993"));
+        QVERIFY2(lines[0].contains("слишком длинное имя файла"), qPrintable(lines[0]));
+        QVERIFY(!shown[0].text.contains("File name too long"));
+        QVERIFY(shown[0].details.contains(QString::fromLocal8Bit(strerror(ENAMETOOLONG))));
+        QVERIFY(!splashCovered);
+        // Every page still has its node.
+        QCOMPARE(program.mainWindow()->TreeView1->topLevelItem(0)->childCount(), 10000);
     }
 
     void readOnlyProgramFolderStillStartsComplete() {

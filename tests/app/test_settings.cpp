@@ -1,11 +1,13 @@
 #include "app/settings_file.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
+#include "small_disk.h"
 #include "test_registry.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,6 +75,8 @@ private slots:
         QTest::newRow("folder") << "folder";
         QTest::newRow("no permission") << "unreadable";
         QTest::newRow("huge") << "huge";
+        QTest::newRow("pipe with no writer") << "pipe";
+        QTest::newRow("link to an endless device") << "zero";
     }
     void unreadableFileReadsAsTheDefaults() {
         QFETCH(QString, kind);
@@ -80,6 +84,10 @@ private slots:
         const QString path = dir.filePath("config.ini");
         if (kind == "folder") {
             QVERIFY(QDir().mkpath(path));
+        } else if (kind == "pipe") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
         } else {
             writeCp1251(path, "[Настройки]\nЗвук=0\nЭкран=0\n" +
                                   QString(kind == "huge" ? 70000 : 0, ' '));
@@ -192,6 +200,21 @@ private slots:
         QCOMPARE(f.readAll(), QByteArray("keep me"));
         QVERIFY(app::SettingsFile(path).read().settings.soundOff);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A full disk: the old settings stay whole (a buffered writer left an empty file here).
+    void fullDiskKeepsTheOldFile() {
+        SmallDisk disk(16);
+        if (!disk.ok())
+            QSKIP(SmallDisk::skipReason());
+        const QString path = disk.filePath("config.ini");
+        const QString old = "[Настройки]\nЗвук=0\n";
+        writeCp1251(path, old);
+        disk.fill();
+        QVERIFY(!app::SettingsFile(path).write(app::Settings{}));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), core::toCp1251(old));
     }
 
     void failedWriteKeepsTheOldFile() {

@@ -291,6 +291,31 @@ private slots:
         QCOMPARE(marked, 0);
     }
 
+    // A BMP stored top-down (negative height in its header) is as valid as the usual bottom-up
+    // one and must give the same page, the right way up.
+    void topDownBmpLoads() {
+        const QImage picture = testing::fromArt({"rgby", "g..b", "b..g", "y..r", "#..#", "rbg#"});
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "BMP"));
+        const quint32 offset = qFromLittleEndian<quint32>(bmp.constData() + 10);
+        const qint32 height = qFromLittleEndian<qint32>(bmp.constData() + 22);
+        const int bits = qFromLittleEndian<quint16>(bmp.constData() + 28);
+        const int stride = (picture.width() * bits + 31) / 32 * 4;
+        QCOMPARE(height, picture.height());
+        QByteArray topDown = bmp.left(offset);
+        qToLittleEndian<qint32>(-height, topDown.data() + 22);
+        for (int row = height - 1; row >= 0; --row)
+            topDown += bmp.mid(offset + row * stride, stride);
+
+        QTemporaryDir dir;
+        writeFile(dir.filePath("up.bmp"), bmp);
+        writeFile(dir.filePath("down.bmp"), topDown);
+        const QImage expected = canvas::PageLoader::load(dir.filePath("up.bmp"), {36, 35});
+        QCOMPARE(canvas::PageLoader::load(dir.filePath("down.bmp"), {36, 35}), expected);
+        QVERIFY(coloursOf(expected).size() > 2); // the picture is there, not a blank page
+    }
+
     // A line drawing saved as JPEG by a camera or an editor: black 3-pixel lines on white at
     // quality 90, shown at half size. The line cores stay pure black and a fill inside a closed
     // shape stays inside. Decoding at a reduced scale smooths the lines into grey, and the

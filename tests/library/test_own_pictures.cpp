@@ -4,6 +4,7 @@
 #include "library/page_saver.h"
 #include "library/save_name.h"
 #include "pack_fixture.h"
+#include "small_disk.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -57,6 +58,7 @@ private slots:
     void open_own_picture();
     void save_is_8bpp_data();
     void save_is_8bpp();
+    void save_on_a_full_disk_keeps_the_old_file();
     void pack_pages_data();
     void pack_pages();
     void line_pixels_data();
@@ -154,6 +156,27 @@ void TestOwnPictures::save_is_8bpp() {
     QVERIFY_THROWS_EXCEPTION(core::Error, library::PageSaver::save(page, missing));
     QCOMPARE(fixture::read(path), file);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Ребенок1.bmp"});
+}
+
+// A saved page larger than the room left: the old picture stays whole and the message names the
+// cause; the system's words go only to its details.
+void TestOwnPictures::save_on_a_full_disk_keeps_the_old_file() {
+    SmallDisk disk(64);
+    if (!disk.ok())
+        QSKIP(SmallDisk::skipReason());
+    const QString path = disk.filePath("Ребенок1.bmp");
+    fixture::write(path, "older picture");
+    QImage page(300, 300, QImage::Format_RGB32); // 90 KB at 8 bits a pixel
+    page.fill(Qt::white);
+    try {
+        library::PageSaver::save(page, path);
+        QFAIL("the save did not fail");
+    } catch (const core::Error& e) {
+        QVERIFY2(e.text().endsWith(": на диске не хватает места."), qPrintable(e.text()));
+        QCOMPARE(e.detail(), QString::fromLocal8Bit(strerror(ENOSPC)));
+    }
+    QCOMPARE(fixture::read(path), QByteArray("older picture"));
+    QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Ребенок1.bmp"});
 }
 
 void TestOwnPictures::pack_pages_data() {

@@ -4,6 +4,7 @@
 #include "library/unpack_folder.h"
 #include "library/unpacker.h"
 #include "pack_fixture.h"
+#include "small_disk.h"
 #include "test_registry.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,6 +87,11 @@ private slots:
     void next_start_keeps_what_did_not_change();
     void unreadable_pack_does_not_stop_the_start();
     void unpack_folder_is_private();
+    void planted_links_are_never_written_through();
+    void page_that_does_not_fit_is_reported_and_not_used();
+    void sparse_pack_declaring_gigabytes_is_not_copied();
+    void pages_together_are_capped();
+    void fallback_folders_do_not_pile_up();
 };
 
 void TestUnpacker::start_data() {
@@ -180,6 +187,7 @@ void TestUnpacker::unsafe_names_stay_inside() {
     for (const QString& name : unsafe)
         pack += record(name, "bad");
     pack += le16(7) + QByteArray("n\0l.bmp", 7) + le32(3) + "bad"; // a NUL inside the name
+    pack += le16(7) + QByteArray("c1\x98.bmp") + le32(3) + "bad";  // decodes to U+0098 or U+FFFD
     pack += record("good.bmp", "ok");
     pack += record("Ну и ну....bmp", "dots"); // dots inside a name are no way out
 
@@ -192,8 +200,8 @@ void TestUnpacker::unsafe_names_stay_inside() {
     s.run();
 
     // Every record keeps its node, so the count stays true...
-    QCOMPARE(s.catalogue.node(0).caption, QString("a.pak (%1)").arg(unsafe.size() + 3));
-    QCOMPARE(s.report.unsafeNames.size(), unsafe.size() + 1);
+    QCOMPARE(s.catalogue.node(0).caption, QString("a.pak (%1)").arg(unsafe.size() + 4));
+    QCOMPARE(s.report.unsafeNames.size(), unsafe.size() + 2);
     // ...but only the safe page is written, and nothing outside the unpack folder changes.
     QCOMPARE(listFiles(s.folders.unpack), (Files{"good.bmp=ok", "Ну и ну....bmp=dots"}));
     QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
@@ -201,11 +209,11 @@ void TestUnpacker::unsafe_names_stay_inside() {
     QVERIFY(!QFile::exists(s.root.filePath("evil.bmp")));
     QVERIFY(!QFile::exists(absolute));
     // The unsafe pages open as the blank page: no file name, or one that does not exist.
-    for (int i = 1; i <= unsafe.size() + 1; ++i) {
+    for (int i = 1; i <= unsafe.size() + 2; ++i) {
         const QString file = s.catalogue.pageFile(i, s.folders.myPages, s.folders.unpack);
         QVERIFY2(file.isEmpty() || !QFile::exists(file), qPrintable(file));
     }
-    QCOMPARE(s.catalogue.pageFile(unsafe.size() + 2, s.folders.myPages, s.folders.unpack),
+    QCOMPARE(s.catalogue.pageFile(unsafe.size() + 3, s.folders.myPages, s.folders.unpack),
              QDir(s.folders.unpack).filePath("good.bmp"));
 }
 
@@ -351,6 +359,136 @@ void TestUnpacker::unpack_folder_is_private() {
         if (used != path)
             QDir(used).removeRecursively();
     }
+}
+
+// Our own folder left open to all may hold anything another user put there: links to the user's
+// files (one dangling), a page of theirs. None of it is written through or opened; a link that
+// turns up at a page's name later is replaced, not followed.
+void TestUnpacker::planted_links_are_never_written_through() {
+    Start s;
+    const QString home = s.root.filePath("home");
+    QDir().mkpath(home);
+    write(home + "/precious.txt", "keep");
+    QDir().mkpath(s.folders.unpack);
+    ::chmod(QFile::encodeName(s.folders.unpack).constData(), 0777);
+    const QDir unpack(s.folders.unpack);
+    QVERIFY(QFile::link(home + "/precious.txt", unpack.filePath("Дубль.bmp")));
+    QVERIFY(QFile::link(home + "/new.txt", unpack.filePath("Висит.bmp")));
+    write(unpack.filePath("Чужая.bmp"), "planted");
+    QDir().mkpath(unpack.filePath("sub"));
+    QVERIFY(QFile::link(home, unpack.filePath("sub/home")));
+    s.addPacks({{"a.pak", record("Дубль.bmp", "page1") + record("Висит.bmp", "page2") +
+                              record("Чужая.bmp", QByteArray(70 * 1024 * 1024, 'x'))}});
+    s.run();
+
+    QCOMPARE(s.folders.unpack, unpack.path());
+    QVERIFY(library::UnpackFolder::isPrivate(s.folders.unpack));
+    QCOMPARE(read(home + "/precious.txt"), QByteArray("keep"));
+    QVERIFY(!QFileInfo::exists(home + "/new.txt"));
+    QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"precious.txt"});
+    // The planted page is gone even though its own page was refused (too large).
+    QCOMPARE(listFiles(s.folders.unpack), (Files{"Висит.bmp=page2", "Дубль.bmp=page1"}));
+    QVERIFY(!QFileInfo::exists(unpack.filePath("sub")));
+
+    QVERIFY(QFile::remove(unpack.filePath("Дубль.bmp")));
+    QVERIFY(QFile::link(home + "/precious.txt", unpack.filePath("Дубль.bmp")));
+    s.run();
+    QCOMPARE(read(home + "/precious.txt"), QByteArray("keep"));
+    QVERIFY(!QFileInfo(unpack.filePath("Дубль.bmp")).isSymLink());
+    QCOMPARE(read(unpack.filePath("Дубль.bmp")), QByteArray("page1"));
+}
+
+// A page that does not fit on the disk is reported in Russian (the system's text kept as a
+// detail) and leaves no file: neither a cut-off one nor the page of an earlier start.
+void TestUnpacker::page_that_does_not_fit_is_reported_and_not_used() {
+    SmallDisk disk(16);
+    if (!disk.ok())
+        QSKIP(SmallDisk::skipReason());
+    Start s;
+    s.folders.unpack = disk.filePath("raskraska");
+    s.addPacks({{"a.pak", record("Большая.bmp", "earlier") + record("Малая.bmp", "1")}});
+    s.run();
+    QCOMPARE(listFiles(s.folders.unpack), (Files{"Большая.bmp=earlier", "Малая.bmp=1"}));
+
+    s.addPacks(
+        {{"a.pak", record("Большая.bmp", QByteArray(18432, 'b')) + record("Малая.bmp", "2")}});
+    s.run();
+    QCOMPARE(s.report.errors.size(), 1);
+    QVERIFY2(s.report.errors[0].contains("«Большая.bmp»") &&
+                 s.report.errors[0].contains("на диске не хватает места"),
+             qPrintable(s.report.errors[0]));
+    QCOMPARE(s.report.details,
+             QStringList{"Большая.bmp: " + QString::fromLocal8Bit(strerror(ENOSPC))});
+    QCOMPARE(listFiles(s.folders.unpack), Files{"Малая.bmp=2"});
+    QCOMPARE(s.catalogue.pageFile(1, s.folders.myPages, s.folders.unpack),
+             QDir(s.folders.unpack).filePath("Большая.bmp"));
+}
+
+// 4 KB on the disk that claim 2 GB of page: refused unread, the next pack still unpacks.
+void TestUnpacker::sparse_pack_declaring_gigabytes_is_not_copied() {
+    Start s;
+    const QByteArray header = le16(12) + core::toCp1251("Огромная.bmp") + le32(0x80000000u);
+    const QString sparse = QDir(s.folders.pack).filePath("a.pak");
+    write(sparse, header + QByteArray(4096, 'x'));
+    QVERIFY(QFile::resize(sparse, header.size() + 0x80000000LL));
+    s.addPacks({{"b.pak", record("b.bmp", "B")}});
+    s.run();
+    QCOMPARE(s.report.errors.size(), 1);
+    QVERIFY2(s.report.errors[0].contains("больше 64 МБ"), qPrintable(s.report.errors[0]));
+    QCOMPARE(describe(s.catalogue), (Nodes{"0 a.pak (1) 1 -1", "1 Огромная 2 0", "2 b.pak (1) 1 -1",
+                                           "3 b 2 2", "4 Мои раскраски 0 -1"}));
+    QCOMPARE(listFiles(s.folders.unpack), Files{"b.bmp=B"});
+}
+
+// Many pages each under the page limit still stop at the limit of all pages together.
+void TestUnpacker::pages_together_are_capped() {
+    Start s;
+    s.addPacks({{"a.pak", record("a.bmp", "1234") + record("b.bmp", "5678")},
+                {"b.pak", record("c.bmp", "9abc") + record("d.bmp", "de")}});
+    QDir().mkpath(s.folders.unpack);
+    library::Unpacker unpacker(s.folders.pack, s.folders.unpack);
+    unpacker.setTotalLimit(10);
+    const library::UnpackReport report = unpacker.unpack(s.catalogue);
+    QCOMPARE(report.errors.size(), 1);
+    QVERIFY2(report.errors[0].contains("«c.bmp» из пакета b.pak"), qPrintable(report.errors[0]));
+    QCOMPARE(listFiles(s.folders.unpack), (Files{"a.bmp=1234", "b.bmp=5678", "d.bmp=de"}));
+}
+
+// A default folder someone else holds sends the start to a fresh folder; it goes at exit, and
+// ones that earlier runs left behind (killed) go at the next start, unless a run still uses it.
+void TestUnpacker::fallback_folders_do_not_pile_up() {
+    QTemporaryDir temp;
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    const QString squatted = temp.filePath("squatted");
+    write(squatted, "not a folder");
+    const QString leftOver = temp.filePath("raskraska-abc123");
+    QDir().mkpath(leftOver + "/sub");
+    write(leftOver + "/sub/a.bmp", "old");
+    ::chmod(QFile::encodeName(leftOver).constData(), 0700);
+    const QString notOurs = temp.filePath("raskraska-open77");
+    QDir().mkpath(notOurs);
+    ::chmod(QFile::encodeName(notOurs).constData(), 0755);
+    // Another run still going holds a lock on its folder.
+    const QString busy = temp.filePath("raskraska-busy12");
+    QDir().mkpath(busy);
+    ::chmod(QFile::encodeName(busy).constData(), 0700);
+    const int lock = ::open(QFile::encodeName(busy).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX) == 0);
+
+    const QString first = library::UnpackFolder::prepare(squatted);
+    QVERIFY(first != squatted && library::UnpackFolder::isPrivate(first));
+    QVERIFY(!QFileInfo::exists(leftOver));
+    QVERIFY(QFileInfo::exists(notOurs)); // not private: not one we made
+    QVERIFY(QFileInfo::exists(busy));
+    ::close(lock);
+
+    library::UnpackFolder::removeFallback();
+    QVERIFY(!QFileInfo::exists(first));
+    qputenv("TMPDIR", oldTemp);
+    if (oldTemp.isEmpty())
+        qunsetenv("TMPDIR");
 }
 
 RASKRASKA_TEST(TestUnpacker)

@@ -191,7 +191,7 @@ int extract(const QStringList& args) {
         const QString path = dir.filePath(record.name);
         core::FileReplacer file(path);
         if (!file.open() || !reader.copyData(&file.device()) || !file.commit()) {
-            err() << native(path) << ": cannot write: " << file.errorString() << "\n";
+            err() << native(path) << ": cannot write: " << file.detail() << "\n";
             ++problems;
             continue;
         }

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets and runs each over its committed seed corpus once: any crash, leak,
+# sanitizer report or broken property fails. Takes seconds once built.
+set -eu
+cd "$(dirname "$0")/.."
+fuzz/build.sh
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+for corpus in fuzz/corpus/*/; do
+    target=fuzz_$(basename "$corpus")
+    if ! log=$("$build/fuzz/$target" -rss_limit_mb=2048 -timeout=30 "$corpus"* 2>&1); then
+        echo "$log" | tail -n 40
+        echo "$target FAILED"
+        exit 1
+    fi
+    echo "$target: $(echo "$log" | grep -c '^Executed') inputs, all held"
+done
