@@ -85,12 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         library::Unpacker(packFolder, unpackFolder).unpack(catalogue);
     check(report.errors.size() == tooLong);
     check(report.pages == records && report.packs == 1);
-    check(report.written == expected.size());
+    check(report.written + report.kept == expected.size());
     check(catalogue.size() == 1 + records);
 
     check(entries(root().path()) == (QStringList{"pak", "unpack"}));
     check(entries(packFolder) == QStringList{"a.pak"});
-    const QStringList files = entries(unpackFolder);
+    // Beside the pages, only the index of the unpacked-page cache (a name no page can have).
+    QStringList files = entries(unpackFolder);
+    check(files.removeAll(QStringLiteral("cache:index")) == 1);
     check(files.size() == expected.size());
     for (const QString& name : files) {
         check(library::isSafePageName(name));
