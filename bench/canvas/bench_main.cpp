@@ -250,12 +250,42 @@ int history(const Options& o) {
             }
         }
     }
+    // The same strokes through the page, as the program records them: the page knows what each
+    // fill painted, so a record reads only the tiles over it.
+    canvas::Page onPage;
+    onPage.setPageBitmap(readPage(need(o, "image")));
+    onPage.ResetHistory();
+    random.seed(42);
+    std::vector<double> pageTimes, pageCpu;
+    for (int i = 0; i < strokes; ++i) {
+        for (int tries = 0; tries < 1000; ++tries) {
+            const QPoint p(random.bounded(page.width()), random.bounded(page.height()));
+            if (onPage.PageBitmap().pixel(p) == qRgb(255, 255, 255)) {
+                const QRgb colour = canvas::StandardPalette16[1 + random.bounded(14)];
+                onPage.paint([&](QImage& bitmap) {
+                    QRect painted;
+                    canvas::FloodFill::fill(bitmap, p, qRgb(0, 0, 0),
+                                            canvas::FloodFill::Style::Border, {colour, nullptr},
+                                            &painted);
+                    return painted;
+                });
+                break;
+            }
+        }
+        const double cpu0 = threadCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        onPage.RecordStep(page.size());
+        pageTimes.push_back(timer.nsecsElapsed() / 1e6);
+        pageCpu.push_back(threadCpuMs() - cpu0);
+    }
     std::printf("history %d strokes on %dx%d: ring holds %.2f MB (raw %.1f MB); record %.3f ms "
-                "(cpu %.3f), back %.3f ms (cpu %.3f), forward %.3f ms (cpu %.3f)\n",
+                "(cpu %.3f), back %.3f ms (cpu %.3f), forward %.3f ms (cpu %.3f); record of the "
+                "painted tiles %.3f ms (cpu %.3f)\n",
                 strokes, page.width(), page.height(), ring.memoryUsed() / 1e6,
                 double(page.width()) * page.height() * 4 * canvas::HistoryRing::SlotCount / 1e6,
                 median(recordTimes), median(recordCpu), median(back), median(backCpu),
-                median(forward), median(forwardCpu));
+                median(forward), median(forwardCpu), median(pageTimes), median(pageCpu));
     return 0;
 }
 

@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace canvas {
 
@@ -77,8 +80,9 @@ inline quint64 rowKeyOf(int y) {
     return quint64(y + 1) * 0x9E3779B97F4A7C15ull;
 }
 
-// Adds one row of one tile (w pixels at row, row y of the tile).
-inline void addRow(TileSums& t, const quint32* row, int w, int y) {
+// Adds one row of one tile (w pixels at row, row y of the tile), from quad `q0` on.
+__attribute__((always_inline)) inline void addRow(TileSums& t, const quint32* row, int w, int y,
+                                                  int q0 = 0) {
     const int quads = w / 4;
     const quint64 rowKey = rowKeyOf(y);
 #ifdef __SSE2__
@@ -86,7 +90,7 @@ inline void addRow(TileSums& t, const quint32* row, int w, int y) {
     const __m128i same = _mm_set1_epi32(int(t.first));
     const auto* key = reinterpret_cast<const __m128i*>(keys.word);
     __m128i a0 = t.acc[0], a1 = t.acc[1], diff = t.diff;
-    int q = 0;
+    int q = q0;
     for (; q + 1 < quads; q += 2) {
         const __m128i d0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * q));
         const __m128i d1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 4 * q + 4));
@@ -111,7 +115,7 @@ inline void addRow(TileSums& t, const quint32* row, int w, int y) {
     t.acc[1] = a1;
     t.diff = diff;
 #else
-    for (int q = 0; q < quads; ++q) {
+    for (int q = q0; q < quads; ++q) {
         const quint64 w0 = quint64(row[4 * q]) | quint64(row[4 * q + 1]) << 32;
         const quint64 w1 = quint64(row[4 * q + 2]) | quint64(row[4 * q + 3]) << 32;
         const quint64 x0 = w0 ^ keys.word[2 * q] ^ rowKey, x1 = w1 ^ keys.word[2 * q + 1] ^ rowKey;
@@ -143,26 +147,69 @@ TileScan finish(const TileSums& t, int w, int h) {
     return {hash, uniform, t.first};
 }
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RASKRASKA_HASH_AVX2 1
+// The same sums, two quads a step: the even quad's lanes in the low half, the odd one's in the
+// high half, so the hash does not depend on which of the two ran.
+__attribute__((target("avx2"))) void addRowAvx2(TileSums& t, const quint32* row, int w, int y) {
+    const int quads = w / 4;
+    const __m256i rk = _mm256_set1_epi64x(qint64(rowKeyOf(y)));
+    const __m256i same = _mm256_set1_epi32(int(t.first));
+    __m256i acc = _mm256_set_m128i(t.acc[1], t.acc[0]);
+    __m256i diff = _mm256_setzero_si256();
+    int q = 0;
+    for (; q + 1 < quads; q += 2) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + 4 * q));
+        const __m256i k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(keys.word + 2 * q));
+        const __m256i x = _mm256_xor_si256(d, _mm256_xor_si256(k, rk));
+        acc = _mm256_add_epi64(acc, _mm256_add_epi64(_mm256_mul_epu32(x, _mm256_srli_epi64(x, 32)),
+                                                     _mm256_shuffle_epi32(d, 0x4E)));
+        diff = _mm256_or_si256(diff, _mm256_xor_si256(d, same));
+    }
+    t.acc[0] = _mm256_castsi256_si128(acc);
+    t.acc[1] = _mm256_extracti128_si256(acc, 1);
+    t.diff = _mm_or_si128(
+        t.diff, _mm_or_si128(_mm256_castsi256_si128(diff), _mm256_extracti128_si256(diff, 1)));
+    addRow(t, row, w, y, q); // a last odd quad and the pixels past the quads
+}
+#endif
+
 // The tiles of the band of rows [y0, y0 + h) of an image w pixels wide, hashed in one pass
 // along its rows: whole rows stream from memory, where a tile at a time would jump a page row
 // every 256 bytes.
-void scanBand(const uchar* bits, qsizetype bpl, int w, int y0, int h, std::vector<TileSums>& sums,
-              std::vector<TileScan>& out) {
-    const int tilesX = (w + TileSize - 1) / TileSize;
-    sums.assign(size_t(tilesX), TileSums{});
+// Tiles [tx0, tx1) of the band; out[i] is tile tx0 + i.
+template <void (*Add)(TileSums&, const quint32*, int, int)>
+void scanBandWith(const uchar* bits, qsizetype bpl, int w, int y0, int h, int tx0, int tx1,
+                  std::vector<TileSums>& sums, std::vector<TileScan>& out) {
+    const size_t n = size_t(tx1 - tx0);
+    sums.assign(n, TileSums{});
     const auto* top = reinterpret_cast<const quint32*>(bits + y0 * bpl);
-    for (int tx = 0; tx < tilesX; ++tx)
-        sums[size_t(tx)].first = top[tx * TileSize];
+    for (size_t i = 0; i < n; ++i)
+        sums[i].first = top[(tx0 + int(i)) * TileSize];
     for (int y = 0; y < h; ++y) {
         const auto* row = reinterpret_cast<const quint32*>(bits + (y0 + y) * bpl);
-        for (int tx = 0; tx < tilesX; ++tx) {
-            const int x0 = tx * TileSize;
-            addRow(sums[size_t(tx)], row + x0, std::min(TileSize, w - x0), y);
+        for (size_t i = 0; i < n; ++i) {
+            const int x0 = (tx0 + int(i)) * TileSize;
+            Add(sums[i], row + x0, std::min(TileSize, w - x0), y);
         }
     }
-    out.resize(size_t(tilesX));
-    for (int tx = 0; tx < tilesX; ++tx)
-        out[size_t(tx)] = finish(sums[size_t(tx)], std::min(TileSize, w - tx * TileSize), h);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = finish(sums[i], std::min(TileSize, w - (tx0 + int(i)) * TileSize), h);
+}
+
+void addWholeRow(TileSums& t, const quint32* row, int w, int y) {
+    addRow(t, row, w, y);
+}
+
+void scanBand(const uchar* bits, qsizetype bpl, int w, int y0, int h, int tx0, int tx1,
+              std::vector<TileSums>& sums, std::vector<TileScan>& out) {
+#ifdef RASKRASKA_HASH_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        return scanBandWith<addRowAvx2>(bits, bpl, w, y0, h, tx0, tx1, sums, out);
+#endif
+    scanBandWith<addWholeRow>(bits, bpl, w, y0, h, tx0, tx1, sums, out);
 }
 
 } // namespace
@@ -226,7 +273,8 @@ qsizetype HistoryRing::memoryUsed() const {
     return total;
 }
 
-void HistoryRing::store(int slot, const QImage& image, const State* neighbour) {
+void HistoryRing::store(int slot, const QImage& image, const State* neighbour,
+                        const QRect* changedOnly) {
     if (!m_tileBytes)
         m_tileBytes = std::make_shared<qsizetype>(0); // a ring moved from, used again
     State state;
@@ -241,13 +289,28 @@ void HistoryRing::store(int slot, const QImage& image, const State* neighbour) {
     char compressed[LZ4_COMPRESSBOUND(TileBytes)];
     std::vector<TileSums> sums;
     std::vector<TileScan> band;
+    // Told where the page may differ from the neighbour, only the tiles over that rectangle
+    // are read; the rest are the neighbour's.
+    const bool hinted = share && changedOnly;
+    const QRect changed = hinted ? changedOnly->intersected(QRect(0, 0, w, h)) : QRect();
     for (int ty = 0; ty < tilesY; ++ty) {
         const int y0 = ty * TileSize, th = std::min(TileSize, h - y0);
-        scanBand(bits, bpl, w, y0, th, sums, band);
+        int tx0 = 0, tx1 = tilesX;
+        if (hinted) {
+            const bool touched = changed.intersects(QRect(0, y0, w, th));
+            tx0 = touched ? changed.left() / TileSize : 0;
+            tx1 = touched ? changed.right() / TileSize + 1 : 0;
+        }
+        if (tx0 < tx1)
+            scanBand(bits, bpl, w, y0, th, tx0, tx1, sums, band);
         for (int tx = 0; tx < tilesX; ++tx) {
             const int x0 = tx * TileSize, tw = std::min(TileSize, w - x0);
-            const TileScan& scan = band[size_t(tx)];
             const size_t index = state.tiles.size();
+            if (tx < tx0 || tx >= tx1) {
+                state.tiles.push_back(neighbour->tiles[index]);
+                continue;
+            }
+            const TileScan& scan = band[size_t(tx - tx0)];
             if (share && neighbour->tiles[index]->hash == scan.hash) {
                 state.tiles.push_back(neighbour->tiles[index]); // unchanged: shared, not copied
                 continue;
@@ -285,7 +348,8 @@ QImage HistoryRing::slotImage(int slot) const {
     return image;
 }
 
-void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
+void HistoryRing::RecordStep(const QImage& page, QSize areaSize, const QRect* changedOnly) {
+    ++m_version;
     const State* neighbour = nullptr;
     if (!isEmpty(m_position)) {
         // The states ahead can no longer be reached: free them before moving on.
@@ -301,7 +365,7 @@ void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
     } else {
         const QImage source = asRgb32(page);
         if (source.size() == areaSize) {
-            store(m_position, source, neighbour);
+            store(m_position, source, neighbour, changedOnly);
         } else {
             QImage area = allocateImage(areaSize);
             if (area.isNull()) {
@@ -309,7 +373,7 @@ void HistoryRing::RecordStep(const QImage& page, QSize areaSize) {
             } else {
                 area.fill(Qt::white);
                 copyOverlap(source, area);
-                store(m_position, area, neighbour);
+                store(m_position, area, neighbour, nullptr);
             }
         }
     }
@@ -325,6 +389,7 @@ void HistoryRing::keepWithinBudget() {
 }
 
 void HistoryRing::ResetHistory() {
+    ++m_version;
     for (State& s : m_slots)
         s = State{};
     m_position = 0;
@@ -352,7 +417,7 @@ bool HistoryRing::ShowSlot(int slot, QImage& page) const {
     for (int ty = 0; ty * TileSize < h; ++ty) {
         const int y0 = ty * TileSize, th = std::min(TileSize, h - y0);
         if (compare)
-            scanBand(bits, bpl, w, y0, th, sums, band);
+            scanBand(bits, bpl, w, y0, th, 0, tilesX, sums, band);
         for (int tx = 0; tx * TileSize < w; ++tx) {
             const int x0 = tx * TileSize, cw = std::min(TileSize, w - x0);
             const Tile& tile = *s.tiles[size_t(ty) * tilesX + tx];
@@ -368,6 +433,7 @@ bool HistoryRing::ShowSlot(int slot, QImage& page) const {
 bool HistoryRing::StepBack(QImage& page) {
     if (m_back == 0)
         return false;
+    ++m_version;
     m_position = previous(m_position);
     --m_back;
     ++m_ahead;
@@ -377,6 +443,7 @@ bool HistoryRing::StepBack(QImage& page) {
 bool HistoryRing::StepForward(QImage& page) {
     if (m_ahead == 0)
         return false;
+    ++m_version;
     m_position = next(m_position);
     --m_ahead;
     ++m_back;

@@ -10,6 +10,7 @@
 // their pixels, so recording reads the page once and compresses only what changed. The ring is
 // bounded in bytes as well: past the budget the oldest states are dropped, never the one on show.
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <array>
 #include <memory>
@@ -38,10 +39,15 @@ public:
     qsizetype byteBudget() const { return m_budget; }
     int statesBack() const { return m_back; }   // how many times "Назад" can step
     int statesAhead() const { return m_ahead; } // how many times "Вперед" can step
+    // Changes whenever a state is recorded, the history reset or a step taken: a caller keeping
+    // track of what it painted since the state on show knows its record is still about it.
+    quint64 version() const { return m_version; }
 
     // A new state: the page over the drawing area's size (area pixels outside the page are
     // white), one slot on from the position, or at the position while the history is empty.
-    void RecordStep(const QImage& page, QSize areaSize);
+    // With `changedOnly`, the caller vouches that the page is the state on show (same size)
+    // changed only inside that rectangle: the tiles outside it are taken over unread.
+    void RecordStep(const QImage& page, QSize areaSize, const QRect* changedOnly = nullptr);
     // A page loaded without a reset is a step of its own, so "Назад" gives the page before.
     void RecordLoadedPage(const QImage& page) { RecordStep(page, page.size()); }
     // Empties every slot and returns to position 0.
@@ -61,7 +67,7 @@ private:
         QSize size;
         std::vector<std::shared_ptr<const Tile>> tiles; // row by row, TileSize squares
     };
-    void store(int slot, const QImage& image, const State* neighbour);
+    void store(int slot, const QImage& image, const State* neighbour, const QRect* changedOnly);
     void keepWithinBudget();
     static int next(int slot) { return slot == SlotCount - 1 ? 0 : slot + 1; }
     static int previous(int slot) { return slot == 0 ? SlotCount - 1 : slot - 1; }
@@ -72,6 +78,7 @@ private:
     int m_position = 0;
     int m_back = 0;  // states held behind the position
     int m_ahead = 0; // states held ahead of it, left by "Назад"
+    quint64 m_version = 0;
 };
 
 } // namespace canvas

@@ -8,6 +8,13 @@ namespace canvas {
 void Page::setPageBitmap(QImage bitmap) {
     m_bitmap = std::move(bitmap);
     m_changed = true;
+    m_touchedValid = false;
+}
+
+void Page::matchesStateOnShow() {
+    m_touched = QRect();
+    m_touchedValid = m_history.slotSize(m_history.position()) == m_bitmap.size();
+    m_touchedVersion = m_history.version();
 }
 
 QRect Page::paint(const std::function<QRect(QImage&)>& step) {
@@ -16,8 +23,10 @@ QRect Page::paint(const std::function<QRect(QImage&)>& step) {
     if (m_bitmap.format() != QImage::Format_RGB32)
         m_bitmap.convertTo(QImage::Format_RGB32);
     const QRect painted = step(m_bitmap);
-    if (!painted.isEmpty())
+    if (!painted.isEmpty()) {
         m_changed = true;
+        m_touched |= painted;
+    }
     return painted;
 }
 
@@ -29,6 +38,7 @@ void Page::LoadPage(QImage page) {
     m_bitmap = std::move(page);
     m_history.RecordLoadedPage(m_bitmap);
     m_changed = false;
+    matchesStateOnShow();
 }
 
 void Page::RotatePage() {
@@ -36,13 +46,17 @@ void Page::RotatePage() {
     // pixel and lose its top row and left column at every press.
     RotateBitmap(m_bitmap, qRgb(255, 255, 255), 180);
     m_changed = true;
+    m_touchedValid = false;
 }
 
 bool Page::RecordStep(QSize areaSize) {
     if (!m_changed && !m_history.isEmpty(m_history.position()))
         return false;
-    m_history.RecordStep(m_bitmap, areaSize);
+    const bool known =
+        m_touchedValid && m_touchedVersion == m_history.version() && m_bitmap.size() == areaSize;
+    m_history.RecordStep(m_bitmap, areaSize, known ? &m_touched : nullptr);
     m_changed = false;
+    matchesStateOnShow();
     return true;
 }
 
@@ -51,6 +65,7 @@ void Page::ResetHistory() {
     if (!m_bitmap.isNull())
         m_history.RecordLoadedPage(m_bitmap);
     m_changed = false;
+    matchesStateOnShow();
 }
 
 } // namespace canvas

@@ -44,10 +44,20 @@ public:
 
 private:
     bool settled(bool shown) {
-        if (shown)
+        if (shown) {
             m_changed = false;
+            matchesStateOnShow();
+        }
         return shown;
     }
+    // The bitmap is the state on show, pixel for pixel, when of its size.
+    void matchesStateOnShow();
+
+    // What paint() changed since the bitmap last was the state on show: a record reads only
+    // those tiles. Valid while the history's version is the one noted.
+    QRect m_touched;
+    bool m_touchedValid = false;
+    quint64 m_touchedVersion = 0;
 
     QImage m_bitmap;
     HistoryRing m_history;

@@ -8,6 +8,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 #include <vector>
 
 namespace canvas {
@@ -67,6 +70,87 @@ void halfTurn(QImage& bitmap) {
     }
 }
 
+// The inverse mapping of the general turn, split into per-column and per-row products:
+// sx = round(u*bc - v*bs), sy = round(u*bs + v*bc), each product taken exactly as written so the
+// rounding matches the definition.
+struct TurnMap {
+    const quint32* base; // source pixels, `stride` quint32 a row
+    qsizetype stride;
+    int W, H;
+    quint32 fill;
+    const double* ucos;
+    const double* usin;
+};
+
+inline quint32 turnedPixel(const TurnMap& m, int x, double rowSin, double rowCos) {
+    const int sx = roundEven(m.ucos[x] - rowSin);
+    const int sy = roundEven(m.usin[x] + rowCos);
+    return unsigned(sx) < unsigned(m.W) && unsigned(sy) < unsigned(m.H) ? m.base[sy * m.stride + sx]
+                                                                        : m.fill;
+}
+
+// One tile's stretch [x0, x1) of a new row: background throughout when the tile lies wholly
+// outside the page. `stream` says the stretch covers whole cache lines, which may then bypass
+// the cache.
+using TurnSpan = void (*)(const TurnMap& m, quint32* to, int x0, int x1, double rowSin,
+                          double rowCos, bool outside, bool stream);
+
+void turnSpan(const TurnMap& m, quint32* to, int x0, int x1, double rowSin, double rowCos,
+              bool outside, bool) {
+    if (outside) {
+        std::fill(to + x0, to + x1, m.fill);
+        return;
+    }
+    for (int x = x0; x < x1; ++x)
+        to[x] = turnedPixel(m, x, rowSin, rowCos);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RASKRASKA_TURN_AVX2 1
+// Eight pixels at a time: the same subtractions and the same conversion (vcvtpd2dq rounds half
+// to even under the default mode and gives INT_MIN out of range, as cvtsd2si does), then one
+// masked gather; pixels mapped outside the page keep the background. The new bitmap is written
+// once and not read again here, so whole lines go straight to memory instead of being fetched
+// into the cache first.
+__attribute__((target("avx2"))) inline void put(quint32* at, __m256i v, bool stream) {
+    if (stream)
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(at), v);
+    else
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
+__attribute__((target("avx2"))) void turnSpanAvx2(const TurnMap& m, quint32* to, int x0, int x1,
+                                                  double rowSin, double rowCos, bool outside,
+                                                  bool stream) {
+    const __m256i fill = _mm256_set1_epi32(int(m.fill));
+    int x = x0;
+    if (outside) {
+        for (; x + 8 <= x1; x += 8)
+            put(to + x, fill, stream);
+        std::fill(to + x, to + x1, m.fill);
+        return;
+    }
+    const __m256d vs = _mm256_set1_pd(rowSin), vc = _mm256_set1_pd(rowCos);
+    const __m256i below = _mm256_set1_epi32(-1), w = _mm256_set1_epi32(m.W),
+                  h = _mm256_set1_epi32(m.H), stride = _mm256_set1_epi32(int(m.stride));
+    const int* base = reinterpret_cast<const int*>(m.base);
+    for (; x + 8 <= x1; x += 8) {
+        const __m128i sx0 = _mm256_cvtpd_epi32(_mm256_sub_pd(_mm256_loadu_pd(m.ucos + x), vs));
+        const __m128i sx1 = _mm256_cvtpd_epi32(_mm256_sub_pd(_mm256_loadu_pd(m.ucos + x + 4), vs));
+        const __m128i sy0 = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_loadu_pd(m.usin + x), vc));
+        const __m128i sy1 = _mm256_cvtpd_epi32(_mm256_add_pd(_mm256_loadu_pd(m.usin + x + 4), vc));
+        const __m256i sx = _mm256_set_m128i(sx1, sx0), sy = _mm256_set_m128i(sy1, sy0);
+        const __m256i inside = _mm256_and_si256(
+            _mm256_and_si256(_mm256_cmpgt_epi32(sx, below), _mm256_cmpgt_epi32(w, sx)),
+            _mm256_and_si256(_mm256_cmpgt_epi32(sy, below), _mm256_cmpgt_epi32(h, sy)));
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(sy, stride), sx);
+        put(to + x, _mm256_mask_i32gather_epi32(fill, base, index, inside, 4), stream);
+    }
+    for (; x < x1; ++x)
+        to[x] = turnedPixel(m, x, rowSin, rowCos);
+}
+#endif
+
 void generalTurn(QImage& bitmap, const QImage& src, QRgb background, double angle) {
     const int W = src.width(), H = src.height();
     const double a = angle * std::numbers::pi / 180.0;
@@ -90,13 +174,7 @@ void generalTurn(QImage& bitmap, const QImage& src, QRgb background, double angl
     bitmap = allocateImage(QSize(newW, newH));
     if (bitmap.isNull())
         return;
-    const quint32 fill = quint32(background) | 0xFF000000u;
-    std::vector<const quint32*> rows(H);
-    for (int y = 0; y < H; ++y)
-        rows[y] = reinterpret_cast<const quint32*>(src.constScanLine(y));
 
-    // sx = round(u*bc - v*bs), sy = round(u*bs + v*bc): the v terms are per row, the u terms per
-    // column, each product taken exactly as written so the rounding matches the definition.
     std::vector<double> ucos(newW), usin(newW);
     for (int x = 0; x < newW; ++x) {
         const double u = x + minX;
@@ -109,25 +187,56 @@ void generalTurn(QImage& bitmap, const QImage& src, QRgb background, double angl
         vsin[y] = v * bs;
         vcos[y] = v * bc;
     }
+    const TurnMap map{reinterpret_cast<const quint32*>(src.constBits()),
+                      src.bytesPerLine() / 4,
+                      W,
+                      H,
+                      quint32(background) | 0xFF000000u,
+                      ucos.data(),
+                      usin.data()};
+    TurnSpan span = &turnSpan;
+#ifdef RASKRASKA_TURN_AVX2
+    // The gather takes 32-bit indices.
+    if (__builtin_cpu_supports("avx2") && qint64(H) * map.stride < INT_MAX)
+        span = &turnSpanAvx2;
+#endif
+
     // Tiles of the new bitmap read a compact patch of the source whatever the angle, where whole
-    // rows would walk the source diagonally and miss the cache at every pixel.
-    constexpr int Tile = 64;
+    // rows would walk the source diagonally and miss the cache at every pixel. In each row the
+    // tiles' edges are moved onto cache-line boundaries (by fewer than 16 pixels), so a tile's
+    // stretch of a row is whole lines. A tile whose corners all map more than a pixel beyond one
+    // edge of the page lies wholly outside it (the mapping is affine) and is background.
+    constexpr int Tile = 64, Line = 16;
+    std::vector<quint32*> out(newH);
+    std::vector<int> lead(newH);
+    for (int y = 0; y < newH; ++y) {
+        out[y] = reinterpret_cast<quint32*>(bitmap.scanLine(y));
+        lead[y] = int((64 - (reinterpret_cast<quintptr>(out[y]) & 63)) & 63) / 4;
+    }
     for (int ty = 0; ty < newH; ty += Tile) {
         const int yEnd = std::min(newH, ty + Tile);
-        for (int tx = 0; tx < newW; tx += Tile) {
-            const int xEnd = std::min(newW, tx + Tile);
-            for (int y = ty; y < yEnd; ++y) {
-                auto* to = reinterpret_cast<quint32*>(bitmap.scanLine(y));
-                const double rowSin = vsin[y], rowCos = vcos[y];
-                for (int x = tx; x < xEnd; ++x) {
-                    const int sx = roundEven(ucos[x] - rowSin);
-                    const int sy = roundEven(usin[x] + rowCos);
-                    to[x] = unsigned(sx) < unsigned(W) && unsigned(sy) < unsigned(H) ? rows[sy][sx]
-                                                                                     : fill;
+        for (int tx = -Tile; tx < newW; tx += Tile) {
+            const int left = std::max(0, tx), right = std::min(newW - 1, tx + Tile + Line);
+            double loX = 1e300, hiX = -1e300, loY = 1e300, hiY = -1e300;
+            for (const int x : {left, right})
+                for (const int y : {ty, yEnd - 1}) {
+                    loX = std::min(loX, ucos[x] - vsin[y]);
+                    hiX = std::max(hiX, ucos[x] - vsin[y]);
+                    loY = std::min(loY, usin[x] + vcos[y]);
+                    hiY = std::max(hiY, usin[x] + vcos[y]);
                 }
+            const bool outside = hiX < -1 || loX > W || hiY < -1 || loY > H;
+            for (int y = ty; y < yEnd; ++y) {
+                const int x0 = std::max(0, tx + lead[y]), x1 = std::min(newW, tx + lead[y] + Tile);
+                if (x0 < x1)
+                    span(map, out[y], x0, x1, vsin[y], vcos[y], outside,
+                         x1 - x0 == Tile && x0 == tx + lead[y]);
             }
         }
     }
+#ifdef RASKRASKA_TURN_AVX2
+    _mm_sfence(); // streamed lines are visible before the bitmap is handed on
+#endif
 }
 
 } // namespace

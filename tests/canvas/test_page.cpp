@@ -11,6 +11,7 @@
 #include "core/random_source.h"
 #include "test_registry.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -144,6 +145,67 @@ private slots:
         page.RotatePage();
         QVERIFY(page.RecordStep(area)); // a turn is kept by the next release
         QCOMPARE(page.history().statesAhead(), 0);
+    }
+
+    // A record after strokes reads only the tiles under what was painted since the state on
+    // show; every state must still hold the page exactly. p: paint a rectangle, R: record,
+    // t: turn, n: put a new picture in place, b / f: back / forward.
+    void recordsThePaintedTilesExactly_data() {
+        QTest::addColumn<QString>("script");
+        QTest::newRow("strokes") << "p R p p R p R";
+        QTest::newRow("a turn between strokes") << "p R t p R p R";
+        QTest::newRow("strokes after back and forward") << "p R p R b p R b f p R";
+        QTest::newRow("a picture put in place") << "p R n p R";
+    }
+    void recordsThePaintedTilesExactly() {
+        QFETCH(QString, script);
+        QRandomGenerator random(7);
+        const QSize size(150, 100); // tiles cut by both edges
+        auto noise = [&] {
+            QImage image(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y) {
+                auto* row = reinterpret_cast<quint32*>(image.scanLine(y));
+                for (int x = 0; x < size.width(); ++x)
+                    row[x] = 0xFF000000u | random.bounded(0x1000000);
+            }
+            return image;
+        };
+        canvas::Page page;
+        page.setPageBitmap(noise());
+        page.ResetHistory();
+        std::vector<QImage> states{page.PageBitmap()};
+        size_t at = 0;
+        for (const QString& step : script.split(' ')) {
+            if (step == "p") {
+                const QRect r(random.bounded(140), random.bounded(90), 1 + random.bounded(40),
+                              1 + random.bounded(30));
+                const quint32 colour = 0xFF000000u | random.bounded(0x1000000);
+                page.paint([&](QImage& bitmap) {
+                    const QRect painted = r & bitmap.rect();
+                    for (int y = painted.top(); y <= painted.bottom(); ++y) {
+                        auto* row = reinterpret_cast<quint32*>(bitmap.scanLine(y));
+                        std::fill(row + painted.left(), row + painted.right() + 1, colour);
+                    }
+                    return painted;
+                });
+            } else if (step == "t") {
+                page.RotatePage();
+            } else if (step == "n") {
+                page.setPageBitmap(noise());
+            } else if (step == "R") {
+                QVERIFY(page.RecordStep(size));
+                states.resize(++at);
+                states.push_back(page.PageBitmap());
+                QVERIFY(page.history().slotImage(page.history().position()) == states[at]);
+            } else {
+                QVERIFY(step == "b" ? page.StepBack() : page.StepForward());
+                at = step == "b" ? at - 1 : at + 1;
+                QVERIFY(page.PageBitmap() == states[at]);
+            }
+        }
+        while (page.StepBack())
+            QVERIFY(page.PageBitmap() == states[--at]);
+        QCOMPARE(at, size_t(0));
     }
 
     void emptyStampDrawsNothing() {

@@ -75,7 +75,7 @@ private slots:
         QTest::addColumn<QSize>("size");
         for (const double angle : {45.0, 30.0, 1.0, 89.5, 91.0, 135.0, 200.25, 271.0, 359.0, -45.0,
                                    -90.0, -180.0, 450.0, 0.001})
-            for (const QSize size : {QSize(150, 97), QSize(31, 200)})
+            for (const QSize size : {QSize(150, 97), QSize(31, 200), QSize(400, 60)})
                 QTest::addRow("%g %dx%d", angle, size.width(), size.height()) << angle << size;
     }
     void matchesTheDefinition() {
