@@ -6,7 +6,7 @@
 namespace online {
 
 // Used while the settings name no site of their own.
-inline const QString DefaultSiteAddress = QStringLiteral("https://raskraska.example.org");
+inline const QString DefaultSiteAddress = QStringLiteral("https://raskraska.zorbello.ru");
 
 // The base address from a setting: an http or https address of a host, with nothing but an
 // optional path after it. Anything else (another scheme, a query, user names) would send the
