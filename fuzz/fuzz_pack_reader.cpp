@@ -2,6 +2,7 @@
 // plus the data present add up to its size), a record is marked cut short exactly when its data
 // or header is incomplete, and a whole record whose name survives Windows-1251 is written back
 // by the pack writer byte for byte.
+#include "check.h"
 #include "core/cp1251.h"
 #include "library/pack_reader.h"
 #include "library/pack_writer.h"
@@ -10,15 +11,6 @@
 #include <QBuffer>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray pack =

@@ -4,6 +4,7 @@
 // and only the 16 standard colours.
 #include "canvas/page_loader.h"
 #include "canvas/palette16.h"
+#include "check.h"
 #include "core/error.h"
 
 #include <QCoreApplication>
@@ -13,15 +14,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-
-namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)

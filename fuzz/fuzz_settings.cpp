@@ -2,6 +2,7 @@
 // byte), and what was read, written and read again is the same settings; through the file the
 // written bytes are exactly the encoded lines, and a file over the cap reads as the defaults.
 #include "app/settings_file.h"
+#include "check.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -10,11 +11,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 bool same(const app::Settings& a, const app::Settings& b) {
     return a.babyTab == b.babyTab && a.mouseGuard == b.mouseGuard && a.fullScreen == b.fullScreen &&

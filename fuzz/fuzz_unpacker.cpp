@@ -2,6 +2,7 @@
 // unpack folder; every file there has a safe name and holds exactly the data of the first record
 // of that name; only names too long for the file system are reported; the catalogue has one page
 // node per record; no temporary file is left.
+#include "check.h"
 #include "library/catalogue.h"
 #include "library/pack_reader.h"
 #include "library/page_name.h"
@@ -18,11 +19,6 @@
 #include <cstdlib>
 
 namespace {
-
-void check(bool condition) {
-    if (!condition)
-        std::abort();
-}
 
 QTemporaryDir& root() {
     static QTemporaryDir dir;

@@ -3,8 +3,8 @@
 #include "core/app_state.h"
 #include "library/catalogue.h"
 #include "library/pack_writer.h"
-#include "library/page_encoder.h"
 #include "library/tree_loader.h"
+#include "made_page.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,20 +21,7 @@
 
 namespace {
 
-// A line drawing of the size of a real page: outlines only, so it is stored at 1 bit per pixel
-// like the generated sample pages; every tenth page has colour and is stored at 8 bits.
-QByteArray makePage(int n) {
-    QImage image(1100, 800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 4));
-    for (int i = 0; i < 12; ++i)
-        painter.drawEllipse(50 + (i * 83 + n * 17) % 900, 40 + (i * 57 + n * 29) % 600, 150, 110);
-    if (n % 10 == 0)
-        painter.fillRect(10, 10, 80, 80, QColor(200, 120, 40));
-    painter.end();
-    return library::PageEncoder::encode(library::PageEncoder::prepare(image));
-}
+using bench::makePage;
 
 void generatePacks(const QString& folder, int packs, int pages) {
     QDir().mkpath(folder);

@@ -6,7 +6,7 @@
 #include "app/program.h"
 #include "core/cp1251.h"
 #include "library/pack_writer.h"
-#include "library/page_encoder.h"
+#include "made_page.h"
 #include "panel/clip_player.h"
 
 #include <QApplication>
@@ -31,19 +31,7 @@ public:
     void stopAll() override {}
 };
 
-// As bench_startup makes them: 1100 x 800 line drawings, every tenth with a coloured block.
-QByteArray makePage(int n) {
-    QImage image(1100, 800, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::black, 4));
-    for (int i = 0; i < 12; ++i)
-        painter.drawEllipse(50 + (i * 83 + n * 17) % 900, 40 + (i * 57 + n * 29) % 600, 150, 110);
-    if (n % 10 == 0)
-        painter.fillRect(10, 10, 80, 80, QColor(200, 120, 40));
-    painter.end();
-    return library::PageEncoder::encode(library::PageEncoder::prepare(image));
-}
+using bench::makePage;
 
 struct Times {
     double firstPage = 0;
