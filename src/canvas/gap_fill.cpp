@@ -559,12 +559,18 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     if (fence.empty())
         return paintRegion();
     std::vector<QRect> holes = gatherGaps(fence, std::max(8, 2 * r));
-    // A break in an outline is a hole or two. A cut across many narrow passages at once is a
-    // drawing's fine detail (a row of windows, hatching, fur), where the child means the plain
+    // Breaks in outlines stand apart. Three or more holes close together are a fence of the
+    // drawing's own detail (a row of windows, hatching, fur), where the child means the plain
     // fill: seen on a page of houses, where a fill stopped at a row of windows.
-    constexpr size_t MaxHoles = 2;
-    if (holes.size() > MaxHoles)
-        return paintRegion();
+    const int near = 5 * gap;
+    for (const QRect& hole : holes) {
+        int neighbours = 0;
+        for (const QRect& other : holes)
+            if ((other.center() - hole.center()).manhattanLength() <= near)
+                ++neighbours; // itself included
+        if (neighbours >= 3)
+            return paintRegion();
+    }
     Result result;
     result.changed =
         paintLabelled(page, cls, stride, box, brush, [](std::uint8_t c) { return c == Near; });
