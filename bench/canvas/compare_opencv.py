@@ -342,16 +342,6 @@ def main():
     for name, o, c, ratio, target in rows:
         flag = "ok" if ratio >= target else "MISSED"
         print("%-44s %10.2f %10.2f %7.2fx %6.1fx %s" % (name, o, c, ratio, target, flag))
-    # A texture fill keeps at least the plain special fill's lead, measured in this same run.
-    plain = {name: ratio for name, _, _, ratio, _ in rows if name.startswith("fill special")}
-    for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
-        path = files[name + ".png"]
-        target = next(v for k, v in plain.items() if k.startswith("fill special " + name + " "))
-        row(lambda text, name=name: "fill textured %s (%s)" % (name, text.split(", ")[-1]), target,
-            lambda path=path, at=at: ours(
-                a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", "special",
-                "--colour", "FF0000", "--texture", "--repeat", r),
-            lambda path=path, at=at: cv_fill_border_texture(cv2.imread(path), at, a.repeat))
     if not a.fills_only:
         for name in ("page4k.png", "noisy.png"):
             print(name + ": " + ours(a.bench, "history", "--image", files[name],

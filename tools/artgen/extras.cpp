@@ -10,13 +10,6 @@ namespace artgen {
 
 namespace {
 
-const QColor kRed(240, 56, 72);
-const QColor kOrange(255, 150, 30);
-const QColor kYellow(255, 214, 36);
-const QColor kGreen(64, 196, 80);
-const QColor kSky(40, 170, 245);
-const QColor kBlue(52, 110, 240);
-const QColor kPurple(150, 72, 224);
 const QColor kPaperWhite(252, 250, 242);
 
 // ---- Button glyphs, 48 x 48 ----

@@ -15,6 +15,15 @@ namespace artgen {
 // The outline colour: a very dark violet reads as black but never equals the pages' pure black.
 inline const QColor kInk(38, 26, 56);
 
+// The bright fills the buttons, glyphs and textures share.
+inline const QColor kRed(240, 56, 72);
+inline const QColor kOrange(255, 150, 30);
+inline const QColor kYellow(255, 214, 36);
+inline const QColor kGreen(64, 196, 80);
+inline const QColor kSky(40, 170, 245);
+inline const QColor kBlue(52, 110, 240);
+inline const QColor kPurple(150, 72, 224);
+
 QColor mix(const QColor& a, const QColor& b, qreal t);
 
 // A fresh transparent picture with antialiasing on.

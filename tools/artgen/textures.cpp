@@ -18,13 +18,6 @@ constexpr int N = kTextureSide;
 constexpr qreal kLine = 1.8; // motif outline in the tiles
 
 const QColor kWhite(252, 252, 250);
-const QColor kRed(240, 56, 72);
-const QColor kOrange(255, 150, 30);
-const QColor kYellow(255, 214, 36);
-const QColor kGreen(64, 196, 80);
-const QColor kSky(40, 170, 245);
-const QColor kBlue(52, 110, 240);
-const QColor kPurple(150, 72, 224);
 const QColor kPink(255, 110, 180);
 const QColor kNavy(40, 52, 120);
 const std::vector<QColor> kRainbow{kRed, kOrange, kYellow, kGreen, kSky, kBlue, kPurple};
