@@ -1,5 +1,7 @@
 #include "canvas/flood_fill.h"
 
+#include "canvas/bit_flood.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -173,6 +175,66 @@ struct Painter {
     }
 };
 
+// A pattern's rows, each followed by its first 64 pixels again, so the 64 pixels a word of the
+// flood covers always lie in one row of it.
+struct WrappedPattern {
+    std::vector<quint32> px;
+    int width, height, stride;
+    explicit WrappedPattern(const QImage& pattern) // Format_RGB32
+        : width(pattern.width())
+        , height(pattern.height())
+        , stride(pattern.width() + 64) {
+        px.resize(size_t(stride) * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* src = reinterpret_cast<const quint32*>(pattern.constScanLine(y));
+            for (int x = 0; x < stride; ++x)
+                px[size_t(y * stride + x)] = src[x % width] | Opaque;
+        }
+    }
+    const quint32* at(int x, int y) const { return px.data() + (y % height) * stride + x % width; }
+};
+
+// Paints what a bitmask flood took; returns its bounds.
+QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w, int h,
+                   quint32 colour, const WrappedPattern* pattern) {
+#ifdef __SSE2__
+    const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
+    const __m128i solid = _mm_set1_epi32(int(colour));
+#endif
+    for (int y = 0; y < h; ++y) {
+        quint32* row = bits + y * stride;
+        for (int i = 0; i < flood.words(); ++i) {
+            const std::uint64_t f = flood.flooded(y, i);
+            if (!f)
+                continue;
+            const int x0 = i * 64, n = std::min(64, w - x0);
+            const quint32* src = pattern ? pattern->at(x0, y) : nullptr;
+            if (f == ~std::uint64_t(0) && !src) {
+                std::fill_n(row + x0, 64, colour);
+                continue;
+            }
+            int k = 0;
+#ifdef __SSE2__
+            // Four lanes at a time, blended whatever the bits: in a maze or dithering they
+            // change too often for a branch to guess.
+            for (; k + 4 <= n; k += 4) {
+                auto* at = reinterpret_cast<__m128i*>(row + x0 + k);
+                const __m128i v =
+                    src ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)) : solid;
+                const __m128i take =
+                    _mm_cmpeq_epi32(_mm_and_si128(_mm_set1_epi32(int(f >> k)), lanes), lanes);
+                _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(take, v),
+                                                  _mm_andnot_si128(take, _mm_loadu_si128(at))));
+            }
+#endif
+            for (; k < n; ++k) // never past the row's end
+                if (f >> k & 1)
+                    row[x0 + k] = src ? src[k] : colour;
+        }
+    }
+    return flood.bounds();
+}
+
 // Per row, the columns a fill painted between: the second pass of a marking fill makes them
 // opaque, and together they bound what the fill changed.
 struct RowExtents {
@@ -200,13 +262,22 @@ struct Segment {
 
 // Span fill with an explicit stack: every popped segment scans its row once, paints whole runs
 // and pushes the next row, plus the parent row only where the run reaches past the parent.
+// A walk through fragments (a maze, dithering), where segments paint a few pixels each, stops
+// and returns false: the segments left on `stack` then hold every unpainted pixel of the region
+// next to a painted one, for a bitmask flood to go on from.
 template <class Inside>
-void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Inside inside,
-              const Painter& paint, RowExtents* extents) {
-    std::vector<Segment> stack;
-    stack.reserve(1024);
+bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Inside inside,
+              const Painter& paint, RowExtents* extents, std::vector<Segment>& stack) {
+    // A segment costs as much as painting a few dozen pixels, a pixel of the bitmask flood
+    // about as much as three: below 16 pixels a segment the flood is the cheaper walk.
+    constexpr int Window = 4096;
+    constexpr qint64 ShortWalk = 16 * Window;
+    int popped = 0;
+    qint64 pixels = 0;
+    stack.clear();
     auto paintRun = [&](int y, int x0, int x1) {
         paint(y, x0, x1);
+        pixels += x1 - x0 + 1;
         if (extents)
             extents->add(y, x0, x1);
     };
@@ -225,6 +296,12 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
     }
 
     while (!stack.empty()) {
+        if (++popped == Window) {
+            if (pixels < ShortWalk)
+                return false;
+            popped = 0;
+            pixels = 0;
+        }
         const Segment s = stack.back();
         stack.pop_back();
         // Segments left behind by a long walk lie far away in the page: fetch the rows of the
@@ -281,6 +358,7 @@ void scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
             x = end + 1;
         }
     }
+    return true;
 }
 
 } // namespace
@@ -304,6 +382,20 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
     const qsizetype stride = page.bytesPerLine() / 4;
     const quint32 seed = bits[start.y() * stride + start.x()];
 
+    // Where the walk handed over, a bitmask flood takes the rest of the region.
+    std::vector<Segment> pending;
+    pending.reserve(1024);
+    auto floodTheRest = [&](BitFlood::Test test) {
+        BitFlood flood(page, test, region);
+        for (const Segment& s : pending)
+            flood.seedRow(s.y, s.x0, s.x1);
+        flood.run();
+        std::optional<WrappedPattern> wrapped;
+        if (usePattern)
+            wrapped.emplace(pattern);
+        return paintFlooded(flood, bits, stride, w, h, fillColour, wrapped ? &*wrapped : nullptr);
+    };
+
     if (style == Style::Surface) {
         if (seed != region)
             return false;
@@ -312,10 +404,13 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
                 return false; // same colour: nothing would change, and the walk would never end
             // Painted pixels leave the region by their colour: one pass, no marks.
             RowExtents extents(painted ? h : 0);
-            scanFill(bits, stride, w, h, start, SameColour{region},
-                     {bits, stride, fillColour, nullptr, ~0u}, painted ? &extents : nullptr);
+            QRect rest;
+            if (!scanFill(bits, stride, w, h, start, SameColour{region},
+                          {bits, stride, fillColour, nullptr, ~0u}, painted ? &extents : nullptr,
+                          pending))
+                rest = floodTheRest(BitFlood::Test::Equal);
             if (painted)
-                *painted = extents.bounds();
+                *painted = extents.bounds() | rest;
             return true;
         }
     } else if (seed == region) {
@@ -329,10 +424,14 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
     const Painter marker{bits,        stride,
                          fillColour,  usePattern ? &pattern : nullptr,
                          0x00FFFFFFu, tiling ? &*tiling : nullptr};
-    if (style == Style::Surface)
-        scanFill(bits, stride, w, h, start, SameColour{region}, marker, &extents);
-    else
-        scanFill(bits, stride, w, h, start, NotBorder{region}, marker, &extents);
+    // Marked pixels have alpha 0, so the bitmask flood sees them as outside in either style.
+    QRect rest;
+    if (style == Style::Surface) {
+        if (!scanFill(bits, stride, w, h, start, SameColour{region}, marker, &extents, pending))
+            rest = floodTheRest(BitFlood::Test::Equal);
+    } else if (!scanFill(bits, stride, w, h, start, NotBorder{region}, marker, &extents, pending)) {
+        rest = floodTheRest(BitFlood::Test::OpaqueNotEqual);
+    }
 
     // Every unmarked pixel is opaque already, so whole stretches of rows can be OR-ed.
     for (int y = 0; y < h; ++y) {
@@ -341,7 +440,7 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
             row[x] |= Opaque;
     }
     if (painted)
-        *painted = extents.bounds();
+        *painted = extents.bounds() | rest;
     return true;
 }
 

@@ -174,12 +174,13 @@ private slots:
     }
 
     // Fragmented areas, where runs are a pixel or a few long: exactly the plain flood's pixels
-    // and bounds, from several starts, in both styles, plain and with a pattern.
+    // and bounds, from several starts, in both styles, plain and with a pattern. On the large
+    // pages the scan-line walk hands over to the bitmask flood part of the way through.
     void matchesThePlainFlood_data() {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QSize>("size");
         for (const char* kind : {"lattice", "dither 35", "dither 50", "colours", "spiral", "combs"})
-            for (const QSize size : {QSize(61, 47), QSize(130, 90)})
+            for (const QSize size : {QSize(61, 47), QSize(130, 90), QSize(643, 389)})
                 QTest::addRow("%s %dx%d", kind, size.width(), size.height())
                     << QString(kind) << size;
     }

@@ -1,0 +1,165 @@
+#include "canvas/bit_flood.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace canvas {
+
+namespace {
+
+constexpr quint32 Opaque = 0xFF000000u;
+constexpr std::uint64_t Low = 1, High = std::uint64_t(1) << 63;
+
+// The runs of `mask` that hold a bit of `seeds` (seeds lie inside mask). Upwards the carry of
+// an addition runs from each seed to the top of its run; downwards there is no carry, so the
+// bits spread by doubling distances, held back wherever the mask has a gap.
+inline std::uint64_t spread(std::uint64_t mask, std::uint64_t seeds) {
+    std::uint64_t g = (((mask + seeds) ^ mask) & mask) | seeds;
+    std::uint64_t p = mask;
+    g |= p & (g >> 1);
+    p &= p >> 1;
+    g |= p & (g >> 2);
+    p &= p >> 2;
+    g |= p & (g >> 4);
+    p &= p >> 4;
+    g |= p & (g >> 8);
+    p &= p >> 8;
+    g |= p & (g >> 16);
+    p &= p >> 16;
+    g |= p & (g >> 32);
+    return g;
+}
+
+// Bit k tells whether px[k] is in the region, for n <= 64 pixels.
+std::uint64_t classifyPixels(const quint32* px, int n, BitFlood::Test test, quint32 value) {
+    std::uint64_t bits = 0;
+    int k = 0;
+#ifdef __SSE2__
+    // Sixteen pixels' 32-bit answers narrowed to sixteen bytes, read off in one movemask.
+    const __m128i want = _mm_set1_epi32(int(value));
+    const __m128i alpha = _mm_set1_epi32(int(Opaque));
+    const bool equal = test == BitFlood::Test::Equal;
+    auto in4 = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(px + at));
+        const __m128i same = _mm_cmpeq_epi32(v, want);
+        return equal ? same
+                     : _mm_andnot_si128(same, _mm_cmpeq_epi32(_mm_and_si128(v, alpha), alpha));
+    };
+    for (; k + 16 <= n; k += 16) {
+        const __m128i lo = _mm_packs_epi32(in4(k), in4(k + 4));
+        const __m128i hi = _mm_packs_epi32(in4(k + 8), in4(k + 12));
+        bits |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_packs_epi16(lo, hi)))) << k;
+    }
+#endif
+    for (; k < n; ++k) {
+        const bool in =
+            test == BitFlood::Test::Equal ? px[k] == value : px[k] != value && px[k] >= Opaque;
+        bits |= std::uint64_t(in) << k;
+    }
+    return bits;
+}
+
+} // namespace
+
+BitFlood::BitFlood(const QImage& page, Test test, quint32 value)
+    : m_bits(reinterpret_cast<const quint32*>(page.constBits()))
+    , m_pixelStride(page.bytesPerLine() / 4)
+    , m_width(page.width())
+    , m_height(page.height())
+    , m_words((page.width() + 63) / 64)
+    , m_test(test)
+    , m_value(value)
+    , m_stride(m_words + 2)
+    , m_cells(size_t(m_height + 2) * size_t(m_stride))
+    , m_classified(size_t((m_height + 2) / BandRows + 1), 0) {
+    m_stack.reserve(1024);
+}
+
+// The band's rows of the page, each read through once.
+void BitFlood::classifyBand(int band) {
+    const int y0 = std::max(band * BandRows - 1, 0);
+    const int y1 = std::min((band + 1) * BandRows - 1, m_height);
+    for (int y = y0; y < y1; ++y) {
+        const quint32* row = m_bits + y * m_pixelStride;
+        Word* words = &m_cells[index(y, 0)];
+        for (int i = 0; i < m_words; ++i)
+            words[i].mask =
+                classifyPixels(row + i * 64, std::min(64, m_width - i * 64), m_test, m_value);
+    }
+}
+
+inline BitFlood::Word& BitFlood::ready(int y, int i) {
+    const int band = (y + 1) / BandRows;
+    if (!m_classified[size_t(band)]) [[unlikely]] {
+        m_classified[size_t(band)] = 1;
+        classifyBand(band);
+    }
+    return m_cells[index(y, i)];
+}
+
+void BitFlood::seedRow(int y, int x0, int x1) {
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, m_width - 1);
+    if (y < 0 || y >= m_height || x0 > x1)
+        return;
+    for (int i = x0 / 64; i <= x1 / 64; ++i) {
+        const int lo = std::max(x0 - i * 64, 0), hi = std::min(x1 - i * 64, 63);
+        const std::uint64_t range = (~std::uint64_t(0) >> (63 - hi)) & (~std::uint64_t(0) << lo);
+        const Word& w = ready(y, i);
+        if (const std::uint64_t seeds = w.mask & ~w.fill & range)
+            m_stack.push_back({seeds, y, i, 1}); // the walk hands the row above back itself
+    }
+}
+
+void BitFlood::run() {
+    while (!m_stack.empty()) {
+        const Pending p = m_stack.back();
+        m_stack.pop_back();
+        // Follows the region row after row one way, as far as it goes on; what it gains
+        // sideways and behind waits on the stack.
+        int y = p.y;
+        const int i = p.i, dy = p.dy;
+        Word* w = &m_cells[index(y, i)];
+        for (std::uint64_t seeds = p.seeds & ~w->fill; seeds;) {
+            // Down a corridor the row below is the same run again: nothing to spread.
+            const bool grows = ((seeds << 1) | (seeds >> 1)) & w->mask & ~seeds;
+            const std::uint64_t g = grows ? spread(w->mask, seeds) : seeds;
+            w->fill |= g;
+            if (g & High) {
+                const Word& right = ready(y, i + 1);
+                if (right.mask & ~right.fill & Low)
+                    m_stack.push_back({Low, y, i + 1, dy});
+            }
+            if (g & Low) {
+                const Word& left = ready(y, i - 1);
+                if (left.mask & ~left.fill & High)
+                    m_stack.push_back({High, y, i - 1, dy});
+            }
+            const Word& back = ready(y - dy, i);
+            if (const std::uint64_t b = g & back.mask & ~back.fill)
+                m_stack.push_back({b, y - dy, i, -dy});
+            y += dy;
+            w = &ready(y, i);
+            seeds = g & w->mask & ~w->fill;
+        }
+    }
+}
+
+QRect BitFlood::bounds() const {
+    int left = INT_MAX, right = -1, top = -1, bottom = -1;
+    for (int y = 0; y < m_height; ++y)
+        for (int i = 0; i < m_words; ++i)
+            if (const std::uint64_t f = flooded(y, i)) {
+                left = std::min(left, i * 64 + std::countr_zero(f));
+                right = std::max(right, i * 64 + 63 - std::countl_zero(f));
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+    return right < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
+}
+
+} // namespace canvas
