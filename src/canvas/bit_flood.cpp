@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <climits>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -74,9 +73,14 @@ BitFlood::BitFlood(const QImage& page, Test test, quint32 value)
     , m_test(test)
     , m_value(value)
     , m_stride(m_words + 2)
-    , m_cells(size_t(m_height + 2) * size_t(m_stride))
-    , m_classified(size_t((m_height + 2) / BandRows + 1), 0) {
+    , m_rest(size_t(m_height + 2) * size_t(m_stride))
+    , m_classified(size_t(bandOf(m_height) + 1), 0) {
     m_stack.reserve(1024);
+}
+
+std::uint64_t BitFlood::classify(int y, int i) const {
+    return classifyPixels(m_bits + y * m_pixelStride + i * 64, std::min(64, m_width - i * 64),
+                          m_test, m_value);
 }
 
 // The band's rows of the page, each read through once.
@@ -84,21 +88,19 @@ void BitFlood::classifyBand(int band) {
     const int y0 = std::max(band * BandRows - 1, 0);
     const int y1 = std::min((band + 1) * BandRows - 1, m_height);
     for (int y = y0; y < y1; ++y) {
-        const quint32* row = m_bits + y * m_pixelStride;
-        Word* words = &m_cells[index(y, 0)];
+        std::uint64_t* rest = &m_rest[index(y, 0)];
         for (int i = 0; i < m_words; ++i)
-            words[i].mask =
-                classifyPixels(row + i * 64, std::min(64, m_width - i * 64), m_test, m_value);
+            rest[i] = classify(y, i);
     }
 }
 
-inline BitFlood::Word& BitFlood::ready(int y, int i) {
-    const int band = (y + 1) / BandRows;
+inline std::uint64_t& BitFlood::ready(int y, int i) {
+    const int band = bandOf(y);
     if (!m_classified[size_t(band)]) [[unlikely]] {
         m_classified[size_t(band)] = 1;
         classifyBand(band);
     }
-    return m_cells[index(y, i)];
+    return m_rest[index(y, i)];
 }
 
 void BitFlood::seedRow(int y, int x0, int x1) {
@@ -109,8 +111,7 @@ void BitFlood::seedRow(int y, int x0, int x1) {
     for (int i = x0 / 64; i <= x1 / 64; ++i) {
         const int lo = std::max(x0 - i * 64, 0), hi = std::min(x1 - i * 64, 63);
         const std::uint64_t range = (~std::uint64_t(0) >> (63 - hi)) & (~std::uint64_t(0) << lo);
-        const Word& w = ready(y, i);
-        if (const std::uint64_t seeds = w.mask & ~w.fill & range)
+        if (const std::uint64_t seeds = ready(y, i) & range)
             m_stack.push_back({seeds, y, i, 1}); // the walk hands the row above back itself
     }
 }
@@ -123,43 +124,32 @@ void BitFlood::run() {
         // sideways and behind waits on the stack.
         int y = p.y;
         const int i = p.i, dy = p.dy;
-        Word* w = &m_cells[index(y, i)];
-        for (std::uint64_t seeds = p.seeds & ~w->fill; seeds;) {
-            // Down a corridor the row below is the same run again: nothing to spread.
-            const bool grows = ((seeds << 1) | (seeds >> 1)) & w->mask & ~seeds;
-            const std::uint64_t g = grows ? spread(w->mask, seeds) : seeds;
-            w->fill |= g;
-            if (g & High) {
-                const Word& right = ready(y, i + 1);
-                if (right.mask & ~right.fill & Low)
-                    m_stack.push_back({Low, y, i + 1, dy});
-            }
-            if (g & Low) {
-                const Word& left = ready(y, i - 1);
-                if (left.mask & ~left.fill & High)
-                    m_stack.push_back({High, y, i - 1, dy});
-            }
-            const Word& back = ready(y - dy, i);
-            if (const std::uint64_t b = g & back.mask & ~back.fill)
-                m_stack.push_back({b, y - dy, i, -dy});
+        std::uint64_t* rest = &m_rest[index(y, i)];
+        bool fromBehind = false; // the seeds came from the row behind
+        for (std::uint64_t seeds = p.seeds & *rest; seeds; fromBehind = true) {
+            // Down a corridor the row below is the same run again: nothing to spread, and
+            // nothing new to hand back to the row the seeds came from.
+            const bool grows = ((seeds << 1) | (seeds >> 1)) & *rest & ~seeds;
+            const std::uint64_t g = grows ? spread(*rest, seeds) : seeds;
+            *rest &= ~g;
+            if ((g & High) && (ready(y, i + 1) & Low))
+                m_stack.push_back({Low, y, i + 1, dy});
+            if ((g & Low) && (ready(y, i - 1) & High))
+                m_stack.push_back({High, y, i - 1, dy});
+            if (grows || !fromBehind)
+                if (const std::uint64_t b = g & ready(y - dy, i))
+                    m_stack.push_back({b, y - dy, i, -dy});
             y += dy;
-            w = &ready(y, i);
-            seeds = g & w->mask & ~w->fill;
+            rest = &ready(y, i);
+            seeds = g & *rest;
         }
     }
 }
 
-QRect BitFlood::bounds() const {
-    int left = INT_MAX, right = -1, top = -1, bottom = -1;
-    for (int y = 0; y < m_height; ++y)
-        for (int i = 0; i < m_words; ++i)
-            if (const std::uint64_t f = flooded(y, i)) {
-                left = std::min(left, i * 64 + std::countr_zero(f));
-                right = std::max(right, i * 64 + 63 - std::countl_zero(f));
-                top = top < 0 ? y : top;
-                bottom = y;
-            }
-    return right < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
+std::uint64_t BitFlood::flooded(int y, int i) const {
+    if (!m_classified[size_t(bandOf(y))])
+        return 0;
+    return classify(y, i) & ~m_rest[index(y, i)];
 }
 
 } // namespace canvas

@@ -9,7 +9,6 @@
 // the walk first reaches them, so a small area costs little on a large page. Nothing
 // is painted: the caller paints the flooded words, and the page is only read.
 #include <QImage>
-#include <QRect>
 #include <cstdint>
 #include <vector>
 
@@ -22,7 +21,7 @@ public:
         OpaqueNotEqual, // the opaque pixels other than `value` (a pixel with alpha 0 is outside)
     };
 
-    // The page (Format_RGB32) must outlive the flood and not change during it.
+    // The page (Format_RGB32) must outlive the flood and not change until its words are read.
     BitFlood(const QImage& page, Test test, quint32 value);
 
     // The region's pixels in [x0, x1] of row y start the flood (outside ones are ignored).
@@ -30,19 +29,14 @@ public:
     // Floods from every seed given so far.
     void run();
 
-    // The flooded pixels of row y from x = 64 i on: bit k is pixel 64 i + k.
+    // The flooded pixels of row y from x = 64 i on: bit k is pixel 64 i + k. Read from the page
+    // again (the flood keeps only what it has not reached), so read a word before painting it.
     int words() const { return m_words; }
-    std::uint64_t flooded(int y, int i) const { return m_cells[index(y, i)].fill; }
-    // The bounds of the flooded pixels.
-    QRect bounds() const;
+    std::uint64_t flooded(int y, int i) const;
 
 private:
-    struct Word {
-        std::uint64_t mask = 0; // the region's pixels
-        std::uint64_t fill = 0; // flooded so far; always whole runs of mask
-    };
     struct Pending {
-        std::uint64_t seeds; // inside the word's mask
+        std::uint64_t seeds; // inside the word's rest
         int y, i;
         int dy; // the way the walk goes on
     };
@@ -50,9 +44,11 @@ private:
     // A frame of empty words lies around the page (y from -1 to h, i from -1 to words), so the
     // walk never checks bounds: it is never classified and stays empty.
     size_t index(int y, int i) const { return size_t(y + 1) * size_t(m_stride) + size_t(i + 1); }
-    // Band b holds the rows of m_cells from b * BandRows on (page rows one less).
+    // Band b holds the rows of m_rest from b * BandRows on (page rows one less).
     static constexpr int BandRows = 16;
-    Word& ready(int y, int i);
+    static int bandOf(int y) { return (y + 1) / BandRows; }
+    std::uint64_t classify(int y, int i) const;
+    std::uint64_t& ready(int y, int i);
     void classifyBand(int band);
 
     const quint32* m_bits;
@@ -60,8 +56,10 @@ private:
     int m_width, m_height, m_words;
     Test m_test;
     quint32 m_value;
-    int m_stride;                           // words per row of m_cells
-    std::vector<Word> m_cells;              // (h + 2) rows of m_stride words
+    int m_stride; // words per row of m_rest
+    // The region's pixels the flood has not reached: (h + 2) rows of m_stride words. A flooded
+    // run leaves it whole, so the runs left are the region's own.
+    std::vector<std::uint64_t> m_rest;
     std::vector<std::uint8_t> m_classified; // per band
     std::vector<Pending> m_stack;
 };

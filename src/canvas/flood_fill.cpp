@@ -197,6 +197,7 @@ struct WrappedPattern {
 // Paints what a bitmask flood took; returns its bounds.
 QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w, int h,
                    quint32 colour, const WrappedPattern* pattern) {
+    int left = INT_MAX, right = -1, top = -1, bottom = -1;
 #ifdef __SSE2__
     const __m128i lanes = _mm_setr_epi32(1, 2, 4, 8);
     const __m128i solid = _mm_set1_epi32(int(colour));
@@ -208,6 +209,10 @@ QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w
             if (!f)
                 continue;
             const int x0 = i * 64, n = std::min(64, w - x0);
+            left = std::min(left, x0 + std::countr_zero(f));
+            right = std::max(right, x0 + 63 - std::countl_zero(f));
+            top = top < 0 ? y : top;
+            bottom = y;
             const quint32* src = pattern ? pattern->at(x0, y) : nullptr;
             if (f == ~std::uint64_t(0) && !src) {
                 std::fill_n(row + x0, 64, colour);
@@ -232,7 +237,7 @@ QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w
                     row[x0 + k] = src ? src[k] : colour;
         }
     }
-    return flood.bounds();
+    return right < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
 // Per row, the columns a fill painted between: the second pass of a marking fill makes them

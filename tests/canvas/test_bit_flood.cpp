@@ -22,15 +22,6 @@ QStringList flooded(const QStringList& art, const BitFlood& flood) {
     return rows;
 }
 
-QRect boundsOf(const QStringList& art, QChar c) {
-    QRect r;
-    for (int y = 0; y < art.size(); ++y)
-        for (int x = 0; x < art[y].size(); ++x)
-            if (art[y][x] == c)
-                r |= QRect(x, y, 1, 1);
-    return r;
-}
-
 } // namespace
 
 class TestBitFlood : public QObject {
@@ -92,7 +83,6 @@ private slots:
         flood.seedRow(seedRow.y(), seedRow.x(), seedRow.x());
         flood.run();
         QCOMPARE(flooded(page, flood), expected);
-        QCOMPARE(flood.bounds(), boundsOf(expected, 'r'));
     }
 
     // A seed range takes only the region's pixels in it, each region it touches whole.
