@@ -74,7 +74,8 @@ BitFlood::BitFlood(const QImage& page, Test test, quint32 value)
     , m_value(value)
     , m_stride(m_words + 2)
     , m_rest(size_t(m_height + 2) * size_t(m_stride))
-    , m_classified(size_t(bandOf(m_height) + 1), 0) {
+    , m_classified(size_t(bandOf(m_height) + 1), 0)
+    , m_taken(size_t(m_height)) {
     m_stack.reserve(1024);
 }
 
@@ -132,6 +133,9 @@ void BitFlood::run() {
             const bool grows = ((seeds << 1) | (seeds >> 1)) & *rest & ~seeds;
             const std::uint64_t g = grows ? spread(*rest, seeds) : seeds;
             *rest &= ~g;
+            Taken& taken = m_taken[size_t(y)];
+            taken.first = std::min(taken.first, i);
+            taken.last = std::max(taken.last, i);
             if ((g & High) && (ready(y, i + 1) & Low))
                 m_stack.push_back({Low, y, i + 1, dy});
             if ((g & Low) && (ready(y, i - 1) & High))

@@ -9,6 +9,7 @@
 // the walk first reaches them, so a small area costs little on a large page. Nothing
 // is painted: the caller paints the flooded words, and the page is only read.
 #include <QImage>
+#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -31,8 +32,11 @@ public:
 
     // The flooded pixels of row y from x = 64 i on: bit k is pixel 64 i + k. Read from the page
     // again (the flood keeps only what it has not reached), so read a word before painting it.
-    int words() const { return m_words; }
     std::uint64_t flooded(int y, int i) const;
+    // The words of row y the flood took pixels in lie in [firstWord(y), lastWord(y)] (empty when
+    // last < first).
+    int firstWord(int y) const { return m_taken[size_t(y)].first; }
+    int lastWord(int y) const { return m_taken[size_t(y)].last; }
 
 private:
     struct Pending {
@@ -61,6 +65,10 @@ private:
     // run leaves it whole, so the runs left are the region's own.
     std::vector<std::uint64_t> m_rest;
     std::vector<std::uint8_t> m_classified; // per band
+    struct Taken {
+        int first = INT_MAX, last = -1;
+    };
+    std::vector<Taken> m_taken; // per page row
     std::vector<Pending> m_stack;
 };
 

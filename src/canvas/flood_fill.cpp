@@ -204,7 +204,7 @@ QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w
 #endif
     for (int y = 0; y < h; ++y) {
         quint32* row = bits + y * stride;
-        for (int i = 0; i < flood.words(); ++i) {
+        for (int i = flood.firstWord(y); i <= flood.lastWord(y); ++i) {
             const std::uint64_t f = flood.flooded(y, i);
             if (!f)
                 continue;
