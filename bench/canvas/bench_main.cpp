@@ -16,6 +16,7 @@
 #include "canvas/history_ring.h"
 #include "canvas/page.h"
 #include "canvas/palette16.h"
+#include "canvas/raster_buffer.h"
 #include "canvas/rotate_bitmap.h"
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <functional>
 #include <numeric>
@@ -56,6 +58,15 @@ QImage readPage(const QString& path) {
     if (image.isNull())
         fail("cannot read " + path);
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+// A copy in the kind of buffer the program keeps its page in (huge pages where offered), so a
+// fill walks the page as it does in the program.
+QImage pageCopy(const QImage& original) {
+    QImage page = canvas::allocateImage(original.size(), original.format());
+    for (int y = 0; y < original.height(); ++y)
+        std::memcpy(page.scanLine(y), original.constScanLine(y), size_t(original.bytesPerLine()));
+    return page;
 }
 
 // Milliseconds of this thread on a core: on a machine shared with other work the wall clock
@@ -118,7 +129,7 @@ void fillClosingGaps(const Options& o, const QImage& original, QPoint start, boo
     QImage page;
     canvas::GapFill::Result result;
     const double ms = medianMs(
-        o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
+        o.value("repeat", "1").toInt(), [&] { page = pageCopy(original); },
         [&] {
             result = special ? closer.fill(page, start, qRgb(0, 0, 0),
                                            canvas::FloodFill::Style::Border, brush, gap)
@@ -155,7 +166,7 @@ int fill(const Options& o) {
     QImage page;
     qint64 painted = 0;
     const double ms = medianMs(
-        o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
+        o.value("repeat", "1").toInt(), [&] { page = pageCopy(original); },
         [&] {
             if (special)
                 canvas::FloodFill::fill(page, start, qRgb(0, 0, 0),
