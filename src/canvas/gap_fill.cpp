@@ -17,14 +17,16 @@ constexpr quint32 PureBlack = 0xFF000000u;
 // What a byte of the work buffer says about its pixel. The buffer has a one-pixel frame of
 // Black around the page, so walks need no bounds checks and the page edge counts as an outline.
 enum : std::uint8_t {
-    Outside = 0, // neither the region nor black: another colour that stops a surface fill
-    Inside = 1,  // the fill could paint it
-    Black = 2,   // pure black, or the frame
-    Narrow = 3,  // reached by the fill, within r of black
-    Wide = 4,    // reached by the fill, farther than r from black
-    Near = 5,    // on the press's side of a gap
-    Far = 6,     // beyond a gap
-    Seen = 7,    // walked over while looking for the press's wide part
+    Outside = 0,    // neither the region nor black: another colour that stops a surface fill
+    Inside = 1,     // the fill could paint it
+    Black = 2,      // pure black, or the frame
+    Narrow = 3,     // reached by the fill, within r of black
+    Wide = 4,       // reached by the fill, farther than r from black
+    Near = 5,       // on the press's side of a gap, a short stretch from its wide part or in it
+    NearBeyond = 6, // on the press's side, farther along the narrow pixels
+    Far = 7,        // beyond a gap, a short stretch from a wide part there or in it
+    FarBeyond = 8,  // beyond a gap, farther along the narrow pixels
+    Seen = 9,       // walked over while looking for the press's wide part
 };
 
 // First index >= x where the bytes stop being `want` (the frame always stops it).
@@ -325,17 +327,18 @@ inline __m128i touching(const std::uint8_t* p, qsizetype stride, std::uint8_t va
 }
 #endif
 
-// Steps are counted in a byte: only short stretches are told apart; farther is MaxStep.
-constexpr int MaxStep = 255;
+struct Walk {
+    size_t seeds = 0, count = 0; // in the walk: the wide pixels it starts from, then those taken
+    int reach = 0;               // the farthest step of a pixel Near took
+};
 
 // The narrow pixels of `window` (buffer coordinates) go to the side whose wide part (Near or
 // Far) is fewer steps away along them, a tie to Near: a walk outward from both sides at once,
-// Near's pixels first on every step. `level` gets each pixel's steps (0 on the wide pixels the
-// walk starts from), `queue` every pixel walked. Narrow pixels beyond the window are held
-// back meanwhile. Returns the farthest step of a pixel Near took.
-int shareNarrow(std::uint8_t* cls, qsizetype stride, QRect window, std::vector<std::int32_t>& queue,
-                std::vector<std::int32_t>& farSeeds, std::vector<std::uint8_t>& level,
-                std::vector<std::int32_t>& held) {
+// Near's pixels first on every step. Those more than `shortStretch` steps out become
+// NearBeyond or FarBeyond. Narrow pixels beyond the window are held back meanwhile.
+Walk shareNarrow(std::uint8_t* cls, qsizetype stride, QRect window, int shortStretch,
+                 std::vector<std::int32_t>& nearSeeds, std::vector<std::int32_t>& farSeeds,
+                 std::vector<std::int32_t>& walk, std::vector<std::int32_t>& held) {
     held.clear();
     auto hold = [&](qsizetype i) {
         if (cls[i] == Narrow) {
@@ -353,13 +356,13 @@ int shareNarrow(std::uint8_t* cls, qsizetype stride, QRect window, std::vector<s
     }
 
     // The walk starts from the wide pixels beside narrow ones.
-    queue.clear();
+    nearSeeds.clear();
     farSeeds.clear();
     auto takeSeed = [&](qsizetype i) {
         const std::uint8_t c = cls[i];
         if ((c == Near || c == Far) && (cls[i - 1] == Narrow || cls[i + 1] == Narrow ||
                                         cls[i - stride] == Narrow || cls[i + stride] == Narrow))
-            (c == Near ? queue : farSeeds).push_back(std::int32_t(i));
+            (c == Near ? nearSeeds : farSeeds).push_back(std::int32_t(i));
     };
     for (int y = window.top(); y <= window.bottom(); ++y) {
         const qsizetype rowStart = y * stride;
@@ -380,29 +383,47 @@ int shareNarrow(std::uint8_t* cls, qsizetype stride, QRect window, std::vector<s
         for (; x <= window.right(); ++x)
             takeSeed(rowStart + x);
     }
-    queue.insert(queue.end(), farSeeds.begin(), farSeeds.end());
-    for (const std::int32_t p : queue)
-        level[size_t(p)] = 0;
+    Walk result;
+    result.seeds = nearSeeds.size() + farSeeds.size();
+    const size_t room = result.seeds + size_t(window.width()) * size_t(window.height());
+    if (walk.size() < room)
+        walk.resize(room); // kept for the next call: never shrunk, so never cleared again
+    std::copy(farSeeds.begin(), farSeeds.end(),
+              std::copy(nearSeeds.begin(), nearSeeds.end(), walk.begin()));
 
-    // Near's seeds come first, and so do the pixels they reach on every later step.
-    int reach = 0;
-    const qsizetype steps[4] = {-1, 1, -stride, stride};
-    for (size_t head = 0; head < queue.size(); ++head) {
-        const std::int32_t p = queue[head];
-        const std::uint8_t side = cls[p];
-        const std::uint8_t next = std::uint8_t(std::min(level[size_t(p)] + 1, MaxStep));
-        for (const qsizetype s : steps)
-            if (cls[p + s] == Narrow) {
-                cls[p + s] = side;
-                level[size_t(p + s)] = next;
-                queue.push_back(std::int32_t(p + s));
-                if (side == Near)
-                    reach = next;
-            }
+    // A step at a time, over the pixels the step before took; Near's come first on each, as
+    // its seeds do. Without branches on what a neighbour is: every neighbour is written back
+    // and appended, and the end of the walk moves on only past those taken.
+    size_t tail = result.seeds;
+    size_t begin = 0;
+    for (int step = 1; begin < tail; ++step) {
+        const size_t end = tail;
+        const std::uint8_t beyond = step > shortStretch;
+        for (size_t head = begin; head < end; ++head) {
+            const std::int32_t p = walk[head];
+            const bool near = cls[p] < Far;
+            const std::uint8_t side = std::uint8_t((near ? Near : Far) + beyond);
+            const size_t before = tail;
+            auto take = [&](std::int32_t q) {
+                std::uint8_t& c = cls[q];
+                const bool narrow = c == Narrow;
+                c = narrow ? side : c;
+                walk[tail] = q;
+                tail += narrow;
+            };
+            take(p - 1);
+            take(p + 1);
+            take(p - std::int32_t(stride));
+            take(p + std::int32_t(stride));
+            if (near && tail != before)
+                result.reach = step;
+        }
+        begin = end;
     }
+    result.count = tail;
     for (const std::int32_t i : held)
         cls[i] = Narrow;
-    return reach;
+    return result;
 }
 
 // Holes as boxes: the wall pixels put on the far side, gathered by proximity.
@@ -640,38 +661,30 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     // press's side takes at step L lies within L of that part, and which side it (or a
     // neighbour) is nearer is decided within L + 2 of it: once twice the farthest step plus
     // two fits in the margin, the window gives what the whole region would. Else a wider one.
+    const int shortStretch = r + 3; // see step 6
     const QRect whole(QPoint(X0, Y0), QPoint(X1, Y1));
     const QRect ownBox(QPoint(own.x0, own.y0), QPoint(own.x1, own.y1));
     QRect window;
-    m_level.resize(m_cls.size());
     auto area = [](QRect rect) { return qint64(rect.width()) * rect.height(); };
     for (int margin = 4 * r + 16;;) {
         window = ownBox.adjusted(-margin, -margin, margin, margin) & whole;
         if (2 * area(window) > area(whole))
             window = whole; // a second try would cost more than the window saves
-        const int reach = shareNarrow(cls, stride, window, m_queue, m_farSeeds, m_level, m_held);
-        if (window == whole || (reach < MaxStep && 2 * reach + 2 <= margin))
+        const Walk walk =
+            shareNarrow(cls, stride, window, shortStretch, m_queue, m_farSeeds, m_walk, m_held);
+        if (window == whole || 2 * walk.reach + 2 <= margin)
             break;
-        for (const std::int32_t q : m_queue)
-            if (m_level[size_t(q)] > 0)
-                cls[q] = Narrow; // taken in this window: undone for the next
-        margin = std::max(2 * margin, 4 * reach + 4);
+        for (size_t i = walk.seeds; i < walk.count; ++i)
+            cls[m_walk[i]] = Narrow; // taken in this window: undone for the next
+        margin = std::max(2 * margin, 4 * walk.reach + 4);
     }
 
     // 6. Where the two sides meet. It is a hole in an outline only where the narrow stretch
     // is short on both sides, about an outline's thickness: the waist of an area between long
     // walls, or between thick outlines, is a closed corridor, and there the plain fill stands.
-    const int shortStretch = r + 3;
+    // Near and Far (not their Beyond) mark the pixels a short stretch out.
     std::vector<QPoint> fence;
-    auto meet = [&](qsizetype i) {
-        if (cls[i] != Far || m_level[size_t(i)] > shortStretch)
-            return;
-        for (const qsizetype st : steps)
-            if (cls[i + st] == Near && m_level[size_t(i + st)] <= shortStretch) {
-                fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1);
-                return;
-            }
-    };
+    auto meet = [&](qsizetype i) { fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1); };
     for (int y = window.top(); y <= window.bottom(); ++y) {
         const qsizetype rowStart = y * stride;
         int x = window.left();
@@ -684,8 +697,12 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
                 meet(rowStart + x + std::countr_zero(unsigned(m)));
         }
 #endif
-        for (; x <= window.right(); ++x)
-            meet(rowStart + x);
+        for (; x <= window.right(); ++x) {
+            const qsizetype i = rowStart + x;
+            if (cls[i] == Far && (cls[i - 1] == Near || cls[i + 1] == Near ||
+                                  cls[i - stride] == Near || cls[i + stride] == Near))
+                meet(i);
+        }
     }
     if (fence.empty())
         return paintRegion();
@@ -703,7 +720,8 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             return paintRegion();
     }
     Result result;
-    result.changed = paintLabelled(page, cls, stride, window.translated(-1, -1), brush, Near, Near);
+    result.changed =
+        paintLabelled(page, cls, stride, window.translated(-1, -1), brush, Near, NearBeyond);
     result.painted = true;
     result.gaps = std::move(holes);
     return result;

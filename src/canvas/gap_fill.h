@@ -65,8 +65,8 @@ private:
     NearBlack m_nearBlack;
     std::vector<std::int32_t> m_queue; // pixel indices
     std::vector<std::int32_t> m_farSeeds;
-    std::vector<std::int32_t> m_held;  // narrow pixels around the walk's window
-    std::vector<std::uint8_t> m_level; // per work byte: steps from its side's wide part
+    std::vector<std::int32_t> m_walk; // the narrow pixels shared out, in the order taken
+    std::vector<std::int32_t> m_held; // narrow pixels around the walk's window
 };
 
 } // namespace canvas
