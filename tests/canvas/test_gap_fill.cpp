@@ -214,6 +214,19 @@ private slots:
         QVERIFY(QRect(13, 2, 3, 5).contains(result.gaps[0]));
     }
 
+    // Across a 3-pixel hole its own pixels lie as many steps from either side: a tie goes to the
+    // press's side, so the paint fills the hole and the outline shows no white notch.
+    void tieInTheHoleGoesToThePress() {
+        QImage image = testing::fromArt(squareWithGap(3));
+        GapFill closer;
+        const QRgb red = testing::artColour('r');
+        closer.fill(image, {5, 7}, qRgb(0, 0, 0), Style::Border, {red, nullptr}, 3);
+        for (int y = 3; y <= 5; ++y) {
+            QCOMPARE(image.pixel(14, y), red);
+            QCOMPARE(image.pixel(15, y), testing::artColour('.'));
+        }
+    }
+
     void nothingToPaintAsThePlainFill_data() {
         QTest::addColumn<QPoint>("start");
         QTest::addColumn<int>("style");
