@@ -63,10 +63,10 @@ private:
         std::vector<std::uint64_t> m_near; // one row: near black
     };
     NearBlack m_nearBlack;
-    std::vector<std::int32_t> m_queue; // pixel indices
-    std::vector<std::int32_t> m_farSeeds;
-    std::vector<std::int32_t> m_walk; // the narrow pixels shared out, in the order taken
-    std::vector<std::int32_t> m_held; // narrow pixels around the walk's window
+    std::vector<std::int32_t> m_queue;    // pixel indices; the press's side's seeds of the walk
+    std::vector<std::int32_t> m_farSeeds; // the other side's
+    std::vector<std::int32_t> m_walk;     // the narrow pixels shared out, in the order taken
+    std::vector<std::int32_t> m_held;     // narrow pixels around the walk's window
 };
 
 } // namespace canvas
