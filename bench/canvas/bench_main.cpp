@@ -122,7 +122,7 @@ QImage madeUpTexture() {
 // The same fill stopping at gaps, timed beside the plain one (same scratch buffers kept from
 // one repeat to the next, as the fill tool keeps them).
 void fillClosingGaps(const Options& o, const QImage& original, QPoint start, bool special,
-                     const canvas::FillBrush& brush, double plainMs) {
+                     const canvas::FillBrush& brush, double plainMs, double plainCpuMs) {
     const int given = o.value("close-gaps").toInt();
     const int gap = given > 0 ? given : canvas::GapFill::gapFor(original.size());
     canvas::GapFill closer;
@@ -143,10 +143,11 @@ void fillClosingGaps(const Options& o, const QImage& original, QPoint start, boo
         for (int x = 0; x < page.width(); ++x)
             painted += a[x] != b[x];
     }
-    std::printf("fill %s closing gaps of %d px: %.3f ms (%.2fx the plain fill), %lld px changed, "
-                "%zu holes held\n",
-                special ? "special" : "ordinary", gap, ms, ms / plainMs,
-                static_cast<long long>(painted), result.gaps.size());
+    std::printf(
+        "fill %s closing gaps of %d px: %.3f ms (%.2fx the plain fill; cpu %.3f ms, %.2fx), "
+        "%lld px changed, %zu holes held\n",
+        special ? "special" : "ordinary", gap, ms, ms / plainMs, lastCpuMs, lastCpuMs / plainCpuMs,
+        static_cast<long long>(painted), result.gaps.size());
     save(page, o);
 }
 
@@ -186,7 +187,7 @@ int fill(const Options& o) {
                 special ? "special" : "ordinary", pattern.isNull() ? "" : " textured", ms,
                 lastCpuMs, static_cast<long long>(painted), painted / (lastCpuMs * 1000.0));
     if (o.contains("close-gaps"))
-        fillClosingGaps(o, original, start, special, brush, ms);
+        fillClosingGaps(o, original, start, special, brush, ms, lastCpuMs);
     else
         save(page, o);
     return 0;

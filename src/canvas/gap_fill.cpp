@@ -17,14 +17,16 @@ constexpr quint32 PureBlack = 0xFF000000u;
 // What a byte of the work buffer says about its pixel. The buffer has a one-pixel frame of
 // Black around the page, so walks need no bounds checks and the page edge counts as an outline.
 enum : std::uint8_t {
-    Outside = 0, // neither the region nor black: another colour that stops a surface fill
-    Inside = 1,  // the fill could paint it
-    Black = 2,   // pure black, or the frame
-    Narrow = 3,  // reached by the fill, within r of black
-    Wide = 4,    // reached by the fill, farther than r from black
-    Near = 5,    // on the press's side of a gap
-    Far = 6,     // beyond a gap
-    Seen = 7,    // walked over while looking for the press's wide part
+    Outside = 0,    // neither the region nor black: another colour that stops a surface fill
+    Inside = 1,     // the fill could paint it
+    Black = 2,      // pure black, or the frame
+    Narrow = 3,     // reached by the fill, within r of black
+    Wide = 4,       // reached by the fill, farther than r from black
+    Near = 5,       // on the press's side of a gap, a short stretch from its wide part or in it
+    NearBeyond = 6, // on the press's side, farther along the narrow pixels
+    Far = 7,        // beyond a gap, a short stretch from a wide part there or in it
+    FarBeyond = 8,  // beyond a gap, farther along the narrow pixels
+    Seen = 9,       // walked over while looking for the press's wide part
 };
 
 // First index >= x where the bytes stop being `want` (the frame always stops it).
@@ -146,57 +148,142 @@ void classifyRow(const quint32* px, int w, std::uint8_t* row, bool surface, quin
         out[x] = px[x] == PureBlack ? Black : (!surface || px[x] == region) ? Inside : Outside;
 }
 
-// Bytes [0, n) of `near` become 1 where `dist` is at most t.
-void markNear(std::uint8_t* near, const std::uint8_t* dist, int n, std::uint8_t t) {
-    int x = 0;
+using Word = std::uint64_t;
+
+// Bit j of `out` (`words` words) says whether byte c0 + j of `row` is Black; only bits
+// [lo, hi) are read from the row, the others count as not black.
+void blackBits(const std::uint8_t* row, int c0, int lo, int hi, Word* out, int words) {
+    for (int k = 0; k < words; ++k) {
+        const int base = k * 64, end = std::min(hi, base + 64);
+        Word bits = 0;
+        int j = std::max(lo, base);
 #ifdef __SSE2__
-    const __m128i limit = _mm_set1_epi8(char(t));
-    const __m128i one = _mm_set1_epi8(1);
-    for (; x + 16 <= n; x += 16) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dist + x));
-        const __m128i le = _mm_cmpeq_epi8(_mm_min_epu8(d, limit), d);
-        auto* out = reinterpret_cast<__m128i*>(near + x);
-        _mm_storeu_si128(out, _mm_or_si128(_mm_loadu_si128(out), _mm_and_si128(le, one)));
-    }
+        const __m128i black = _mm_set1_epi8(Black);
+        for (; j + 16 <= end; j += 16)
+            bits |= Word(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + (c0 + j))), black))))
+                    << (j - base);
 #endif
-    for (; x < n; ++x)
-        near[x] |= std::uint8_t(dist[x] <= t);
+        for (; j < end; ++j)
+            bits |= Word(row[c0 + j] == Black) << (j - base);
+        out[k] = bits;
+    }
 }
 
-// Reached pixels not near black become Wide; returns how many.
-qint64 markWide(std::uint8_t* row, const std::uint8_t* near, int n) {
+// A row of bits widened by s on both sides: dst = src | src moved s places either way. The
+// rows have zero words around them (at least one more than s / 64 on each side, and one word
+// past the end), so the moves read past the ends without checks.
+void widen(const Word* src, Word* dst, int words, int s) {
+    const int q = s / 64, b = s % 64;
+    int i = 0;
+#ifdef __SSE2__
+    // Two words at a time; a move by 64 bits gives zero, so b == 0 needs no case of its own.
+    const __m128i in = _mm_cvtsi32_si128(b), out = _mm_cvtsi32_si128(64 - b);
+    auto load = [&](int k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + k)); };
+    for (; i < words; i += 2) {
+        const __m128i up =
+            _mm_or_si128(_mm_sll_epi64(load(i - q), in), _mm_srl_epi64(load(i - q - 1), out));
+        const __m128i down =
+            _mm_or_si128(_mm_srl_epi64(load(i + q), in), _mm_sll_epi64(load(i + q + 1), out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                         _mm_or_si128(load(i), _mm_or_si128(up, down)));
+    }
+#else
+    for (; i < words; ++i) {
+        const Word up = b ? (src[i - q] << b) | (src[i - q - 1] >> (64 - b)) : src[i - q];
+        const Word down = b ? (src[i + q] >> b) | (src[i + q + 1] << (64 - b)) : src[i + q];
+        dst[i] = src[i] | up | down;
+    }
+#endif
+}
+
+// dst = the OR of the rows, word by word (an even number of words may be written).
+void orRows(const std::vector<const Word*>& rows, Word* dst, int words) {
+    int i = 0;
+#ifdef __SSE2__
+    for (; i < words; i += 2) {
+        __m128i v = _mm_setzero_si128();
+        for (const Word* row : rows)
+            v = _mm_or_si128(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+    }
+#endif
+    for (; i < words; ++i) {
+        Word v = 0;
+        for (const Word* row : rows)
+            v |= row[i];
+        dst[i] = v;
+    }
+}
+
+// Sixteen bits of a row of bits from bit p on.
+inline unsigned bitsAt(const Word* bits, int p) {
+    const int k = p >> 6, b = p & 63;
+    const Word v = (bits[k] >> b) | (b ? bits[k + 1] << (64 - b) : 0);
+    return unsigned(v & 0xFFFF);
+}
+
+// Narrow bytes of a row whose bit in `near` is clear become Wide (bit `first` is byte 0);
+// returns how many.
+qint64 turnWide(std::uint8_t* row, const Word* near, int first, int n) {
     qint64 count = 0;
     int x = 0;
 #ifdef __SSE2__
-    const __m128i narrow = _mm_set1_epi8(Narrow), zero = _mm_setzero_si128();
-    const __m128i step = _mm_set1_epi8(Wide - Narrow);
+    const __m128i narrow = _mm_set1_epi8(Narrow), step = _mm_set1_epi8(Wide - Narrow);
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i sums = _mm_setzero_si128(); // two 64-bit counts
+    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
     for (; x + 16 <= n; x += 16) {
+        const unsigned m = bitsAt(near, first + x); // one bit a byte, spread out below
+        const __m128i spread =
+            _mm_unpacklo_epi64(_mm_set1_epi8(char(m & 0xFF)), _mm_set1_epi8(char(m >> 8)));
+        const __m128i isNear = _mm_cmpeq_epi8(_mm_and_si128(spread, bit), bit);
         auto* p = reinterpret_cast<__m128i*>(row + x);
         const __m128i v = _mm_loadu_si128(p);
-        const __m128i far =
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(near + x)), zero);
-        const __m128i turn = _mm_and_si128(_mm_cmpeq_epi8(v, narrow), far);
-        count += std::popcount(unsigned(_mm_movemask_epi8(turn)));
+        const __m128i turn = _mm_andnot_si128(isNear, _mm_cmpeq_epi8(v, narrow));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(turn, one), _mm_setzero_si128()));
         _mm_storeu_si128(p, _mm_add_epi8(v, _mm_and_si128(turn, step)));
     }
+    count = _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums));
 #endif
-    for (; x < n; ++x)
-        if (row[x] == Narrow && !near[x]) {
+    for (; x < n; ++x) {
+        const int j = first + x;
+        if (row[x] == Narrow && !((near[j >> 6] >> (j & 63)) & 1)) {
             row[x] = Wide;
             ++count;
         }
+    }
     return count;
 }
 
-// Paints the pixels whose work byte passes `take`, as FloodFill paints a region: the brush's
-// colour, or its pattern tiled from the page's origin. Returns the bounds painted.
-template <class Take>
+// First index in [x, limit) whose byte is (or, with `inRange` false, is not) within [lo, hi].
+int nextInRange(const std::uint8_t* row, int x, int limit, std::uint8_t lo, std::uint8_t hi,
+                bool inRange) {
+#ifdef __SSE2__
+    const __m128i vlo = _mm_set1_epi8(char(lo)), vhi = _mm_set1_epi8(char(hi));
+    const unsigned flip = inRange ? 0u : 0xFFFFu;
+    while (x + 16 <= limit) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i in = _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(v, vlo), vhi), v);
+        if (const unsigned m = unsigned(_mm_movemask_epi8(in)) ^ flip)
+            return x + std::countr_zero(m);
+        x += 16;
+    }
+#endif
+    while (x < limit && (row[x] >= lo && row[x] <= hi) != inRange)
+        ++x;
+    return x;
+}
+
+// Paints the pixels whose work byte lies within [lo, hi], as FloodFill paints a region: the
+// brush's colour, or its pattern tiled from the page's origin. Returns the bounds painted.
 QRect paintLabelled(QImage& page, const std::uint8_t* cls, qsizetype stride, QRect box,
-                    const FillBrush& brush, Take take) {
+                    const FillBrush& brush, std::uint8_t lo, std::uint8_t hi) {
     QImage pattern;
     if (brush.pattern && !brush.pattern->isNull())
         pattern = brush.pattern->convertToFormat(QImage::Format_RGB32);
     const quint32 colour = quint32(brush.colour) | PureBlack;
+    const int end = box.right() + 1;
     QRect painted;
     for (int y = box.top(); y <= box.bottom(); ++y) {
         const std::uint8_t* row = cls + (y + 1) * stride + 1;
@@ -206,14 +293,10 @@ QRect paintLabelled(QImage& page, const std::uint8_t* cls, qsizetype stride, QRe
                 ? nullptr
                 : reinterpret_cast<const quint32*>(pattern.constScanLine(y % pattern.height()));
         int first = INT_MAX, last = -1;
-        for (int x = box.left(); x <= box.right();) {
-            if (!take(row[x])) {
-                ++x;
-                continue;
-            }
+        for (int x = nextInRange(row, box.left(), end, lo, hi, true); x < end;
+             x = nextInRange(row, x, end, lo, hi, true)) {
             const int start = x;
-            while (x <= box.right() && take(row[x]))
-                ++x;
+            x = nextInRange(row, x, end, lo, hi, false);
             if (src) {
                 const int pw = pattern.width();
                 for (int i = start; i < x; ++i)
@@ -244,6 +327,105 @@ inline __m128i touching(const std::uint8_t* p, qsizetype stride, std::uint8_t va
 }
 #endif
 
+struct Walk {
+    size_t seeds = 0, count = 0; // in the walk: the wide pixels it starts from, then those taken
+    int reach = 0;               // the farthest step of a pixel Near took
+};
+
+// The narrow pixels of `window` (buffer coordinates) go to the side whose wide part (Near or
+// Far) is fewer steps away along them, a tie to Near: a walk outward from both sides at once,
+// Near's pixels first on every step. Those more than `shortStretch` steps out become
+// NearBeyond or FarBeyond. Narrow pixels beyond the window are held back meanwhile.
+Walk shareNarrow(std::uint8_t* cls, qsizetype stride, QRect window, int shortStretch,
+                 std::vector<std::int32_t>& nearSeeds, std::vector<std::int32_t>& farSeeds,
+                 std::vector<std::int32_t>& walk, std::vector<std::int32_t>& held) {
+    held.clear();
+    auto hold = [&](qsizetype i) {
+        if (cls[i] == Narrow) {
+            cls[i] = Seen;
+            held.push_back(std::int32_t(i));
+        }
+    };
+    for (int x = window.left(); x <= window.right(); ++x) {
+        hold((window.top() - 1) * stride + x);
+        hold((window.bottom() + 1) * stride + x);
+    }
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        hold(y * stride + window.left() - 1);
+        hold(y * stride + window.right() + 1);
+    }
+
+    // The walk starts from the wide pixels beside narrow ones.
+    nearSeeds.clear();
+    farSeeds.clear();
+    auto takeSeed = [&](qsizetype i) {
+        const std::uint8_t c = cls[i];
+        if ((c == Near || c == Far) && (cls[i - 1] == Narrow || cls[i + 1] == Narrow ||
+                                        cls[i - stride] == Narrow || cls[i + stride] == Narrow))
+            (c == Near ? nearSeeds : farSeeds).push_back(std::int32_t(i));
+    };
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        const qsizetype rowStart = y * stride;
+        int x = window.left();
+#ifdef __SSE2__
+        // Sixteen at a time: most of a large region is open paper or narrow band far from the
+        // other kind.
+        for (; x + 16 <= window.right() + 1; x += 16) {
+            const std::uint8_t* p = cls + rowStart + x;
+            const __m128i v = load16(p);
+            const __m128i side = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(Near)),
+                                              _mm_cmpeq_epi8(v, _mm_set1_epi8(Far)));
+            int m = _mm_movemask_epi8(_mm_and_si128(side, touching(p, stride, Narrow)));
+            for (; m; m &= m - 1)
+                takeSeed(rowStart + x + std::countr_zero(unsigned(m)));
+        }
+#endif
+        for (; x <= window.right(); ++x)
+            takeSeed(rowStart + x);
+    }
+    Walk result;
+    result.seeds = nearSeeds.size() + farSeeds.size();
+    const size_t room = result.seeds + size_t(window.width()) * size_t(window.height());
+    if (walk.size() < room)
+        walk.resize(room); // kept for the next call: never shrunk, so never cleared again
+    std::copy(farSeeds.begin(), farSeeds.end(),
+              std::copy(nearSeeds.begin(), nearSeeds.end(), walk.begin()));
+
+    // A step at a time, over the pixels the step before took; Near's come first on each, as
+    // its seeds do. Without branches on what a neighbour is: every neighbour is written back
+    // and appended, and the end of the walk moves on only past those taken.
+    size_t tail = result.seeds;
+    size_t begin = 0;
+    for (int step = 1; begin < tail; ++step) {
+        const size_t end = tail;
+        const std::uint8_t beyond = step > shortStretch;
+        for (size_t head = begin; head < end; ++head) {
+            const std::int32_t p = walk[head];
+            const bool near = cls[p] < Far;
+            const std::uint8_t side = std::uint8_t((near ? Near : Far) + beyond);
+            const size_t before = tail;
+            auto take = [&](std::int32_t q) {
+                std::uint8_t& c = cls[q];
+                const bool narrow = c == Narrow;
+                c = narrow ? side : c;
+                walk[tail] = q;
+                tail += narrow;
+            };
+            take(p - 1);
+            take(p + 1);
+            take(p - std::int32_t(stride));
+            take(p + std::int32_t(stride));
+            if (near && tail != before)
+                result.reach = step;
+        }
+        begin = end;
+    }
+    result.count = tail;
+    for (const std::int32_t i : held)
+        cls[i] = Narrow;
+    return result;
+}
+
 // Holes as boxes: the wall pixels put on the far side, gathered by proximity.
 std::vector<QRect> gatherGaps(const std::vector<QPoint>& fence, int cell) {
     std::vector<QRect> rects;
@@ -272,6 +454,68 @@ std::vector<QRect> gatherGaps(const std::vector<QPoint>& fence, int cell) {
 }
 
 } // namespace
+
+qint64 GapFill::NearBlack::markWide(std::uint8_t* cls, qsizetype stride, QRect box, QSize size,
+                                    int r) {
+    // The columns whose black can reach the box: bit j of a row is column c0 + j. They run r
+    // past the buffer's edge where the box is near it (no black there), so every bit the box's
+    // widened bits come from is one of them: the zero words around a row are never read as
+    // part of a disc.
+    const int c0 = box.left() - r, c1 = box.right() + r;
+    const int words = (c1 - c0 + 64) / 64, pad = r / 64 + 2, span = words + 2 * pad;
+    const int bufferLo = std::max(0, -c0), bufferHi = std::min(c1, size.width() - 1) - c0 + 1;
+    // The disc's half-width at each |dy|, and the distinct half-widths, ascending.
+    std::vector<int> halfWidth(size_t(r) + 1), widths;
+    for (int k = 0; k <= r; ++k)
+        halfWidth[size_t(k)] = int(std::floor(std::sqrt(double(r * r + r - k * k))));
+    widths.assign(halfWidth.rbegin(), halfWidth.rend());
+    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+    std::vector<int> level(size_t(r) + 1); // which of the widths |dy| uses
+    for (int k = 0; k <= r; ++k)
+        level[size_t(k)] = int(
+            std::lower_bound(widths.begin(), widths.end(), halfWidth[size_t(k)]) - widths.begin());
+    const int levels = int(widths.size()), ringRows = 2 * r + 1;
+    m_ring.assign(size_t(ringRows) * size_t(levels) * size_t(span), 0);
+    m_step.assign(2 * size_t(span), 0);
+    m_near.assign(size_t(span), 0);
+    auto widened = [&](int y, int l) {
+        return m_ring.data() + (size_t(y % ringRows) * size_t(levels) + size_t(l)) * size_t(span) +
+               pad;
+    };
+    Word* const scratch[2] = {m_step.data() + pad, m_step.data() + span + pad};
+    auto widenRow = [&](int y) { // row y's black, widened to every half-width
+        Word* cur = scratch[0];
+        blackBits(cls + y * stride, c0, bufferLo, bufferHi, cur, words);
+        int done = 0;
+        for (int l = 0; l < levels; ++l)
+            while (done < widths[size_t(l)]) {
+                // Widening by s after `done` leaves no hole while s <= 2 * done + 1.
+                const int s = std::min(widths[size_t(l)] - done, 2 * done + 1);
+                done += s;
+                Word* next =
+                    done == widths[size_t(l)] ? widened(y, l) : scratch[cur == scratch[0] ? 1 : 0];
+                widen(cur, next, words, s);
+                cur = next;
+            }
+    };
+
+    // Rows beyond the buffer add nothing: its frame row, black all across, is nearer.
+    const int ylo = std::max(0, box.top() - r), yhi = std::min(size.height() - 1, box.bottom() + r);
+    int ready = ylo - 1;
+    Word* near = m_near.data() + pad;
+    std::vector<const Word*> rowsNear;
+    qint64 wide = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        while (ready < std::min(y + r, yhi))
+            widenRow(++ready);
+        rowsNear.clear();
+        for (int yy = std::max(ylo, y - r); yy <= std::min(yhi, y + r); ++yy)
+            rowsNear.push_back(widened(yy, level[size_t(std::abs(yy - y))]));
+        orRows(rowsNear, near, words);
+        wide += turnWide(cls + y * stride + box.left(), near, box.left() - c0, box.width());
+    }
+    return wide;
+}
 
 int GapFill::gapFor(QSize page) {
     return std::max(3, int(std::lround(std::min(page.width(), page.height()) / 100.0)));
@@ -343,80 +587,18 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
         return plain();
 
     // 3. Its wide pixels: none of the disc of radius r (r² + r, a rounder disc) around them is
-    // black. Per row of the box, the distance to black along the row; a pixel is near black
-    // when some row dy away has black within the disc's half-width at dy.
+    // black. The disc is a stack of rows of half-width halfWidth(|dy|): a pixel is near black
+    // when the row dy away, widened by that half-width, has black above it. Rows are bits,
+    // 64 pixels a word, so widening a row is a few shifted ORs.
     const int X0 = all.x0, X1 = all.x1, Y0 = all.y0, Y1 = all.y1; // buffer coordinates
-    const int bw = X1 - X0 + 1, rows = Y1 - Y0 + 1 + 2 * r;
-    const int blocks = (bw + 63) / 64;
-    m_hdist.resize(size_t(bw) * size_t(rows));
-    m_busy.assign(size_t(blocks) * size_t(rows), 0);
-    for (int i = 0; i < rows; ++i) {
-        const int y = Y0 - r + i;
-        std::uint8_t* d = m_hdist.data() + size_t(i) * size_t(bw);
-        std::uint8_t* busy = m_busy.data() + size_t(i) * size_t(blocks);
-        if (y < 0 || y > h + 1) { // beyond the frame: black, as the edge is
-            std::memset(d, 0, size_t(bw));
-            std::memset(busy, 1, size_t(blocks));
-            continue;
-        }
-        // Between two black runs the distance rises from one and falls to the other; only the
-        // runs are looked for, sixteen bytes at a time, and open paper is one memset.
-        const std::uint8_t* row = cls + y * stride;
-        const int xs = std::max(0, X0 - cap), xe = std::min(w + 1, X1 + cap);
-        int left = xs - 2 * cap;             // the last black seen, or far enough to change nothing
-        auto between = [&](int l, int rgt) { // distances over (l, rgt), both ends black
-            const int a = std::max(l + 1, X0), b = std::min(rgt - 1, X1);
-            if (a > b)
-                return;
-            const int upEnd = std::min(b, l + cap - 1);       // rising from the left run
-            const int downStart = std::max(a, rgt - cap + 1); // falling to the right run
-            for (int x = a; x <= upEnd; ++x)
-                d[x - X0] = std::uint8_t(std::min(x - l, rgt - x));
-            const int m0 = std::max(a, upEnd + 1), m1 = std::min(b, downStart - 1);
-            if (m0 <= m1)
-                std::memset(d + (m0 - X0), cap, size_t(m1 - m0 + 1));
-            for (int x = std::max(downStart, upEnd + 1); x <= b; ++x)
-                d[x - X0] = std::uint8_t(std::min({x - l, rgt - x, cap}));
-        };
-        for (int x = nextEqual(row, xs, xe + 1, Black); x <= xe;
-             x = nextEqual(row, x, xe + 1, Black)) {
-            const int end = std::min(runEnd(row, x, Black), xe + 1); // one past the run
-            between(left, x);
-            const int a = std::max(x, X0), b = std::min(end - 1, X1);
-            if (a <= b)
-                std::memset(d + (a - X0), 0, size_t(b - a + 1));
-            const int b0 = std::max(0, x - r - X0) / 64, b1 = std::min(bw - 1, end - 1 + r - X0);
-            for (int k = b0; b1 >= 0 && k <= b1 / 64; ++k)
-                busy[k] = 1;
-            left = end - 1;
-            x = end;
-        }
-        between(left, xe + 2 * cap);
-    }
-    std::vector<std::uint8_t> halfWidth(size_t(r) + 1);
-    for (int k = 0; k <= r; ++k)
-        halfWidth[size_t(k)] = std::uint8_t(std::floor(std::sqrt(double(r * r + r - k * k))));
-    m_near.resize(size_t(bw) + 16);
-    qint64 wide = 0;
-    for (int y = Y0; y <= Y1; ++y) {
-        std::memset(m_near.data(), 0, size_t(bw));
-        for (int dy = -r; dy <= r; ++dy) {
-            const size_t i = size_t(y - Y0 + r + dy);
-            const std::uint8_t* dist = m_hdist.data() + i * size_t(bw);
-            const std::uint8_t* busy = m_busy.data() + i * size_t(blocks);
-            for (int k = 0; k < blocks; ++k)
-                if (busy[k])
-                    markNear(m_near.data() + k * 64, dist + k * 64, std::min(64, bw - k * 64),
-                             halfWidth[size_t(std::abs(dy))]);
-        }
-        wide += markWide(cls + y * stride + X0, m_near.data(), bw);
-    }
+    const int bw = X1 - X0 + 1;
+    qint64 wide = m_nearBlack.markWide(cls, stride, QRect(QPoint(X0, Y0), QPoint(X1, Y1)),
+                                       QSize(w + 2, h + 2), r);
 
     const QRect box(X0 - 1, Y0 - 1, bw, Y1 - Y0 + 1); // page coordinates
     auto paintRegion = [&] {                          // the plain fill's region, pixel for pixel
         Result result;
-        result.changed = paintLabelled(page, cls, stride, box, brush,
-                                       [](std::uint8_t c) { return c >= Narrow; });
+        result.changed = paintLabelled(page, cls, stride, box, brush, Narrow, Seen);
         result.painted = true;
         return result;
     };
@@ -473,79 +655,41 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     if (rooms < std::max(minArea, own.count))
         return paintRegion();
 
-    // 5. Leaked. The narrow pixels go to the nearer side, walking along the region; the press's
-    // side is walked first so a tie keeps the pixel.
-    std::vector<std::int32_t> farSeeds;
-    m_queue.clear();
-    auto takeSeed = [&](qsizetype i) { // a wide pixel: becomes Far unless Near; a seed by narrow
-        std::uint8_t& c = cls[i];
-        if (c == Wide)
-            c = Far;
-        if (c != Near && c != Far)
-            return;
-        if (cls[i - 1] == Narrow || cls[i + 1] == Narrow || cls[i - stride] == Narrow ||
-            cls[i + stride] == Narrow)
-            (c == Near ? m_queue : farSeeds).push_back(std::int32_t(i));
-    };
-    for (int y = Y0; y <= Y1; ++y) {
-        const qsizetype rowStart = y * stride;
-        int x = X0;
-#ifdef __SSE2__
-        // Sixteen at a time: most of a large region is open paper or narrow band far from the
-        // other kind.
-        for (; x + 16 <= X1 + 1; x += 16) {
-            std::uint8_t* p = cls + rowStart + x;
-            const __m128i v = load16(p);
-            const __m128i wide = _mm_cmpeq_epi8(v, _mm_set1_epi8(Wide));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(p),
-                             _mm_add_epi8(v, _mm_and_si128(wide, _mm_set1_epi8(Far - Wide))));
-            const __m128i side =
-                _mm_or_si128(_mm_or_si128(wide, _mm_cmpeq_epi8(v, _mm_set1_epi8(Near))),
-                             _mm_cmpeq_epi8(v, _mm_set1_epi8(Far)));
-            int m = _mm_movemask_epi8(_mm_and_si128(side, touching(p, stride, Narrow)));
-            for (; m; m &= m - 1)
-                takeSeed(rowStart + x + std::countr_zero(unsigned(m)));
-        }
-#endif
-        for (; x <= X1; ++x)
-            takeSeed(rowStart + x);
-    }
-    m_queue.insert(m_queue.end(), farSeeds.begin(), farSeeds.end());
-    // How far each narrow pixel lies from its side's wide part, along the region.
-    m_level.resize(m_cls.size());
-    for (const std::int32_t p : m_queue)
-        m_level[size_t(p)] = 0;
-    for (size_t head = 0; head < m_queue.size(); ++head) {
-        const std::int32_t p = m_queue[head];
-        const std::uint8_t side = cls[p];
-        const std::uint16_t next = std::uint16_t(std::min(int(m_level[size_t(p)]) + 1, 65535));
-        for (const qsizetype s : steps)
-            if (cls[p + s] == Narrow) {
-                cls[p + s] = side;
-                m_level[size_t(p + s)] = next;
-                m_queue.push_back(std::int32_t(p + s));
-            }
+    // 5. Leaked. The narrow pixels go to the nearer side, walking along the region. Only the
+    // press's side, and where it meets the other, decide what is painted and where the holes
+    // are, so the walk runs in a window around the press's wide part. A narrow pixel the
+    // press's side takes at step L lies within L of that part, and which side it (or a
+    // neighbour) is nearer is decided within L + 2 of it: once twice the farthest step plus
+    // two fits in the margin, the window gives what the whole region would. Else a wider one.
+    const int shortStretch = r + 3; // see step 6
+    const QRect whole(QPoint(X0, Y0), QPoint(X1, Y1));
+    const QRect ownBox(QPoint(own.x0, own.y0), QPoint(own.x1, own.y1));
+    QRect window;
+    auto area = [](QRect rect) { return qint64(rect.width()) * rect.height(); };
+    for (int margin = 4 * r + 16;;) {
+        window = ownBox.adjusted(-margin, -margin, margin, margin) & whole;
+        if (2 * area(window) > area(whole))
+            window = whole; // a second try would cost more than the window saves
+        const Walk walk =
+            shareNarrow(cls, stride, window, shortStretch, m_queue, m_farSeeds, m_walk, m_held);
+        if (window == whole || 2 * walk.reach + 2 <= margin)
+            break;
+        for (size_t i = walk.seeds; i < walk.count; ++i)
+            cls[m_walk[i]] = Narrow; // taken in this window: undone for the next
+        margin = std::max(2 * margin, 4 * walk.reach + 4);
     }
 
     // 6. Where the two sides meet. It is a hole in an outline only where the narrow stretch
     // is short on both sides, about an outline's thickness: the waist of an area between long
     // walls, or between thick outlines, is a closed corridor, and there the plain fill stands.
-    const int shortStretch = r + 3;
+    // Near and Far (not their Beyond) mark the pixels a short stretch out.
     std::vector<QPoint> fence;
-    auto meet = [&](qsizetype i) {
-        if (cls[i] != Far || m_level[size_t(i)] > shortStretch)
-            return;
-        for (const qsizetype st : steps)
-            if (cls[i + st] == Near && m_level[size_t(i + st)] <= shortStretch) {
-                fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1);
-                return;
-            }
-    };
-    for (int y = Y0; y <= Y1; ++y) {
+    auto meet = [&](qsizetype i) { fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1); };
+    for (int y = window.top(); y <= window.bottom(); ++y) {
         const qsizetype rowStart = y * stride;
-        int x = X0;
+        int x = window.left();
 #ifdef __SSE2__
-        for (; x + 16 <= X1 + 1; x += 16) {
+        for (; x + 16 <= window.right() + 1; x += 16) {
             const std::uint8_t* p = cls + rowStart + x;
             const __m128i far = _mm_cmpeq_epi8(load16(p), _mm_set1_epi8(Far));
             int m = _mm_movemask_epi8(_mm_and_si128(far, touching(p, stride, Near)));
@@ -553,8 +697,12 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
                 meet(rowStart + x + std::countr_zero(unsigned(m)));
         }
 #endif
-        for (; x <= X1; ++x)
-            meet(rowStart + x);
+        for (; x <= window.right(); ++x) {
+            const qsizetype i = rowStart + x;
+            if (cls[i] == Far && (cls[i - 1] == Near || cls[i + 1] == Near ||
+                                  cls[i - stride] == Near || cls[i + stride] == Near))
+                meet(i);
+        }
     }
     if (fence.empty())
         return paintRegion();
@@ -573,7 +721,7 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     }
     Result result;
     result.changed =
-        paintLabelled(page, cls, stride, box, brush, [](std::uint8_t c) { return c == Near; });
+        paintLabelled(page, cls, stride, window.translated(-1, -1), brush, Near, NearBeyond);
     result.painted = true;
     result.gaps = std::move(holes);
     return result;

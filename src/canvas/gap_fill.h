@@ -19,6 +19,7 @@
 // around a hole makes the stretch too long to count as a hole.
 #include "canvas/flood_fill.h"
 
+#include <QRect>
 #include <QSize>
 #include <cstdint>
 #include <vector>
@@ -47,13 +48,25 @@ private:
     // the frame, so a call classifies and clears only the box around its region.
     std::vector<std::uint8_t> m_cls;
     QSize m_clsSize;
-    std::vector<std::uint8_t> m_ready;  // per buffer row: classified in this call
-    std::vector<int> m_touched;         // the rows classified, to be zeroed again
-    std::vector<std::uint8_t> m_hdist;  // per row of the region's box, distance to black on the row
-    std::vector<std::uint8_t> m_busy;   // per row of m_hdist and 64 columns: black within r
-    std::vector<std::uint8_t> m_near;   // one row: near black or not
-    std::vector<std::int32_t> m_queue;  // pixel indices
-    std::vector<std::uint16_t> m_level; // per work byte: steps from its side's wide part
+    std::vector<std::uint8_t> m_ready; // per buffer row: classified in this call
+    std::vector<int> m_touched;        // the rows classified, to be zeroed again
+    // Which reached pixels lie farther than r from black, with rows of bits (gap_fill.cpp).
+    class NearBlack {
+    public:
+        // Narrow bytes in `box` (buffer coordinates) with no Black within the disc of radius r
+        // become Wide; returns how many. `size` is the buffer's, frame included.
+        qint64 markWide(std::uint8_t* cls, qsizetype stride, QRect box, QSize size, int r);
+
+    private:
+        std::vector<std::uint64_t> m_ring; // 2r + 1 rows, each widened to every half-width
+        std::vector<std::uint64_t> m_step; // two rows for the widening in between
+        std::vector<std::uint64_t> m_near; // one row: near black
+    };
+    NearBlack m_nearBlack;
+    std::vector<std::int32_t> m_queue;    // pixel indices; the press's side's seeds of the walk
+    std::vector<std::int32_t> m_farSeeds; // the other side's
+    std::vector<std::int32_t> m_walk;     // the narrow pixels shared out, in the order taken
+    std::vector<std::int32_t> m_held;     // narrow pixels around the walk's window
 };
 
 } // namespace canvas

@@ -26,6 +26,24 @@ QStringList squareWithGap(int gap) {
     return rows;
 }
 
+// A 40 x 100 page: the square with a 2-pixel hole, and from its bottom a dead-end corridor three
+// pixels wide running 80 pixels down, walled off from the paper around it. The corridor is
+// all narrow and belongs to the square's side, however far it runs from the square.
+QStringList squareWithLongCorridor() {
+    QStringList rows = squareWithGap(2);
+    for (QString& row : rows)
+        row += QString(8, '.');
+    while (rows.size() < 100)
+        rows << QString(40, '.');
+    for (int x = 5; x <= 7; ++x)
+        rows[14][x] = '.';
+    for (int y = 14; y <= 96; ++y)
+        rows[y][4] = rows[y][8] = '#';
+    for (int x = 4; x <= 8; ++x)
+        rows[96][x] = '#';
+    return rows;
+}
+
 // A line across the page from x = 4 to the right edge: four pixels of paper at the left edge
 // join the halves above and below it.
 QStringList lineShortOfTheEdge() {
@@ -118,6 +136,9 @@ private slots:
         // fill runs into the square as it always did.
         QTest::newRow("from outside the square: the plain fill")
             << squareWithGap(2) << QPoint(25, 8) << int(Style::Border) << false << right << QRect();
+        QTest::newRow("a long corridor on the held side")
+            << squareWithLongCorridor() << QPoint(5, 7) << int(Style::Border) << false
+            << QRect(5, 14, 3, 82) << QRect(16, 0, 24, 100);
         QTest::newRow("hole at the page edge")
             << lineShortOfTheEdge() << QPoint(10, 3) << int(Style::Border) << false
             << QRect(4, 0, 28, 8) << QRect(4, 9, 28, 9);
@@ -191,6 +212,19 @@ private slots:
                                                    {testing::artColour('r'), nullptr}, 3);
         QCOMPARE(result.gaps.size(), size_t(1));
         QVERIFY(QRect(13, 2, 3, 5).contains(result.gaps[0]));
+    }
+
+    // Across a 3-pixel hole its own pixels lie as many steps from either side: a tie goes to the
+    // press's side, so the paint fills the hole and the outline shows no white notch.
+    void tieInTheHoleGoesToThePress() {
+        QImage image = testing::fromArt(squareWithGap(3));
+        GapFill closer;
+        const QRgb red = testing::artColour('r');
+        closer.fill(image, {5, 7}, qRgb(0, 0, 0), Style::Border, {red, nullptr}, 3);
+        for (int y = 3; y <= 5; ++y) {
+            QCOMPARE(image.pixel(14, y), red);
+            QCOMPARE(image.pixel(15, y), testing::artColour('.'));
+        }
     }
 
     void nothingToPaintAsThePlainFill_data() {
