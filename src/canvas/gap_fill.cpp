@@ -453,6 +453,32 @@ std::vector<QRect> gatherGaps(const std::vector<QPoint>& fence, int cell) {
     return rects;
 }
 
+// Whether every pixel of the page lies within r of black (the disc of r² + r; the page's edge
+// counts as black), so that no pixel is wide, nothing can leak, and the plain fill is the answer.
+// The square of side 2c - 1 around any pixel fits in its disc, and holds a whole cell of the
+// c-pixel grid unless it reaches past the page's edge: so black in every whole cell is enough.
+// A drawing has an empty cell in its first rows and the look ends there; a maze or a hatched page
+// is read through once, where the region's own walk would cost many times more.
+bool blackInEveryCell(const QImage& page, int r) {
+    const int c = int(std::floor(std::sqrt((r * r + r) / 2.0))) + 1;
+    const int columns = page.width() / c;
+    std::vector<std::uint8_t> found(static_cast<size_t>(columns));
+    for (int y0 = 0; y0 + c <= page.height(); y0 += c) {
+        std::fill(found.begin(), found.end(), 0);
+        for (int y = y0; y < y0 + c; ++y) {
+            const auto* row = reinterpret_cast<const quint32*>(page.constScanLine(y));
+            for (int k = 0; k < columns; ++k)
+                if (!found[size_t(k)]) {
+                    const quint32* cell = row + k * c;
+                    found[size_t(k)] = std::find(cell, cell + c, PureBlack) != cell + c;
+                }
+        }
+        if (std::find(found.begin(), found.end(), 0) != found.end())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 qint64 GapFill::NearBlack::markWide(std::uint8_t* cls, qsizetype stride, QRect box, QSize size,
@@ -541,6 +567,9 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     if ((surface ? seed != region : seed == region) ||
         (surface && !usePattern && (quint32(brush.colour) | PureBlack) == region))
         return plain(); // paints nothing, as the plain fill decides
+    const int r = std::clamp((gap + 1) / 2, 1, 120);
+    if (blackInEveryCell(page, r))
+        return plain();
 
     // 1. The region the plain fill would paint, marked in the work bytes.
     const qsizetype stride = w + 2;
@@ -578,7 +607,6 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
 
     const qsizetype startIndex = (start.y() + 1) * stride + start.x() + 1;
     const Flooded all = floodBytes(cls, stride, startIndex, Inside, Narrow, m_queue, prepare);
-    const int r = std::clamp((gap + 1) / 2, 1, 120);
     const int cap = r + 1;
     for (int y = all.y0 - cap; y <= all.y1 + cap; ++y)
         prepare(y);                            // black within reach of the region

@@ -29,6 +29,16 @@ QStringList squareWithGap(int gap) {
 // A 40 x 100 page: the square with a 2-pixel hole, and from its bottom a dead-end corridor three
 // pixels wide running 80 pixels down, walled off from the paper around it. The corridor is
 // all narrow and belongs to the square's side, however far it runs from the square.
+// The square with a 2-pixel hole, and a black dot every 8 pixels across and down: black in
+// every 8 x 8 cell of the page, yet rooms wide enough to leak into.
+QStringList dottedSquare() {
+    QStringList rows = squareWithGap(2);
+    for (int y = 6; y < rows.size(); y += 8)
+        for (int x = 6; x < rows[y].size(); x += 8)
+            rows[y][x] = '#';
+    return rows;
+}
+
 QStringList squareWithLongCorridor() {
     QStringList rows = squareWithGap(2);
     for (QString& row : rows)
@@ -118,7 +128,7 @@ private slots:
         QTest::addColumn<int>("style");
         QTest::addColumn<bool>("pattern");
         QTest::addColumn<QRect>("inside"); // must all be painted
-        QTest::addColumn<QRect>("beyond"); // must stay paper; empty: the plain fill's result
+        QTest::addColumn<QRect>("beyond"); // must stay as it was; empty: the plain fill's result
         const QRect square(2, 2, 12, 12), right(15, 0, 17, 16);
         QTest::newRow("1 px hole holds")
             << squareWithGap(1) << QPoint(5, 7) << int(Style::Border) << false << square << right;
@@ -139,6 +149,8 @@ private slots:
         QTest::newRow("a long corridor on the held side")
             << squareWithLongCorridor() << QPoint(5, 7) << int(Style::Border) << false
             << QRect(5, 14, 3, 82) << QRect(16, 0, 24, 100);
+        QTest::newRow("dots all over the page")
+            << dottedSquare() << QPoint(5, 9) << int(Style::Border) << false << square << right;
         QTest::newRow("hole at the page edge")
             << lineShortOfTheEdge() << QPoint(10, 3) << int(Style::Border) << false
             << QRect(4, 0, 28, 8) << QRect(4, 9, 28, 9);
@@ -188,7 +200,7 @@ private slots:
                 if (inside.contains(x, y) && was == '.')
                     QVERIFY2(now != '.', qPrintable(art.join('\n')));
                 if (beyond.contains(x, y))
-                    QVERIFY2(now == '.', qPrintable(art.join('\n')));
+                    QVERIFY2(now == was, qPrintable(art.join('\n')));
             }
         if (beyond.isEmpty()) {
             // Nothing held: pixel for pixel the plain fill, and no hole to show.
