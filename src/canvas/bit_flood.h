@@ -4,10 +4,10 @@
 // A scan-line walk pays for every run it visits, and in a maze, a spiral corridor or dithering
 // the runs are a few pixels long and lie far apart in memory. Here a pixel is one bit: a word of
 // 64 pixels is filled along its row with a carry and a few shifts, what it gains is handed to
-// the word below or above with one AND, and the whole mask of a 4K page (2 MB with the flooded
-// bits) stays in the cache while the walk winds. The page is classified in bands of 16 rows as
-// the walk first reaches them, so a small area costs little on a large page. Nothing
-// is painted: the caller paints the flooded words, and the page is only read.
+// the word below or above with one AND, and the mask of a 4K page (1 MB: the region's pixels not
+// flooded yet) stays in the cache while the walk winds. The page is classified in bands of 16
+// rows as the walk first reaches them, so a small area costs little on a large page. Nothing is
+// painted: the caller paints the flooded words, and the page is only read.
 #include <QImage>
 #include <climits>
 #include <cstdint>
