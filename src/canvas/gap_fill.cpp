@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -327,6 +328,39 @@ inline __m128i touching(const std::uint8_t* p, qsizetype stride, std::uint8_t va
 }
 #endif
 
+// Calls f(i) for each pixel of the window whose class is one of `classes` and that has a
+// 4-neighbour of class `beside`, sixteen at a time: most of a window is open paper or narrow band
+// far from the other kind.
+template <class F>
+void forEachBeside(const std::uint8_t* cls, qsizetype stride, QRect window,
+                   std::initializer_list<std::uint8_t> classes, std::uint8_t beside, F f) {
+    auto is = [&](std::uint8_t c) {
+        return std::find(classes.begin(), classes.end(), c) != classes.end();
+    };
+    for (int y = window.top(); y <= window.bottom(); ++y) {
+        const qsizetype rowStart = y * stride;
+        int x = window.left();
+#ifdef __SSE2__
+        for (; x + 16 <= window.right() + 1; x += 16) {
+            const std::uint8_t* p = cls + rowStart + x;
+            const __m128i v = load16(p);
+            __m128i in = _mm_setzero_si128();
+            for (const std::uint8_t c : classes)
+                in = _mm_or_si128(in, _mm_cmpeq_epi8(v, _mm_set1_epi8(char(c))));
+            for (int m = _mm_movemask_epi8(_mm_and_si128(in, touching(p, stride, beside))); m;
+                 m &= m - 1)
+                f(rowStart + x + std::countr_zero(unsigned(m)));
+        }
+#endif
+        for (; x <= window.right(); ++x) {
+            const qsizetype i = rowStart + x;
+            if (is(cls[i]) && (cls[i - 1] == beside || cls[i + 1] == beside ||
+                               cls[i - stride] == beside || cls[i + stride] == beside))
+                f(i);
+        }
+    }
+}
+
 struct Walk {
     size_t seeds = 0, count = 0; // in the walk: the wide pixels it starts from, then those taken
     int reach = 0;               // the farthest step of a pixel Near took
@@ -358,31 +392,9 @@ Walk shareNarrow(std::uint8_t* cls, qsizetype stride, QRect window, int shortStr
     // The walk starts from the wide pixels beside narrow ones.
     nearSeeds.clear();
     farSeeds.clear();
-    auto takeSeed = [&](qsizetype i) {
-        const std::uint8_t c = cls[i];
-        if ((c == Near || c == Far) && (cls[i - 1] == Narrow || cls[i + 1] == Narrow ||
-                                        cls[i - stride] == Narrow || cls[i + stride] == Narrow))
-            (c == Near ? nearSeeds : farSeeds).push_back(std::int32_t(i));
-    };
-    for (int y = window.top(); y <= window.bottom(); ++y) {
-        const qsizetype rowStart = y * stride;
-        int x = window.left();
-#ifdef __SSE2__
-        // Sixteen at a time: most of a large region is open paper or narrow band far from the
-        // other kind.
-        for (; x + 16 <= window.right() + 1; x += 16) {
-            const std::uint8_t* p = cls + rowStart + x;
-            const __m128i v = load16(p);
-            const __m128i side = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(Near)),
-                                              _mm_cmpeq_epi8(v, _mm_set1_epi8(Far)));
-            int m = _mm_movemask_epi8(_mm_and_si128(side, touching(p, stride, Narrow)));
-            for (; m; m &= m - 1)
-                takeSeed(rowStart + x + std::countr_zero(unsigned(m)));
-        }
-#endif
-        for (; x <= window.right(); ++x)
-            takeSeed(rowStart + x);
-    }
+    forEachBeside(cls, stride, window, {Near, Far}, Narrow, [&](qsizetype i) {
+        (cls[i] == Near ? nearSeeds : farSeeds).push_back(std::int32_t(i));
+    });
     Walk result;
     result.seeds = nearSeeds.size() + farSeeds.size();
     const size_t room = result.seeds + size_t(window.width()) * size_t(window.height());
@@ -712,26 +724,9 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     // walls, or between thick outlines, is a closed corridor, and there the plain fill stands.
     // Near and Far (not their Beyond) mark the pixels a short stretch out.
     std::vector<QPoint> fence;
-    auto meet = [&](qsizetype i) { fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1); };
-    for (int y = window.top(); y <= window.bottom(); ++y) {
-        const qsizetype rowStart = y * stride;
-        int x = window.left();
-#ifdef __SSE2__
-        for (; x + 16 <= window.right() + 1; x += 16) {
-            const std::uint8_t* p = cls + rowStart + x;
-            const __m128i far = _mm_cmpeq_epi8(load16(p), _mm_set1_epi8(Far));
-            int m = _mm_movemask_epi8(_mm_and_si128(far, touching(p, stride, Near)));
-            for (; m; m &= m - 1)
-                meet(rowStart + x + std::countr_zero(unsigned(m)));
-        }
-#endif
-        for (; x <= window.right(); ++x) {
-            const qsizetype i = rowStart + x;
-            if (cls[i] == Far && (cls[i - 1] == Near || cls[i + 1] == Near ||
-                                  cls[i - stride] == Near || cls[i + stride] == Near))
-                meet(i);
-        }
-    }
+    forEachBeside(cls, stride, window, {Far}, Near, [&](qsizetype i) {
+        fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1);
+    });
     if (fence.empty())
         return paintRegion();
     std::vector<QRect> holes = gatherGaps(fence, std::max(8, 2 * r));
