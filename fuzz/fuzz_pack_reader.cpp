@@ -7,6 +7,7 @@
 #include "library/pack_reader.h"
 #include "library/pack_writer.h"
 #include "library/page_name.h"
+#include "next_record.h"
 
 #include <QBuffer>
 #include <cstdint>
@@ -24,12 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     qint64 offset = 0;
     library::PackRecord record;
     QByteArray page;
-    while (true) {
-        page.clear();
-        QBuffer sink(&page);
-        sink.open(QIODevice::WriteOnly);
-        if (!reader.next(record, &sink))
-            break;
+    while (nextRecord(reader, record, page)) {
         const qint64 header = 2 + record.rawName.size() + 4;
         const bool wholeHeader = offset + header <= qint64(size);
         check(record.dataLength == page.size());

@@ -7,6 +7,7 @@
 #include "library/pack_reader.h"
 #include "library/page_name.h"
 #include "library/unpacker.h"
+#include "next_record.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -58,12 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         library::PackRecord record;
         QByteArray page;
         QSet<QString> seen;
-        while (true) {
-            page.clear();
-            QBuffer sink(&page);
-            sink.open(QIODevice::WriteOnly);
-            if (!reader.next(record, &sink))
-                break;
+        while (nextRecord(reader, record, page)) {
             ++records;
             if (!library::isSafePageName(record.name) || seen.contains(record.name))
                 continue;
