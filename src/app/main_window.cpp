@@ -286,7 +286,7 @@ void TForm1::FormShow() {
             Fm_Options->CheckBox_Sound->setChecked(true);
         if (m_startup.fullScreen)
             Fm_Options->CheckBox_ScreenAll->setChecked(true);
-        Fm_Options->CheckBox_CloseGaps->setChecked(m_startup.closeGaps);
+        Fm_Options->showParentOptions(m_startup);
     }
     startAlbumOptions();
 }
@@ -301,16 +301,14 @@ void TForm1::FormClose() {
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
     guarded([this] { keepInAlbum(); }); // the colouring on the canvas is never lost
-    Settings now;
+    Settings now = m_startup;           // what has no box keeps what was read
     now.babyTab = PageControl1->currentIndex() == 0;
     if (Fm_Options) {
         now.mouseGuard = Fm_Options->CheckBox_MouseOut->isChecked();
         now.fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
         now.soundOff = Fm_Options->CheckBox_Sound->isChecked();
-        now.closeGaps = Fm_Options->CheckBox_CloseGaps->isChecked();
+        Fm_Options->storeParentOptions(now);
     }
-    now.thumbnails = thumbnailsOn();
-    now.album = albumOn();
     writeSiteSettings(now);
     if (!SettingsFile(settingsPath()).write(now))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!"),

@@ -265,8 +265,6 @@ void TForm1::stopThumbnails() {
 
 void TForm1::startAlbumOptions() {
     if (Fm_Options) {
-        Fm_Options->CheckBox_Thumbnails->setChecked(m_startup.thumbnails);
-        Fm_Options->CheckBox_Album->setChecked(m_startup.album);
         connect(Fm_Options->CheckBox_Thumbnails, &QCheckBox::toggled, this,
                 [this](bool on) { setThumbnailsOn(on); });
         connect(Fm_Options->CheckBox_Album, &QCheckBox::toggled, this,

@@ -1,22 +1,50 @@
 #include "app/options_dialog.h"
 
+#include "app/settings_file.h"
+
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace app {
 
 namespace {
 
-QCheckBox* box(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
+// The parent's choices of the group "Для малышей", in the order shown: each box, its caption and
+// the setting it holds. A new choice is a row here, a box member and a settings key.
+struct ParentOption {
+    const char* name;
+    const char16_t* caption;
+    QCheckBox* TFm_Options::*box;
+    bool Settings::*setting;
+};
+
+constexpr ParentOption ParentOptions[] = {
+    {"CheckBox_Thumbnails", u"Картинки в каталоге", &TFm_Options::CheckBox_Thumbnails,
+     &Settings::thumbnails},
+    {"CheckBox_Album", u"Хранить в «Мой альбом»", &TFm_Options::CheckBox_Album, &Settings::album},
+    {"CheckBox_CloseGaps", u"Заливка не течёт в дырочки", &TFm_Options::CheckBox_CloseGaps,
+     &Settings::closeGaps},
+};
+
+QCheckBox* box(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QCheckBox(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
     QFont f = b->font();
     f.setPixelSize(13);
     b->setFont(f);
     return b;
+}
+
+QGroupBox* group(QWidget* parent, const char* name, const QString& title) {
+    auto* g = new QGroupBox(title, parent);
+    g->setObjectName(QLatin1String(name));
+    g->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 13px; }"));
+    new QVBoxLayout(g);
+    return g;
 }
 
 } // namespace
@@ -25,53 +53,52 @@ TFm_Options::TFm_Options(QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Fm_Options"));
     setWindowTitle(QStringLiteral("Настройки программы"));
-    setFixedSize(243, 140);
     setModal(true);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPixelSize(11);
     setFont(f);
 
-    auto* group = new QGroupBox(QStringLiteral("Настройки программы"), this);
-    group->setObjectName(QStringLiteral("GroupBox1"));
-    group->setGeometry(8, 8, 225, 89);
-    group->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 13px; }"));
-
-    CheckBox_ScreenAll = box(group, "CheckBox_ScreenAll", QStringLiteral("Программа на весь экран"),
-                             {11, 17, 209, 31});
-    CheckBox_Sound =
-        box(group, "CheckBox_Sound", QStringLiteral("Отключить все звуки"), {10, 49, 209, 31});
+    auto* designed = group(this, "GroupBox1", QStringLiteral("Настройки программы"));
+    CheckBox_ScreenAll =
+        box(designed, "CheckBox_ScreenAll", QStringLiteral("Программа на весь экран"));
+    CheckBox_Sound = box(designed, "CheckBox_Sound", QStringLiteral("Отключить все звуки"));
     // Nothing reads the mouse guard but the settings file; the box is never shown.
-    CheckBox_MouseOut = box(group, "CheckBox_MouseOut", QStringLiteral("Защита от выхода мышки"),
-                            {139, 4, 185, 31});
+    CheckBox_MouseOut =
+        box(designed, "CheckBox_MouseOut", QStringLiteral("Защита от выхода мышки"));
     CheckBox_MouseOut->hide();
+    designed->layout()->addWidget(CheckBox_ScreenAll);
+    designed->layout()->addWidget(CheckBox_Sound);
+
+    auto* parents = group(this, "GroupBox_Album", QStringLiteral("Для малышей"));
+    for (const ParentOption& option : ParentOptions) {
+        QCheckBox* b = box(parents, option.name, QString::fromUtf16(option.caption));
+        b->setChecked(Settings{}.*option.setting);
+        parents->layout()->addWidget(b);
+        this->*option.box = b;
+    }
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("Button1"));
-    ok->setGeometry(72, 104, 75, 25);
+    ok->setMinimumWidth(75);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    addParentOptions();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(designed);
+    layout->addWidget(parents);
+    layout->addWidget(ok, 0, Qt::AlignHCenter);
+    // Wide enough that the window manager shows the whole title and every caption fits.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 120);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// A group of its own below the designed one; the dialog grows by its height and the Ok button
-// moves down with it.
-void TFm_Options::addParentOptions() {
-    constexpr int Height = 96;
-    auto* ok = findChild<QPushButton*>(QStringLiteral("Button1"));
-    auto* group = new QGroupBox(QStringLiteral("Для малышей"), this);
-    group->setObjectName(QStringLiteral("GroupBox_Album"));
-    group->setGeometry(8, ok->y() - 2, 225, Height - 6);
-    group->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 13px; }"));
-    CheckBox_Thumbnails =
-        box(group, "CheckBox_Thumbnails", QStringLiteral("Картинки в каталоге"), {10, 17, 209, 22});
-    CheckBox_Album =
-        box(group, "CheckBox_Album", QStringLiteral("Хранить в «Мой альбом»"), {10, 40, 209, 22});
-    CheckBox_CloseGaps = box(group, "CheckBox_CloseGaps",
-                             QStringLiteral("Заливка не течёт в дырочки"), {10, 63, 209, 22});
-    CheckBox_Thumbnails->setChecked(true);
-    CheckBox_Album->setChecked(true);
-    CheckBox_CloseGaps->setChecked(true);
-    ok->move(ok->x(), ok->y() + Height);
-    setFixedSize(width(), height() + Height);
+void TFm_Options::showParentOptions(const Settings& settings) {
+    for (const ParentOption& option : ParentOptions)
+        (this->*option.box)->setChecked(settings.*option.setting);
+}
+
+void TFm_Options::storeParentOptions(Settings& settings) const {
+    for (const ParentOption& option : ParentOptions)
+        settings.*option.setting = (this->*option.box)->isChecked();
 }
 
 void TFm_Options::keyPressEvent(QKeyEvent* event) {

@@ -5,6 +5,8 @@ class QCheckBox;
 
 namespace app {
 
+struct Settings;
+
 // "Настройки программы": kept for the life of the program, so its boxes hold the current
 // settings; the sound box is the live switch every clip reads.
 class TFm_Options : public QDialog {
@@ -21,11 +23,12 @@ public:
     QCheckBox* CheckBox_Album;
     QCheckBox* CheckBox_CloseGaps; // fills stop at small holes in outlines
 
+    // The group "Для малышей" from and into the settings.
+    void showParentOptions(const Settings& settings);
+    void storeParentOptions(Settings& settings) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-
-private:
-    void addParentOptions();
 };
 
 } // namespace app

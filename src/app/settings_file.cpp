@@ -7,6 +7,9 @@
 
 #include <QHash>
 
+#include <variant>
+#include <vector>
+
 namespace app {
 
 namespace {
@@ -16,14 +19,28 @@ const QString KeyInterface = QStringLiteral("Интерфейс");
 const QString KeyMouse = QStringLiteral("Мышка");
 const QString KeyScreen = QStringLiteral("Экран");
 const QString KeySound = QStringLiteral("Звук");
-const QString KeyThumbnails = QStringLiteral("Thumbnails");
-const QString KeyAlbum = QStringLiteral("Album");
-const QString KeyCloseGaps = QStringLiteral("CloseGaps");
 const QString Baby = QStringLiteral("Малыш");
 const QString Children = QStringLiteral("Детский");
-const QString KeySite = QStringLiteral("SiteAddress");
-const QString KeyDownload = QStringLiteral("DownloadAddress");
-const QString KeyUploadNotice = QStringLiteral("UploadNotice");
+
+// The keys added after the original four lines, in the order they are written: a flag (1 or 0,
+// with its default) or a one-line text. A new setting is a member of Settings and a row here.
+struct LaterKey {
+    QString name;
+    std::variant<bool Settings::*, QString Settings::*> member;
+    bool fallback = false;
+};
+
+const std::vector<LaterKey>& laterKeys() {
+    static const std::vector<LaterKey> keys = {
+        {QStringLiteral("Thumbnails"), &Settings::thumbnails, true},
+        {QStringLiteral("Album"), &Settings::album, true},
+        {QStringLiteral("CloseGaps"), &Settings::closeGaps, true},
+        {QStringLiteral("SiteAddress"), &Settings::siteAddress},
+        {QStringLiteral("DownloadAddress"), &Settings::downloadAddress},
+        {QStringLiteral("UploadNotice"), &Settings::uploadNoticeShown, false},
+    };
+    return keys;
+}
 
 // The keys of our one section, as the profile functions see them: names without regard to
 // case, values trimmed, the first occurrence wins.
@@ -86,12 +103,12 @@ SettingsReadResult SettingsFile::decode(const QByteArray& bytes) {
     s.mouseGuard = readBool(keys, KeyMouse, false);
     s.fullScreen = readBool(keys, KeyScreen, true);
     s.soundOff = readBool(keys, KeySound, true);
-    s.thumbnails = readBool(keys, KeyThumbnails, true);
-    s.album = readBool(keys, KeyAlbum, true);
-    s.closeGaps = readBool(keys, KeyCloseGaps, true);
-    s.siteAddress = keys.value(KeySite.toLower());
-    s.downloadAddress = keys.value(KeyDownload.toLower());
-    s.uploadNoticeShown = readBool(keys, KeyUploadNotice, false);
+    for (const LaterKey& key : laterKeys()) {
+        if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
+            s.*(*flag) = readBool(keys, key.name, key.fallback);
+        else
+            s.*std::get<QString Settings::*>(key.member) = keys.value(key.name.toLower());
+    }
     return result;
 }
 
@@ -105,12 +122,12 @@ QByteArray SettingsFile::encode(const Settings& s) {
     const auto line = [](QString v) {
         return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
     };
-    text += QStringLiteral("%1=%2\r\n%3=%4\r\n%5=%6\r\n")
-                .arg(KeyThumbnails, flag(s.thumbnails), KeyAlbum, flag(s.album), KeyCloseGaps,
-                     flag(s.closeGaps));
-    text += QStringLiteral("%1=%2\r\n%3=%4\r\n%5=%6\r\n")
-                .arg(KeySite, line(s.siteAddress), KeyDownload, line(s.downloadAddress),
-                     KeyUploadNotice, flag(s.uploadNoticeShown));
+    for (const LaterKey& key : laterKeys()) {
+        const auto* f = std::get_if<bool Settings::*>(&key.member);
+        const QString value =
+            f ? flag(s.*(*f)) : line(s.*std::get<QString Settings::*>(key.member));
+        text += key.name + QLatin1Char('=') + value + QStringLiteral("\r\n");
+    }
     return core::toCp1251(text);
 }
 
