@@ -93,7 +93,7 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
         if (!outcome.gaps.empty()) {
             // A fill held at a hole: the child sees and hears where it is (the word would cut
             // the chime off anyway).
-            m_gapBlink->start(outcome.gaps);
+            m_gapBlink->start(outcome.gaps, m_page->PageBitmap().size());
             m_speech->SpeakWord(panel::actionWord(panel::Action::Hole));
         } else if (!row->pressClip.isEmpty()) {
             m_speech->PlayClip(row->pressClip);
