@@ -125,6 +125,7 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
         break;
     }
     AppState.CurrentTexture = 0;
+    m_tools->refreshCursor();
     m_page->ResetHistory();
 }
 

@@ -146,6 +146,7 @@ void TForm1::Button_SterkaClick() {
         OpenPageNode(current);
     AppState.LastClearedPage = current;
     AppState.CurrentTexture = 0;
+    m_tools->refreshCursor(); // a texture shown by the fill's cursor is gone
     m_page->ResetHistory();
 }
 
