@@ -55,6 +55,7 @@ canvas::ToolSettings TForm1::toolSettings() const {
         s.stamps = panel::stampPictures(AppState.CurrentStampSet);
     s.pageChosen = AppState.CurrentPageIndex > 0;
     s.closeGaps = Fm_Options && Fm_Options->CheckBox_CloseGaps->isChecked();
+    s.keepOutline = Fm_Options && Fm_Options->CheckBox_KeepOutlines->isChecked();
     return s;
 }
 
