@@ -76,9 +76,10 @@ void TForm1::setPageName(int index, const QString& caption) {
         AppState.PageCounts[std::size_t(index)].name = caption;
 }
 
-void TForm1::OpenPageNode(int index) {
+void TForm1::OpenPageNode(int index, PageLoad how) {
     LoadKartinka(m_catalogue.pageFile(index, AppState.folders.myPages, AppState.folders.unpack,
-                                      AppState.folders.album));
+                                      AppState.folders.album),
+                 how);
 }
 
 void TForm1::TreeView1Click() {

@@ -55,6 +55,24 @@ void Page::LoadPage(QImage page) {
     matchesStateOnShow();
 }
 
+void Page::ClearPage(QImage page, QSize areaSize) {
+    RecordStep(areaSize); // the colouring, unless it is the state on show already
+    const bool again =
+        m_clearedVersion == m_history.version() && !m_history.isEmpty(m_history.position());
+    if (!again && page == m_bitmap)
+        return; // the page is clean already: no state that "Назад" would show unchanged
+    m_bitmap = std::move(page);
+    takeOutline();
+    if (again)
+        m_history.ReplaceStep(m_bitmap);
+    else
+        m_history.RecordLoadedPage(m_bitmap);
+    noteOutlineOfState();
+    m_clearedVersion = m_history.version();
+    m_changed = false;
+    matchesStateOnShow();
+}
+
 void Page::RotatePage() {
     // An exact half turn; turning by -180 through the general rotation would shift the page by a
     // pixel and lose its top row and left column at every press.

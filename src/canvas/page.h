@@ -40,6 +40,11 @@ public:
     void LoadKartinka(const QString& path, QSize areaSize);
     // The same for a page already made (a kept page of the album), taken as it is.
     void LoadPage(QImage page);
+    // "Очистить" with the clean page (or a white sheet) to show: the page before is kept as a
+    // state, so "Назад" brings the colouring back and "Вперед" clears again. Clears in a row
+    // share one state: while the last Clear's page is on show unchanged, the next one replaces
+    // it, so a double click costs one of the 21 states and one "Назад".
+    void ClearPage(QImage page, QSize areaSize);
 
     // "Повернуть": an exact half turn of the page; two presses give the page back.
     void RotatePage();
@@ -82,6 +87,7 @@ private:
     // have that page's outline; a turned page has its turned one). Shared, not copied.
     std::shared_ptr<const OutlineMask> m_outline;
     std::array<std::shared_ptr<const OutlineMask>, HistoryRing::SlotCount> m_stateOutlines;
+    quint64 m_clearedVersion = 0; // the history's version when the last Clear's page was recorded
 };
 
 } // namespace canvas

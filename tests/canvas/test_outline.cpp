@@ -157,8 +157,8 @@ private slots:
         QVERIFY(on != original);
     }
 
-    // The outline turns with the page, and each history state keeps its own page's outline (a
-    // page opened without a reset has its own).
+    // The outline turns with the page, each history state keeps its own page's outline (a page
+    // opened without a reset has its own), and Clear takes the clean page's again.
     void theOutlineFollowsThePage() {
         const QImage upright = linePage(3);
         const QImage lying = linePage(3, false);
@@ -183,6 +183,13 @@ private slots:
         scribble(page, true);
         QCOMPARE(linesLost(page.PageBitmap(), turned), 0);
         page.RecordStep(area);
+
+        page.ClearPage(upright, area);
+        scribble(page, true);
+        QCOMPARE(linesLost(page.PageBitmap(), upright), 0);
+        QVERIFY(page.StepBack() && page.StepForward());
+        scribble(page, true);
+        QCOMPARE(linesLost(page.PageBitmap(), upright), 0);
     }
 
     // Where an effect has changed a line, the tools paint over it as anywhere else: no black
