@@ -75,6 +75,36 @@ OutlineMask OutlineMask::halfTurned() const {
     return turned;
 }
 
+namespace {
+
+// Pixels i < n of a row become `colour`, but those whose bit i of `keep` is set and that are
+// still pure black. Four at a time: the bits pick a lane mask, black is one compare.
+void paintAround(quint32* row, int n, OutlineMask::Word keep, quint32 colour) {
+    int i = 0;
+#ifdef __SSE2__
+    alignas(16) static constexpr quint32 Lanes[16][4] = {
+        {0, 0, 0, 0},     {~0u, 0, 0, 0},     {0, ~0u, 0, 0},     {~0u, ~0u, 0, 0},
+        {0, 0, ~0u, 0},   {~0u, 0, ~0u, 0},   {0, ~0u, ~0u, 0},   {~0u, ~0u, ~0u, 0},
+        {0, 0, 0, ~0u},   {~0u, 0, 0, ~0u},   {0, ~0u, 0, ~0u},   {~0u, ~0u, 0, ~0u},
+        {0, 0, ~0u, ~0u}, {~0u, 0, ~0u, ~0u}, {0, ~0u, ~0u, ~0u}, {~0u, ~0u, ~0u, ~0u}};
+    const __m128i paint = _mm_set1_epi32(int(colour)), rgb = _mm_set1_epi32(0x00FFFFFF);
+    for (; i + 4 <= n; i += 4) {
+        auto* p = reinterpret_cast<__m128i*>(row + i);
+        const __m128i px = _mm_loadu_si128(p);
+        const __m128i lane =
+            _mm_load_si128(reinterpret_cast<const __m128i*>(Lanes[(keep >> i) & 15]));
+        const __m128i kept =
+            _mm_and_si128(lane, _mm_cmpeq_epi32(_mm_and_si128(px, rgb), _mm_setzero_si128()));
+        _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(kept, px), _mm_andnot_si128(kept, paint)));
+    }
+#endif
+    for (; i < n; ++i)
+        if (!(keep >> i & 1) || (row[i] & 0x00FFFFFFu))
+            row[i] = colour;
+}
+
+} // namespace
+
 void fillRowUnder(QImage& page, int y, int x0, int x1, quint32 colour, const OutlineMask* keep) {
     auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
     colour |= PureBlack;
@@ -82,22 +112,19 @@ void fillRowUnder(QImage& page, int y, int x0, int x1, quint32 colour, const Out
         std::fill(row + x0, row + x1 + 1, colour);
         return;
     }
+    // A word of the mask at a time: most hold no outline and are filled whole.
     const OutlineMask::Word* bits = keep->row(y);
-    // From one outline pixel to the next: the stretches between are filled whole.
     for (int x = x0; x <= x1;) {
-        int next = x1 + 1;
-        for (int k = x >> 6, from = x; k <= x1 >> 6; ++k, from = k * 64) {
-            if (const OutlineMask::Word m = bits[k] & (~OutlineMask::Word(0) << (from & 63))) {
-                next = std::min(next, k * 64 + std::countr_zero(m));
-                break;
-            }
-        }
-        std::fill(row + x, row + next, colour);
-        if (next > x1)
-            break;
-        if (row[next] & 0x00FFFFFFu) // a line an effect has coloured is painted like the rest
-            row[next] = colour;
-        x = next + 1;
+        const int end = std::min(x1, (x | 63)); // the last pixel of this word's part
+        const int n = end - x + 1;
+        OutlineMask::Word m = bits[x >> 6] >> (x & 63);
+        if (n < 64)
+            m &= (OutlineMask::Word(1) << n) - 1;
+        if (m)
+            paintAround(row + x, n, m, colour);
+        else
+            std::fill(row + x, row + end + 1, colour);
+        x = end + 1;
     }
 }
 
