@@ -52,7 +52,7 @@ QRect GapBlink::ring(const QRect& hole) const {
 }
 
 int GapBlink::lineWidth() const {
-    return std::max(5, int(std::lround(RingShare * m_shorterSide / 7)));
+    return std::max(5, int(std::lround(RingShare * m_shorterSide / 8)));
 }
 
 QRect GapBlink::area() const {

@@ -21,8 +21,9 @@ public:
     static constexpr int DurationMs = 2000;
     static constexpr int FrameMs = 40;
     static constexpr int Pulses = 3;
-    // The smallest ring, across, as a share of the page's shorter side; it swells by a third.
-    static constexpr double RingShare = 0.06;
+    // The smallest ring, across, as a share of the page's shorter side (a tenth: well over the
+    // 6 % a child needs to see it from a few steps away); it swells by a third.
+    static constexpr double RingShare = 0.10;
     static constexpr double Swell = 1.0 / 3;
 
     // `repaint` redraws a part of the drawing area.
