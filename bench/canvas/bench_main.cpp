@@ -363,18 +363,22 @@ EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
     return times;
 }
 
-// Line art to scribble over: white paper with black lines 3 pixels wide every 97 and 89 pixels,
-// or FILE loaded into the size as the program loads a page.
-QImage lineArt(const Options& o, QSize area) {
-    if (o.contains("image")) {
-        canvas::Page page;
-        try {
-            page.LoadKartinka(o["image"], area);
-        } catch (const core::Error& e) {
-            fail(e.text());
-        }
-        return page.PageBitmap();
+// A picture file loaded into a drawing area of that size, as the program loads a page.
+QImage loadedPage(const QString& path, QSize area) {
+    canvas::Page page;
+    try {
+        page.LoadKartinka(path, area);
+    } catch (const core::Error& e) {
+        fail(e.text());
     }
+    return page.PageBitmap();
+}
+
+// Line art to scribble over: white paper with black lines 3 pixels wide every 97 and 89 pixels,
+// or FILE loaded into the size.
+QImage lineArt(const Options& o, QSize area) {
+    if (o.contains("image"))
+        return loadedPage(o["image"], area);
     QImage art(area, QImage::Format_RGB32);
     for (int y = 0; y < area.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(art.scanLine(y));
@@ -463,13 +467,7 @@ int effects(const Options& o) {
         fail("bad --size");
     QImage original;
     if (o.contains("image")) {
-        canvas::Page page;
-        try {
-            page.LoadKartinka(o["image"], area);
-        } catch (const core::Error& e) {
-            fail(e.text());
-        }
-        original = page.PageBitmap();
+        original = loadedPage(o["image"], area);
     } else {
         original = QImage(area, QImage::Format_RGB32);
         for (int y = 0; y < area.height(); ++y) {
