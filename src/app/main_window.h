@@ -294,6 +294,8 @@ private:
     void buildRightRegion();
     void buildStatPanel();
     void showStatChart(const std::vector<int>& earlierClicks);
+    void fitDateColumn(double scale);
+    void fitRunLabels();
     void applyScale();
     void showPalettesAt(double scale);
     QWidget* buildPageRegion();
