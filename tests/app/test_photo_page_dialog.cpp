@@ -83,6 +83,16 @@ private slots:
         const QImage& page = s.form->page().PageBitmap();
         QVERIFY(page.pixel(page.width() / 2, page.height() / 2) == qRgb(255, 255, 255) ||
                 page.pixel(page.width() / 2, page.height() / 2) == qRgb(0, 0, 0));
+        // The catalogue shows its picture, as it does an opened picture's.
+        app::TForm1* form = s.form;
+        QTreeWidgetItem* node = form->TreeView1->currentItem();
+        QVERIFY(QTest::qWaitFor(
+            [form] {
+                return form->TreeView1->iconSize().height() > 24 && form->thumbnailsPending() == 0;
+            },
+            60000));
+        QCOMPARE(node->icon(0).availableSizes().value(0).height(),
+                 form->TreeView1->iconSize().height());
 
         // Cancelled: nothing is written.
         QFile::remove(kept);
