@@ -276,6 +276,7 @@ void TForm1::buildRightRegion() {
     TreeView1->setIconSize(QSize(24, 24));
     TreeView1->setIndentation(27);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setExpandsOnDoubleClick(false); // one click opens a pack; two keep it open
     treeLayout->addWidget(TreeView1, 1);
     auto* pnl1 = panel(Panel_Tree, "pnl1");
     pnl1->hide();

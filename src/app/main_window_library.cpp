@@ -83,6 +83,13 @@ void TForm1::OpenPageNode(int index) {
 
 void TForm1::TreeView1Click() {
     int selected = selectedNode();
+    // A child who cannot read opens a pack (or "Мои раскраски", "Мой альбом") with one click on
+    // its picture or caption, not only by its small arrow. It stays open: a double click must not
+    // close it again.
+    if (selected >= 0 && !m_catalogue.isPageNode(selected)) {
+        m_treeItems.at(std::size_t(selected))->setExpanded(true);
+        return;
+    }
     // The page on the canvas is never reopened from its file here: that would throw the
     // colouring away ("Очистить" is the way back to the clean page).
     if (!m_catalogue.isPageNode(selected) || selected == AppState.CurrentPageIndex)

@@ -141,6 +141,44 @@ private slots:
         QCOMPARE(s.form->page().PageBitmap(), coloured);
     }
 
+    // One click on a pack's picture or on its caption opens it, and a double click keeps it
+    // open; the page on the canvas stays. So does "Мои раскраски".
+    void oneClickOnABranchOpensIt() {
+        Started s;
+        const QImage page = s.form->page().PageBitmap();
+        const int current = s.form->AppState.CurrentPageIndex;
+        s.form->Button_FolderClick();
+        QTreeWidget* tree = s.form->TreeView1;
+        QTreeWidgetItem* pack = s.item(0);
+        QTreeWidgetItem* own = s.item(s.form->catalogue().ownPagesNode());
+        const auto click = [tree](QTreeWidgetItem* item, bool onPicture, bool twice = false) {
+            tree->scrollToItem(item);
+            const QRect row = tree->visualItemRect(item);
+            const QPoint at =
+                onPicture ? QPoint(row.left() + tree->iconSize().width() / 2 + 4, row.center().y())
+                          : row.center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            if (twice) { // as a double click comes: press, release, double click, release
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+            }
+        };
+        QVERIFY(!pack->isExpanded());
+        click(pack, true);
+        QVERIFY(pack->isExpanded());
+        pack->setExpanded(false);
+        click(pack, false);
+        QVERIFY(pack->isExpanded());
+        pack->setExpanded(false);
+        click(pack, false, true);
+        QVERIFY(pack->isExpanded());
+        QVERIFY(!own->isExpanded());
+        click(own, false);
+        QVERIFY(own->isExpanded());
+        QCOMPARE(s.form->page().PageBitmap(), page);
+        QCOMPARE(s.form->AppState.CurrentPageIndex, current);
+    }
+
     // What the window plays, heard through the player it was given: the page chime at the start,
     // the fill chime, the rotate word in the language chosen, nothing once sounds are off.
     void theWindowsSounds() {
