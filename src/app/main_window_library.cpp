@@ -156,7 +156,7 @@ void TForm1::menu_openClick() {
     const QString chosen = chooseOwnPicture();
     if (chosen.isEmpty())
         return;
-    // A picture that cannot be read or written ends the command quietly.
+    // A parent chose this file: a picture that cannot be read or written is told.
     try {
         // Stored no larger than the largest drawing area this screen allows.
         const QSize screenSize = screen() ? screen()->size() : QSize();
@@ -174,7 +174,9 @@ void TForm1::menu_openClick() {
         setPageName(index, name);
         m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
         LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
-    } catch (const core::Error&) {
+    } catch (const core::Error& e) {
+        showMessage(
+            {e.text(), QStringLiteral("Открыть свою раскраску"), MessageIcon::Warning, e.detail()});
     }
 }
 

@@ -312,6 +312,47 @@ private slots:
         QCOMPARE(saved.size(), s.form->page().PageBitmap().size());
     }
 
+    // A parent who opens a picture that cannot become a page is told why; the catalogue and the
+    // page stay as they were.
+    void aPictureThatCannotBeOpenedIsTold_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QImage picture(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) // busy enough that half is the scan's half
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        picture.save(&jpeg, "JPEG");
+        QTest::newRow("a text file named .jpg") << QByteArray("не картинка\n") << "повреждён";
+        QTest::newRow("a JPEG cut short")
+            << jpeg.data().left(jpeg.data().size() / 2) << "не до конца";
+    }
+    void aPictureThatCannotBeOpenedIsTold() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        Started s;
+        MessageRecorder messages;
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath("фото.jpg");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const QImage page = s.form->page().PageBitmap();
+        const int nodes = s.form->catalogue().size();
+        s.form->chooseOwnPicture = [&] { return file; };
+        s.form->findChild<QAction*>("menu_open")->trigger();
+        QCOMPARE(messages.messages.size(), size_t(1));
+        const app::Message& m = messages.messages[0];
+        QCOMPARE(m.caption, QString("Открыть свою раскраску"));
+        QCOMPARE(m.icon, app::MessageIcon::Warning);
+        QVERIFY2(m.text.contains(says) && m.text.contains("фото.jpg"), qPrintable(m.text));
+        QCOMPARE(s.form->catalogue().size(), nodes);
+        QCOMPARE(s.form->page().PageBitmap(), page);
+        QVERIFY(!QFile::exists(s.dir.filePath("Мои раскраски/фото.bmp")));
+    }
+
     void withoutAPrinterItSaysSoAndPrintsNothing() {
         if (!QPrinterInfo::defaultPrinter().isNull())
             QSKIP("this machine has a default printer");
