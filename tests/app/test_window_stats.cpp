@@ -204,22 +204,25 @@ private slots:
         QVERIFY(after.startsWith(earlier + damaged));
     }
 
-    // On a 1024 x 768 screen a dozen runs show whole: the dates in their column, every run's
-    // label under its bar, "Сейчас" included.
+    // On a 1024 x 768 screen a dozen runs show whole: the dates in their column (an older
+    // record's longer date too), every run's label under its bar, "Сейчас" included.
     void aDozenRunsFitASmallScreen() {
         Started s(
             false,
             [](const QDir& folder) {
                 QFile file(folder.filePath("stat.dat"));
                 QVERIFY(file.open(QIODevice::WriteOnly));
+                // The first runs written before the dates were Russian, under an English
+                // locale.
                 for (int run = 1; run <= 11; ++run)
-                    file.write(stats::encodeRecord({run * 40, "28.12.2026", "Зеленый", "Кот"}));
+                    file.write(stats::encodeRecord(
+                        {run * 40, run < 4 ? "28 Dec 2026" : "28.12.2026", "Зеленый", "Кот"}));
             },
             {1024, 718});
         openStatistics(s.form);
         const QTableWidget* grid = s.form->StringGrid1;
         QCOMPARE(grid->rowCount(), 12);
-        QVERIFY2(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance("28.12.2026") + 8,
+        QVERIFY2(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance("28 Dec 2026") + 8,
                  qPrintable(QString::number(grid->columnWidth(1))));
         const auto labels = [&s] {
             QStringList shown;
