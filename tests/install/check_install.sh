@@ -42,7 +42,8 @@ ls "$root"/usr/share/raskraska/pak/*.pak >/dev/null || fail "no sample packs in 
 
 echo "== validate the menu entry, the metadata and the manual pages"
 out=$(desktop-file-validate "$root"/usr/share/applications/*.desktop 2>&1 || true)
-echo "$out" | grep -E 'error:' && fail "desktop-file-validate: $out"
+# A hint counts too: two main categories show the program twice in a menu.
+echo "$out" | grep -E 'error:|hint:' && fail "desktop-file-validate: $out"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml || fail "appstreamcli validate"
 for page in "$root"/usr/share/man/man1/*.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
