@@ -313,7 +313,9 @@ void TForm1::FormShow() {
 void TForm1::closeEvent(QCloseEvent* event) {
     // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
     // the parent has answered, and keeps the window open if they keep the page on the canvas.
-    if (keepInAlbum() == CanvasKeep::Stays) {
+    CanvasKeep kept = CanvasKeep::NothingKept;
+    guarded([&] { kept = keepInAlbum(); });
+    if (kept == CanvasKeep::Stays) {
         event->ignore();
         return;
     }
