@@ -149,6 +149,12 @@ private slots:
     // The eraser's dashed square shows on the screen over the page; the page never keeps it.
     void eraserOutlineOnlyOnTheScreen() {
         Started s;
+        // On white paper: the random page's own lines stay black under the eraser and would
+        // darken the edge where the dashes are counted.
+        s.form->page().paint([](QImage& bitmap) {
+            bitmap.fill(Qt::white);
+            return bitmap.rect();
+        });
         click(s.form, "But_Erase");
         s.form->PenSizeClick(4); // half side 10
         const QPoint at = s.form->PaintBox1->rect().center();
