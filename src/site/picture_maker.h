@@ -1,0 +1,39 @@
+#pragma once
+// What a picture sent to the site becomes before it is kept: decoded, checked, encoded again (no
+// metadata from the sender's file leaves the site) and a small copy made for the lists.
+#include "site/store.h"
+
+#include <QByteArrayView>
+#include <QImage>
+
+namespace site {
+
+class PictureMaker {
+public:
+    static constexpr int MaxSide = 4096;
+    static constexpr qint64 MaxBytes = 8LL * 1024 * 1024;
+    static constexpr int ThumbSide = 320;
+    // Line drawings are kept at most this large: the program fits a page to its window anyway.
+    static constexpr int DrawingSide = 2000;
+    static constexpr int JpegQuality = 85;
+    static constexpr int ThumbQuality = 80;
+
+    enum class Refusal { None, TooLarge, NotPicture, Damaged };
+    struct Result {
+        Refusal refusal = Refusal::None;
+        Picture picture;
+    };
+
+    // A child's work: a JPEG, stored as a JPEG of the same size.
+    static Result fromJpeg(QByteArrayView bytes);
+    // A parent's line drawing (PNG or JPEG): lines made pure black, so the page fills as the
+    // program's own pages do; stored as PNG.
+    static Result fromDrawing(QByteArrayView bytes);
+
+    // The size of a picture fitted inside side x side, never enlarged.
+    static QSize fitted(QSize size, int side);
+    // An RGB888 image as a baseline JPEG (4:2:0), nothing but the picture.
+    static QByteArray encodeJpeg(const QImage& rgb888, int quality);
+};
+
+} // namespace site
