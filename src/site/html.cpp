@@ -157,7 +157,7 @@ h2{font-size:1.35rem;line-height:1.25;margin:1.6rem 0 .6rem}
 .button.danger{background:var(--berry)}
 .work{background:#fff;border-radius:1.2rem;border:2px solid var(--line);padding:1rem;margin:0}
 .work img{display:block;max-width:100%;height:auto;margin:0 auto;border-radius:.6rem}
-.work figcaption{margin:.8rem .2rem 0;font-size:1.15rem}
+.work figcaption{margin:.8rem .2rem 0;font-size:1.15rem;text-align:center}
 .pack{background:#fff;border-radius:1.2rem;border:2px solid var(--line);padding:1rem 1.2rem;margin:0 0 1.2rem}
 .pack h2{margin:.2rem 0 .2rem;color:var(--berry)}
 .pack .facts{margin:0;color:var(--soft)}

@@ -187,7 +187,24 @@ bool HttpServer::process_and_close_socket(socket_t sock) {
         if (!ok || closed)
             break;
     }
-    ::shutdown(sock, SHUT_RDWR);
+    // A client still sending (the rest of a refused 9 MB upload) would get a reset on close,
+    // and a reset can swallow the answer it has not read yet. So: end our side, take what it
+    // still sends for a moment, then close.
+    ::shutdown(sock, SHUT_WR);
+    const auto until = std::chrono::steady_clock::now() + m_limits.lingerTime;
+    size_t drained = 0;
+    char sink[16 * 1024];
+    while (drained < m_limits.maxRequestBytes) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            until - std::chrono::steady_clock::now());
+        pollfd pfd{sock, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&pfd, 1, int(left.count())) <= 0)
+            break;
+        const ssize_t n = ::recv(sock, sink, sizeof sink, MSG_DONTWAIT);
+        if (n <= 0)
+            break;
+        drained += size_t(n);
+    }
     ::close(sock);
     return ok;
 }

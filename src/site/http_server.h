@@ -17,6 +17,7 @@ struct ConnectionLimits {
     std::chrono::milliseconds ioTimeout{5000}; // one read or write
     std::chrono::milliseconds keepAlive{5000}; // between two requests of one connection
     int requestsPerConnection = 100;
+    std::chrono::milliseconds lingerTime{2000}; // at most, reading what a closed client still sends
 };
 
 class HttpServer : public httplib::Server {
