@@ -135,19 +135,22 @@ void receiveDrawing(const httplib::Request& req, httplib::Response& res, SiteCon
     if (!picture || picture->content.empty())
         return form(400, QStringLiteral("Выберите картинку."), *title);
     Store& store = context.store();
-    if (store.admitDrawing(context.clientAddress(req), context.now(),
-                           context.options().uploadsPerHour) != Store::Outcome::Done)
+    const QString address = context.clientAddress(req);
+    if (store.admitDrawing(address, context.now(), context.options().uploadsPerHour) !=
+        Store::Outcome::Done)
         return form(429,
-                    QStringLiteral("С этого адреса сегодня прислали уже много картинок. "
+                    QStringLiteral("С этого адреса прислали уже много картинок. "
                                    "Попробуйте через час."),
                     *title);
     const std::string& bytes = picture->content;
     const PictureMaker::Result made =
         PictureMaker::fromDrawing(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (made.refusal != PictureMaker::Refusal::None)
+    if (made.refusal != PictureMaker::Refusal::None) {
+        store.countUpload(address, context.now());
         return form(made.refusal == PictureMaker::Refusal::TooLarge ? 413 : 415,
                     drawingProblem(made.refusal), *title);
-    store.storeDrawing(*title, made.picture, context.now());
+    }
+    store.storeDrawing(address, *title, made.picture, context.now());
     http::html(res, 200, drawingThanks(*title), http::cache::Never);
 }
 

@@ -109,8 +109,10 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
         made = PictureMaker::fromJpeg(
             QByteArrayView(part->content.data(), qsizetype(part->content.size())));
     }
-    if (made.refusal != PictureMaker::Refusal::None)
+    if (made.refusal != PictureMaker::Refusal::None) {
+        store.countUpload(address, context.now());
         return reply(res, made.refusal);
+    }
     const Store::Outcome stored = store.storeUpload(address, fileName, made.picture, context.now());
     if (stored != Store::Outcome::Done)
         return reply(res, stored);

@@ -82,35 +82,37 @@ Store::Outcome Store::announce(const QString& address, const QString& fileName,
 }
 
 Store::Outcome Store::hourlyLimit(const QString& address, qint64 now, int perHour) {
+    Rows recent = m_connection.run(
+        QStringLiteral("SELECT COUNT(*) FROM uploads WHERE address = ? AND at >= ?"),
+        {address, now - HourSeconds});
+    return recent.next() && recent.integer(0) >= perHour ? Outcome::TooMany : Outcome::Done;
+}
+
+void Store::recordUpload(const QString& address, qint64 now) {
     m_connection.run(QStringLiteral("DELETE FROM uploads WHERE at < ?"), {now - HourSeconds});
-    {
-        Rows recent = m_connection.run(
-            QStringLiteral("SELECT COUNT(*) FROM uploads WHERE address = ? AND at >= ?"),
-            {address, now - HourSeconds});
-        if (recent.next() && recent.integer(0) >= perHour)
-            return Outcome::TooMany;
-    }
     m_connection.run(QStringLiteral("INSERT INTO uploads (address, at) VALUES (?, ?)"),
                      {address, now});
-    return Outcome::Done;
+}
+
+void Store::countUpload(const QString& address, qint64 now) {
+    Transaction transaction(m_connection);
+    recordUpload(address, now);
+    transaction.commit();
 }
 
 Store::Outcome Store::admitUpload(const QString& address, const QString& fileName, qint64 now,
                                   int uploadsPerHour) {
-    Transaction transaction(m_connection);
-    Outcome outcome = Outcome::NotAnnounced;
     {
         Rows rows = m_connection.run(
             QStringLiteral("SELECT received_at FROM announcements WHERE address = ? AND "
                            "file_name = ? AND announced_at >= ?"),
             {address, fileName, now - AnnouncementSeconds});
-        if (rows.next())
-            outcome = rows.value(0).isNull() ? Outcome::Done : Outcome::AlreadyReceived;
+        if (!rows.next())
+            return Outcome::NotAnnounced;
+        if (!rows.value(0).isNull())
+            return Outcome::AlreadyReceived;
     }
-    if (outcome == Outcome::Done)
-        outcome = hourlyLimit(address, now, uploadsPerHour);
-    transaction.commit();
-    return outcome;
+    return hourlyLimit(address, now, uploadsPerHour);
 }
 
 Store::Outcome Store::storeUpload(const QString& address, const QString& fileName,
@@ -152,6 +154,7 @@ Store::Outcome Store::storeUpload(const QString& address, const QString& fileNam
         m_connection.run(
             QStringLiteral("INSERT INTO pictures (work_id, image, thumb) VALUES (?, ?, ?)"),
             {workId, picture.image, picture.thumb});
+        recordUpload(address, now);
         transaction.commit();
         if (id)
             *id = workId;
@@ -164,13 +167,11 @@ Store::Outcome Store::storeUpload(const QString& address, const QString& fileNam
 }
 
 Store::Outcome Store::admitDrawing(const QString& address, qint64 now, int uploadsPerHour) {
-    Transaction transaction(m_connection);
-    const Outcome outcome = hourlyLimit(address, now, uploadsPerHour);
-    transaction.commit();
-    return outcome;
+    return hourlyLimit(address, now, uploadsPerHour);
 }
 
-qint64 Store::storeDrawing(const QString& title, const Picture& picture, qint64 now) {
+qint64 Store::storeDrawing(const QString& address, const QString& title, const Picture& picture,
+                           qint64 now) {
     Transaction transaction(m_connection);
     qint64 workId = 0;
     {
@@ -184,6 +185,7 @@ qint64 Store::storeDrawing(const QString& title, const Picture& picture, qint64 
     m_connection.run(
         QStringLiteral("INSERT INTO pictures (work_id, image, thumb) VALUES (?, ?, ?)"),
         {workId, picture.image, picture.thumb});
+    recordUpload(address, now);
     transaction.commit();
     return workId;
 }

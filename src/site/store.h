@@ -60,16 +60,21 @@ public:
     // Records the announcement of a picture (again, if it is repeated before the upload).
     Outcome announce(const QString& address, const QString& fileName, const QString& child,
                      const QString& age, qint64 now, int announcementsPerHour);
-    // Before the decoder runs: whether an upload of fileName may come in; a Done counts against
-    // the address's hourly limit.
+    // Before the decoder runs: whether an upload of fileName may come in (announced, not yet
+    // received, the address under its hourly limit). Writes nothing.
     Outcome admitUpload(const QString& address, const QString& fileName, qint64 now,
                         int uploadsPerHour);
-    // Claims the announcement and stores the work and its pictures, all or nothing.
+    // Claims the announcement and stores the work and its pictures, all or nothing; the upload
+    // counts against the address's hourly limit.
     Outcome storeUpload(const QString& address, const QString& fileName, const Picture& picture,
                         qint64 now, qint64* id = nullptr);
-    // A parent's drawing: counts against the same hourly limit as uploads.
+    // An upload whose picture was refused counts against the limit too: the decoder's time is
+    // spent either way.
+    void countUpload(const QString& address, qint64 now);
+    // A parent's drawing: the same hourly limit as uploads.
     Outcome admitDrawing(const QString& address, qint64 now, int uploadsPerHour);
-    qint64 storeDrawing(const QString& title, const Picture& picture, qint64 now);
+    qint64 storeDrawing(const QString& address, const QString& title, const Picture& picture,
+                        qint64 now);
 
     // Approved works of a kind, newest approval first.
     QList<Work> approved(WorkKind kind, int offset, int count);
@@ -104,6 +109,7 @@ public:
 
 private:
     Outcome hourlyLimit(const QString& address, qint64 now, int perHour);
+    void recordUpload(const QString& address, qint64 now);
     QList<Work> works(const QString& where, const QVariantList& values);
 
     Connection m_connection;

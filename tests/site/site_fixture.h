@@ -116,6 +116,7 @@ public:
         m_process->waitForFinished(60000);
     }
     bool running() const { return m_process && m_process->state() == QProcess::Running; }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
 
     int port() const { return m_port; }
     QString address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }

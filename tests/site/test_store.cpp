@@ -123,9 +123,13 @@ private slots:
         QCOMPARE(store->announce(here, "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::TooMany);
         QCOMPARE(store->announce("10.0.0.2", "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::Done);
 
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(store->admitUpload(here, QStringLiteral("AAAAAAAAA%1.jpg").arg(i), Now, 3),
-                     Outcome::Done);
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("AAAAAAAAA%1.jpg").arg(i);
+            QCOMPARE(store->admitUpload(here, name, Now, 3), Outcome::Done);
+            QCOMPARE(store->storeUpload(here, name, picture(), Now), Outcome::Done);
+        }
+        QCOMPARE(store->admitUpload(here, "AAAAAAAAA2.jpg", Now, 3), Outcome::Done);
+        store->countUpload(here, Now); // its picture was refused: it counts all the same
         QCOMPARE(store->admitUpload(here, "AAAAAAAAA3.jpg", Now, 3), Outcome::TooMany);
         // Parents' drawings count against the same limit.
         QCOMPARE(store->admitDrawing(here, Now, 3), Outcome::TooMany);
@@ -147,7 +151,8 @@ private slots:
             QCOMPARE(store->storeUpload("10.0.0.1", name, picture(30 + i, 20), Now, &ids[i]),
                      Outcome::Done);
         }
-        const qint64 drawing = store->storeDrawing(QStringLiteral("Кот"), picture(), Now);
+        const qint64 drawing =
+            store->storeDrawing("10.0.0.1", QStringLiteral("Кот"), picture(), Now);
         QCOMPARE(store->waiting(10).size(), 4);
         QVERIFY(store->approved(WorkKind::ChildWork, 0, 10).isEmpty());
         QVERIFY(!store->picture(ids[0], false));
