@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -176,6 +178,10 @@ Clock::time_point HttpServer::requestStart() {
 }
 
 bool HttpServer::process_and_close_socket(socket_t sock) {
+    // An answer goes out as headers and body in two writes; without this the body waits for the
+    // client's delayed acknowledgement (40 ms).
+    const int on = 1;
+    ::setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     GuardedStream stream(sock, m_limits);
     bool ok = false;
     for (int left = m_limits.requestsPerConnection; left > 0; --left) {

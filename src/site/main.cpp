@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <malloc.h>
 #include <string>
 #include <sys/stat.h>
 #include <termios.h>
@@ -77,6 +78,10 @@ int main(int argc, char** argv) {
     // The database holds the children's names and pictures not yet public: only the site's own
     // user may read what it writes.
     umask(0077);
+    // Every upload decodes into buffers of a few megabytes. glibc would map and unmap each one
+    // afresh (a page fault for every 4 KB of every picture); kept in the heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
     // Signals are taken by one thread that stops the server; every thread made later inherits
     // the mask, so none is interrupted in the middle of a request.
     sigset_t stopping;

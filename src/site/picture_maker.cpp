@@ -49,15 +49,16 @@ QSize PictureMaker::fitted(QSize size, int side) {
     return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
-QByteArray PictureMaker::encodeJpeg(const QImage& rgb888, int quality) {
+QByteArray PictureMaker::encodeJpeg(const QImage& rgb32, int quality) {
     tjhandle encoder = handles().encoder;
-    if (!encoder || rgb888.format() != QImage::Format_RGB888 || rgb888.isNull())
+    if (!encoder || rgb32.format() != QImage::Format_RGB32 || rgb32.isNull())
         return {};
     unsigned char* out = nullptr;
     unsigned long size = 0;
+    // Format_RGB32 is B, G, R, X in memory: libjpeg-turbo reads it as it is.
     const int status =
-        tjCompress2(encoder, rgb888.constBits(), rgb888.width(), int(rgb888.bytesPerLine()),
-                    rgb888.height(), TJPF_RGB, &out, &size, TJSAMP_420, quality, 0);
+        tjCompress2(encoder, rgb32.constBits(), rgb32.width(), int(rgb32.bytesPerLine()),
+                    rgb32.height(), TJPF_BGRX, &out, &size, TJSAMP_420, quality, 0);
     QByteArray bytes = status == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size))
                                    : QByteArray();
     tjFree(out);
@@ -84,12 +85,13 @@ PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
         result.refusal = Refusal::TooLarge;
         return result;
     }
-    QImage image(width, height, QImage::Format_RGB888);
+    // Decoded straight into Qt's own layout, so neither the encoder nor the scaling converts.
+    QImage image(width, height, QImage::Format_RGB32);
     // A warning (data cut short, a damaged scan) is a refusal too: the program's own pictures
     // decode cleanly, and a half-grey work helps nobody.
     if (image.isNull() ||
         tjDecompress2(decoder, data, (unsigned long)bytes.size(), image.bits(), width,
-                      int(image.bytesPerLine()), height, TJPF_RGB, TJFLAG_STOPONWARNING) != 0) {
+                      int(image.bytesPerLine()), height, TJPF_BGRX, TJFLAG_STOPONWARNING) != 0) {
         result.refusal = Refusal::Damaged;
         return result;
     }

@@ -32,8 +32,8 @@ public:
 
     // The size of a picture fitted inside side x side, never enlarged.
     static QSize fitted(QSize size, int side);
-    // An RGB888 image as a baseline JPEG (4:2:0), nothing but the picture.
-    static QByteArray encodeJpeg(const QImage& rgb888, int quality);
+    // An RGB32 image as a baseline JPEG (4:2:0), nothing but the picture.
+    static QByteArray encodeJpeg(const QImage& rgb32, int quality);
 };
 
 } // namespace site

@@ -344,9 +344,11 @@ private slots:
         auto client = site.client();
         const QByteArray jpeg = jpegOf(QSize(16, 12), qRgb(0, 0, 200));
         ProgramClient busy{*client, {{"X-Forwarded-For", "198.51.100.7"}}};
+        // One of the 30 is refused (not a JPEG): it took the decoder's time and counts too.
         for (int i = 0; i < 30; ++i) {
             QCOMPARE(busy.announce(uploadName(i), "Оля", "4")->status, 200);
-            QCOMPARE(busy.upload(uploadName(i), jpeg)->status, 200);
+            QCOMPARE(busy.upload(uploadName(i), i == 10 ? pngOf(QSize(8, 8)) : jpeg)->status,
+                     i == 10 ? 415 : 200);
         }
         QCOMPARE(busy.announce(uploadName(30), "Оля", "4")->status, 200);
         const httplib::Result refused = busy.upload(uploadName(30), jpeg);
@@ -357,7 +359,7 @@ private slots:
         QCOMPARE(other.upload(uploadName(31), jpeg)->status, 200);
         site::Store store(
             site::DatabaseAddress::parse(dir.filePath(QStringLiteral("site.sqlite"))));
-        QCOMPARE(store.count(QStringLiteral("works")), 31);
+        QCOMPARE(store.count(QStringLiteral("works")), 30);
     }
 
     // Clients that send one byte a second, on the headers or on the body, are cut off; while
