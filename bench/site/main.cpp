@@ -7,8 +7,8 @@
 //    at quality 60, as the program sends), with the server's CPU per upload beside the CPU the
 //    re-encode alone takes: what is left is the HTTP and the store.
 // The PostgreSQL side runs on a private cluster started in a temporary folder, as the tests do.
-#include "postgres_cluster.h"
 #include "online/upload_request.h"
+#include "postgres_cluster.h"
 #include "site/picture_maker.h"
 #include "site/store.h"
 
@@ -46,15 +46,16 @@ double cpuSeconds(qint64 pid) {
         return 0;
     const QByteArray stat = file.readAll();
     const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
+           double(sysconf(_SC_CLK_TCK));
 }
 
 struct Server {
     QProcess process;
     int port = 0;
 
-    bool start(const QString& program, const QStringList& arguments, const QRegularExpression& ready,
-               const QString& log) {
+    bool start(const QString& program, const QStringList& arguments,
+               const QRegularExpression& ready, const QString& log) {
         process.setStandardOutputFile(log);
         process.setStandardErrorFile(log + QStringLiteral(".err"));
         process.start(program, arguments);
@@ -88,7 +89,8 @@ struct Latency {
 };
 
 // Sequential GETs on one client; the first `warm` are not counted.
-Latency measure(int port, const std::string& path, int requests, qint64 serverPid, QByteArray* body = nullptr) {
+Latency measure(int port, const std::string& path, int requests, qint64 serverPid,
+                QByteArray* body = nullptr) {
     httplib::Client client("127.0.0.1", port);
     client.set_keep_alive(true);
     for (int i = 0; i < 100; ++i)
@@ -99,7 +101,9 @@ Latency measure(int port, const std::string& path, int requests, qint64 serverPi
     for (int i = 0; i < requests; ++i) {
         const auto start = std::chrono::steady_clock::now();
         const httplib::Result result = client.Get(path.c_str());
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
         if (!result || result->status != 200) {
             std::fprintf(stderr, "GET %s failed\n", path.c_str());
             return {};
@@ -137,12 +141,14 @@ void fill(const site::DatabaseAddress& address, int works) {
     site::Store store(address);
     store.migrate();
     site::Connection& db = store.connection();
-    const QByteArray small = site::PictureMaker::encodeJpeg(
-        QImage(QSize(320, 200), QImage::Format_RGB32), 80);
+    // Every work shares one small picture: the gallery's page never reads picture bytes.
+    QImage picture(QSize(320, 200), QImage::Format_RGB32);
+    picture.fill(qRgb(250, 180, 40));
+    const QByteArray small = site::PictureMaker::encodeJpeg(picture, 80);
     constexpr int Batch = 200;
-    QString worksSql = QStringLiteral(
-        "INSERT INTO works (kind, file_name, child, age, title, width, height, sent_at, approved_at) "
-        "VALUES ");
+    QString worksSql = QStringLiteral("INSERT INTO works (kind, file_name, child, age, title, "
+                                      "width, height, sent_at, approved_at) "
+                                      "VALUES ");
     QString picturesSql = QStringLiteral("INSERT INTO pictures (work_id, image, thumb) VALUES ");
     for (int i = 0; i < Batch; ++i) {
         worksSql += QStringLiteral("%1(1, ?, ?, '5', '', 1280, 800, ?, ?)").arg(i ? "," : "");
@@ -182,10 +188,11 @@ UploadRate uploads(int port, qint64 serverPid, int count, const QByteArray& jpeg
             const QUrl site(QStringLiteral("http://127.0.0.1"));
             for (int i = next++; i < count; i = next++) {
                 const QString name = QStringLiteral("U%1.jpg").arg(i, 9, 10, QLatin1Char('0'));
-                const QUrl announce = online::announceUrl(site, name, QStringLiteral("Маша"),
-                                                          QStringLiteral("5"));
+                const QUrl announce =
+                    online::announceUrl(site, name, QStringLiteral("Маша"), QStringLiteral("5"));
                 const httplib::Result a = client.Get(
-                    announce.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
+                    announce
+                        .toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
                         .toStdString()
                         .c_str());
                 const online::MultipartForm form = online::uploadForm(name, jpeg);
@@ -220,8 +227,8 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(QStringLiteral("The web site's speed on this machine."));
     parser.addHelpOption();
     parser.addOptions({
-        {QStringLiteral("works"), QStringLiteral("Gallery sizes, comma-separated."), QStringLiteral("list"),
-         QStringLiteral("10000,100000")},
+        {QStringLiteral("works"), QStringLiteral("Gallery sizes, comma-separated."),
+         QStringLiteral("list"), QStringLiteral("10000,100000")},
         {QStringLiteral("requests"), QStringLiteral("Timed /baby.php requests per case."),
          QStringLiteral("n"), QStringLiteral("2000")},
         {QStringLiteral("uploads"), QStringLiteral("Uploads per engine."), QStringLiteral("n"),
@@ -230,7 +237,8 @@ int main(int argc, char** argv) {
          QStringLiteral("list"), QStringLiteral("sqlite,postgresql")},
     });
     parser.process(app);
-    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/raskraska-site");
+    const QString program =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/raskraska-site");
     const int requests = parser.value(QStringLiteral("requests")).toInt();
     const int uploadCount = parser.value(QStringLiteral("uploads")).toInt();
     QTemporaryDir dir;
@@ -243,7 +251,8 @@ int main(int argc, char** argv) {
     out.flush();
     const double reencodeMs = reencodeCpuMs(jpeg, 30);
 
-    out << "| engine | works | /baby.php p50 ms | p99 ms | server CPU ms/request | static floor p50 ms | "
+    out << "| engine | works | /baby.php p50 ms | p99 ms | server CPU ms/request | static floor "
+           "p50 ms | "
            "p99 ms | floor CPU ms/request |\n|---|---:|---:|---:|---:|---:|---:|---:|\n";
     QStringList uploadRows;
     for (const QString& engine : parser.value(QStringLiteral("engines")).split(QLatin1Char(','))) {
@@ -257,8 +266,8 @@ int main(int argc, char** argv) {
         const auto freshDatabase = [&] {
             ++run;
             return postgres ? cluster->createDatabase()
-                            : site::DatabaseAddress::parse(
-                                  dir.filePath(QStringLiteral("%1-%2.sqlite").arg(engine).arg(run)));
+                            : site::DatabaseAddress::parse(dir.filePath(
+                                  QStringLiteral("%1-%2.sqlite").arg(engine).arg(run)));
         };
         const auto argument = [&](const site::DatabaseAddress& a) {
             return postgres ? cluster->url(a.name) : a.path;
@@ -269,14 +278,15 @@ int main(int argc, char** argv) {
             fill(database, size.toInt());
             Server site;
             if (!site.start(program,
-                            {QStringLiteral("--data"), dir.path(), QStringLiteral("--db"), argument(database),
-                             QStringLiteral("--port"), QStringLiteral("0")},
+                            {QStringLiteral("--data"), dir.path(), QStringLiteral("--db"),
+                             argument(database), QStringLiteral("--port"), QStringLiteral("0")},
                             listening, dir.filePath(QStringLiteral("site-%1.log").arg(run)))) {
                 out << "| " << engine << " | " << size << " | the site did not start |\n";
                 continue;
             }
             QByteArray page;
-            const Latency ours = measure(site.port, "/baby.php", requests, site.process.processId(), &page);
+            const Latency ours =
+                measure(site.port, "/baby.php", requests, site.process.processId(), &page);
             // The floor: the same bytes from a static file server.
             const QString floorDir = dir.filePath(QStringLiteral("floor-%1").arg(run));
             QDir().mkpath(floorDir);
@@ -287,12 +297,14 @@ int main(int argc, char** argv) {
             Server floor;
             Latency floorLatency;
             if (floor.start(QStringLiteral("python3"),
-                            {QStringLiteral("-u"), QStringLiteral("-m"), QStringLiteral("http.server"), QStringLiteral("0"),
-                             QStringLiteral("--bind"), QStringLiteral("127.0.0.1"), QStringLiteral("--directory"),
-                             floorDir},
+                            {QStringLiteral("-u"), QStringLiteral("-m"),
+                             QStringLiteral("http.server"), QStringLiteral("0"),
+                             QStringLiteral("--bind"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("--directory"), floorDir},
                             QRegularExpression(QStringLiteral("port (\\d+)")),
                             dir.filePath(QStringLiteral("floor-%1.log").arg(run))))
-                floorLatency = measure(floor.port, "/baby.php", requests, floor.process.processId());
+                floorLatency =
+                    measure(floor.port, "/baby.php", requests, floor.process.processId());
             out << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 |\n")
                        .arg(engine, size)
                        .arg(ours.p50, 0, 'f', 2)
@@ -310,9 +322,9 @@ int main(int argc, char** argv) {
         }
         Server site;
         if (!site.start(program,
-                        {QStringLiteral("--data"), dir.path(), QStringLiteral("--db"), argument(database),
-                         QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--uploads-per-hour"),
-                         QStringLiteral("10000000")},
+                        {QStringLiteral("--data"), dir.path(), QStringLiteral("--db"),
+                         argument(database), QStringLiteral("--port"), QStringLiteral("0"),
+                         QStringLiteral("--uploads-per-hour"), QStringLiteral("10000000")},
                         listening, dir.filePath(QStringLiteral("site-%1.log").arg(run)))) {
             std::fprintf(stderr, "the site did not start: %s\n",
                          site.process.readAllStandardError().constData());

@@ -266,17 +266,7 @@ QByteArray dashboardPage(const Dashboard& d, const QByteArray& formToken) {
     body += QStringLiteral("<h2>Работы детей на сайте</h2>");
     body += d.works.isEmpty() ? QStringLiteral("<p>Пока ни одной.</p>")
                               : workList(d.works, false, formToken);
-    if (d.page > 1 || d.hasNext)
-        body += QStringLiteral("<nav class=\"pager\">%1<span>Страница %2</span>%3</nav>")
-                    .arg(d.page > 1 ? QStringLiteral("<a class=\"button quiet\" "
-                                                     "href=\"admin?page=%1\">← Новее</a>")
-                                          .arg(d.page - 1)
-                                    : QStringLiteral("<span></span>"))
-                    .arg(d.page)
-                    .arg(d.hasNext ? QStringLiteral("<a class=\"button quiet\" "
-                                                    "href=\"admin?page=%1\">Раньше →</a>")
-                                         .arg(d.page + 1)
-                                   : QStringLiteral("<span></span>"));
+    body += html::pager(QStringLiteral("admin"), d.page, d.hasNext);
     body += QStringLiteral("<h2>Раскраски родителей на сайте</h2>");
     body += d.drawings.isEmpty() ? QStringLiteral("<p>Пока ни одной.</p>")
                                  : workList(d.drawings, false, formToken);

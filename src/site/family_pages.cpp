@@ -190,19 +190,7 @@ QByteArray galleryPage(const QList<Work>& works, int page, bool hasNext) {
                                            "<a href=\"baby.php\">К новым работам</a></p>");
     else
         body += tiles(works);
-    if (page > 1 || hasNext) {
-        body += QStringLiteral("<nav class=\"pager\">");
-        body += page > 1 ? QStringLiteral("<a class=\"button quiet\" href=\"baby.php?page=%1\">"
-                                          "← Новее</a>")
-                               .arg(page - 1)
-                         : QStringLiteral("<span></span>");
-        body += QStringLiteral("<span>Страница %1</span>").arg(page);
-        body += hasNext ? QStringLiteral("<a class=\"button quiet\" href=\"baby.php?page=%1\">"
-                                         "Раньше →</a>")
-                              .arg(page + 1)
-                        : QStringLiteral("<span></span>");
-        body += QStringLiteral("</nav>");
-    }
+    body += html::pager(QStringLiteral("baby.php"), page, hasNext);
     return html::page(QStringLiteral("Работы детей"), html::Section::Works, body);
 }
 

@@ -85,6 +85,22 @@ QString pagesText(int pages) {
         pages, QStringLiteral("страница"), QStringLiteral("страницы"), QStringLiteral("страниц")));
 }
 
+QString pager(const QString& page, int number, bool hasNext) {
+    if (number <= 1 && !hasNext)
+        return {};
+    const auto link = [&](int to, const char* text) {
+        return QStringLiteral("<a class=\"button quiet\" href=\"%1?page=%2\">%3</a>")
+            .arg(page)
+            .arg(to)
+            .arg(QString::fromUtf8(text));
+    };
+    const QString none = QStringLiteral("<span></span>");
+    return QStringLiteral("<nav class=\"pager\">%1<span>Страница %2</span>%3</nav>")
+        .arg(number > 1 ? link(number - 1, "← Новее") : none)
+        .arg(number)
+        .arg(hasNext ? link(number + 1, "Раньше →") : none);
+}
+
 QByteArray page(const QString& title, Section current, const QString& body) {
     struct Item {
         Section section;

@@ -23,6 +23,10 @@ QString sizeText(qint64 bytes);
 // "12 страниц".
 QString pagesText(int pages);
 
+// Links to the newer and the older page of a list shown newest first ("baby.php?page=2");
+// nothing when everything fits on the first page.
+QString pager(const QString& page, int number, bool hasNext);
+
 enum class Section { Home, Works, Pages, Send, Admin, Other };
 
 // A whole page in UTF-8: head, the site's header with its menu, body (already HTML), footer.

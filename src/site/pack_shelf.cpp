@@ -8,6 +8,7 @@
 #include "library/page_encoder.h"
 #include "library/page_name.h"
 #include "library/thumbnail_cache.h"
+#include "site/picture_maker.h"
 #include "site/store.h"
 
 #include <QBuffer>
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QSet>
 #include <unistd.h>
 
@@ -43,14 +43,6 @@ QImage decodePage(const QByteArray& bytes) {
     if (!canvas::PageLoader::fitsMemory(canvas::PageLoader::pictureSize(reader)))
         return {};
     return reader.read();
-}
-
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    return writer.write(image) ? bytes : QByteArray();
 }
 
 QString titleOf(const QString& fileName) {
@@ -106,7 +98,8 @@ PackInfo PackShelf::describe(QIODevice& pack, const QString& name) {
             continue;
         const QImage image = decodePage(page);
         if (!image.isNull())
-            info.pictures.append(png(library::ThumbnailCache::make(image, PictureSide)));
+            info.pictures.append(
+                PictureMaker::png(library::ThumbnailCache::make(image, PictureSide)));
     }
     return info;
 }

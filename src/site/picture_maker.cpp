@@ -29,14 +29,6 @@ JpegHandles& handles() {
     return h;
 }
 
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    return writer.write(image) ? bytes : QByteArray();
-}
-
 bool startsWith(QByteArrayView bytes, QByteArrayView magic) {
     return bytes.size() >= magic.size() && bytes.first(magic.size()) == magic;
 }
@@ -65,91 +57,87 @@ QByteArray PictureMaker::encodeJpeg(const QImage& rgb32, int quality) {
     return bytes;
 }
 
-PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
+PictureMaker::Result PictureMaker::refused(Refusal refusal) {
     Result result;
-    if (bytes.size() > MaxBytes) {
-        result.refusal = Refusal::TooLarge;
-        return result;
-    }
+    result.refusal = refusal;
+    return result;
+}
+
+PictureMaker::Result
+PictureMaker::kept(const QImage& image,
+                   const std::function<QByteArray(const QImage&, bool)>& encode) {
+    Result result;
+    result.picture.width = image.width();
+    result.picture.height = image.height();
+    result.picture.image = encode(image, false);
+    result.picture.thumb = encode(image.scaled(fitted(image.size(), ThumbSide),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                  true);
+    if (result.picture.image.isEmpty() || result.picture.thumb.isEmpty())
+        result.refusal = Refusal::Damaged;
+    return result;
+}
+
+PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
+    if (bytes.size() > MaxBytes)
+        return refused(Refusal::TooLarge);
     tjhandle decoder = handles().decoder;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
     if (!decoder || tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &width, &height,
-                                        &subsampling, &colourspace) != 0) {
-        result.refusal = Refusal::NotPicture;
-        return result;
-    }
+                                        &subsampling, &colourspace) != 0)
+        return refused(Refusal::NotPicture);
     // Checked from the header, before a byte of the picture is decoded: a few hundred bytes
     // must not make the site allocate gigabytes.
-    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide) {
-        result.refusal = Refusal::TooLarge;
-        return result;
-    }
+    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+        return refused(Refusal::TooLarge);
     // Decoded straight into Qt's own layout, so neither the encoder nor the scaling converts.
     QImage image(width, height, QImage::Format_RGB32);
     // A warning (data cut short, a damaged scan) is a refusal too: the program's own pictures
     // decode cleanly, and a half-grey work helps nobody.
     if (image.isNull() ||
         tjDecompress2(decoder, data, (unsigned long)bytes.size(), image.bits(), width,
-                      int(image.bytesPerLine()), height, TJPF_BGRX, TJFLAG_STOPONWARNING) != 0) {
-        result.refusal = Refusal::Damaged;
-        return result;
-    }
-    result.picture.width = width;
-    result.picture.height = height;
-    result.picture.image = encodeJpeg(image, JpegQuality);
-    result.picture.thumb = encodeJpeg(image.scaled(fitted(image.size(), ThumbSide),
-                                                   Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                                      ThumbQuality);
-    if (result.picture.image.isEmpty() || result.picture.thumb.isEmpty())
-        result.refusal = Refusal::Damaged;
-    return result;
+                      int(image.bytesPerLine()), height, TJPF_BGRX, TJFLAG_STOPONWARNING) != 0)
+        return refused(Refusal::Damaged);
+    return kept(image, [](const QImage& picture, bool small) {
+        return encodeJpeg(picture, small ? ThumbQuality : JpegQuality);
+    });
 }
 
 PictureMaker::Result PictureMaker::fromDrawing(QByteArrayView bytes) {
-    Result result;
-    if (bytes.size() > MaxBytes) {
-        result.refusal = Refusal::TooLarge;
-        return result;
-    }
+    if (bytes.size() > MaxBytes)
+        return refused(Refusal::TooLarge);
     // By content, never by a name the sender chose.
     const char* format = startsWith(bytes, "\x89PNG\r\n\x1a\n") ? "png"
                          : startsWith(bytes, "\xff\xd8\xff")    ? "jpeg"
                                                                 : nullptr;
-    if (!format) {
-        result.refusal = Refusal::NotPicture;
-        return result;
-    }
+    if (!format)
+        return refused(Refusal::NotPicture);
     QByteArray copy = bytes.toByteArray();
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     const QSize size = reader.size();
-    if (!size.isValid()) {
-        result.refusal = Refusal::Damaged;
-        return result;
-    }
-    if (size.width() > MaxSide || size.height() > MaxSide) {
-        result.refusal = Refusal::TooLarge;
-        return result;
-    }
+    if (!size.isValid())
+        return refused(Refusal::Damaged);
+    if (size.width() > MaxSide || size.height() > MaxSide)
+        return refused(Refusal::TooLarge);
     QImage image = reader.read();
-    if (image.isNull()) {
-        result.refusal = Refusal::Damaged;
-        return result;
-    }
+    if (image.isNull())
+        return refused(Refusal::Damaged);
     if (image.width() > DrawingSide || image.height() > DrawingSide)
         image = image.scaled(fitted(image.size(), DrawingSide), Qt::IgnoreAspectRatio,
                              Qt::SmoothTransformation);
-    const QImage page = library::PageEncoder::prepare(image);
-    result.picture.width = page.width();
-    result.picture.height = page.height();
-    result.picture.image = png(page);
-    result.picture.thumb = png(page.scaled(fitted(page.size(), ThumbSide), Qt::IgnoreAspectRatio,
-                                           Qt::SmoothTransformation));
-    if (result.picture.image.isEmpty() || result.picture.thumb.isEmpty())
-        result.refusal = Refusal::Damaged;
-    return result;
+    return kept(library::PageEncoder::prepare(image),
+                [](const QImage& picture, bool) { return png(picture); });
+}
+
+QByteArray PictureMaker::png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? bytes : QByteArray();
 }
 
 } // namespace site

@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <functional>
 
 namespace site {
 
@@ -34,6 +35,14 @@ public:
     static QSize fitted(QSize size, int side);
     // An RGB32 image as a baseline JPEG (4:2:0), nothing but the picture.
     static QByteArray encodeJpeg(const QImage& rgb32, int quality);
+    // An image as a PNG file; empty when it cannot be written.
+    static QByteArray png(const QImage& image);
+
+private:
+    static Result refused(Refusal refusal);
+    // The picture and its small copy, each encoded as encode(image, small) says.
+    static Result kept(const QImage& image,
+                       const std::function<QByteArray(const QImage&, bool)>& encode);
 };
 
 } // namespace site

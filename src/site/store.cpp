@@ -8,6 +8,9 @@ namespace site {
 
 namespace {
 
+// Empty, not NULL: Qt SQL binds a null QString as NULL, and the columns are NOT NULL.
+const QString NoText = QStringLiteral("");
+
 const QString WorkColumns =
     QStringLiteral("id, kind, file_name, child, age, title, width, height, sent_at, approved_at");
 
@@ -142,18 +145,8 @@ Store::Outcome Store::storeUpload(const QString& address, const QString& fileNam
                 {address, fileName});
             return received.next() ? Outcome::AlreadyReceived : Outcome::NotAnnounced;
         }
-        qint64 workId = 0;
-        {
-            Rows inserted = m_connection.run(
-                QStringLiteral("INSERT INTO works (kind, file_name, child, age, title, width, "
-                               "height, sent_at) VALUES (1, ?, ?, ?, '', ?, ?, ?) RETURNING id"),
-                {fileName, child, age, picture.width, picture.height, now});
-            inserted.next();
-            workId = inserted.integer(0);
-        }
-        m_connection.run(
-            QStringLiteral("INSERT INTO pictures (work_id, image, thumb) VALUES (?, ?, ?)"),
-            {workId, picture.image, picture.thumb});
+        const qint64 workId =
+            insertWork(WorkKind::ChildWork, fileName, child, age, NoText, picture, now);
         recordUpload(address, now);
         transaction.commit();
         if (id)
@@ -173,20 +166,28 @@ Store::Outcome Store::admitDrawing(const QString& address, qint64 now, int uploa
 qint64 Store::storeDrawing(const QString& address, const QString& title, const Picture& picture,
                            qint64 now) {
     Transaction transaction(m_connection);
+    const qint64 workId =
+        insertWork(WorkKind::Drawing, NoText, NoText, NoText, title, picture, now);
+    recordUpload(address, now);
+    transaction.commit();
+    return workId;
+}
+
+qint64 Store::insertWork(WorkKind kind, const QString& fileName, const QString& child,
+                         const QString& age, const QString& title, const Picture& picture,
+                         qint64 now) {
     qint64 workId = 0;
     {
         Rows inserted = m_connection.run(
             QStringLiteral("INSERT INTO works (kind, file_name, child, age, title, width, height, "
-                           "sent_at) VALUES (2, '', '', '', ?, ?, ?, ?) RETURNING id"),
-            {title, picture.width, picture.height, now});
+                           "sent_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"),
+            {int(kind), fileName, child, age, title, picture.width, picture.height, now});
         inserted.next();
         workId = inserted.integer(0);
     }
     m_connection.run(
         QStringLiteral("INSERT INTO pictures (work_id, image, thumb) VALUES (?, ?, ?)"),
         {workId, picture.image, picture.thumb});
-    recordUpload(address, now);
-    transaction.commit();
     return workId;
 }
 

@@ -110,6 +110,9 @@ public:
 private:
     Outcome hourlyLimit(const QString& address, qint64 now, int perHour);
     void recordUpload(const QString& address, qint64 now);
+    // A work's record and its pictures, inside the caller's transaction; its id.
+    qint64 insertWork(WorkKind kind, const QString& fileName, const QString& child,
+                      const QString& age, const QString& title, const Picture& picture, qint64 now);
     QList<Work> works(const QString& where, const QVariantList& values);
 
     Connection m_connection;

@@ -227,15 +227,24 @@ private:
     std::map<std::string, std::string> m_cookies;
 };
 
-// A JPEG as the program makes them: one colour, quality 60.
-inline QByteArray jpegOf(QSize size, QRgb colour) {
+inline QImage filled(QSize size, QRgb colour) {
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
+    return image;
+}
+
+// An image as the bytes of a file of that format.
+inline QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 60);
+    image.save(&buffer, format, quality);
     return bytes;
+}
+
+// A JPEG as the program makes them: one colour, quality 60.
+inline QByteArray jpegOf(QSize size, QRgb colour) {
+    return encoded(filled(size, colour), "JPEG", 60);
 }
 
 // The program's two requests, built by its own code, sent by a plain client.

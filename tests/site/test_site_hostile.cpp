@@ -79,16 +79,6 @@ int statusOf(const QByteArray& answer) {
     return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : -1;
 }
 
-QByteArray pngOf(QSize size) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A JPEG whose header claims 20000 x 20000 pixels: a few hundred bytes that would decode into
 // 1.2 GB.
 QByteArray hugeJpegHeader() {
@@ -244,7 +234,8 @@ private slots:
                                                       "../" + fileName + "/../x.jpg", jpeg))));
             break;
         case Hostile::NotJpeg:
-            got = program.upload(name, pngOf(QSize(32, 24)))->status;
+            got = program.upload(name, encoded(filled(QSize(32, 24), qRgb(255, 255, 255)), "PNG"))
+                      ->status;
             break;
         case Hostile::HugeJpegHeader:
             got = program.upload(name, hugeJpegHeader())->status;
@@ -347,7 +338,10 @@ private slots:
         // One of the 30 is refused (not a JPEG): it took the decoder's time and counts too.
         for (int i = 0; i < 30; ++i) {
             QCOMPARE(busy.announce(uploadName(i), "Оля", "4")->status, 200);
-            QCOMPARE(busy.upload(uploadName(i), i == 10 ? pngOf(QSize(8, 8)) : jpeg)->status,
+            QCOMPARE(busy.upload(uploadName(i),
+                                 i == 10 ? encoded(filled(QSize(8, 8), qRgb(255, 255, 255)), "PNG")
+                                         : jpeg)
+                         ->status,
                      i == 10 ? 415 : 200);
         }
         QCOMPARE(busy.announce(uploadName(30), "Оля", "4")->status, 200);

@@ -67,14 +67,6 @@ QImage drawing(QSize size) {
     return image;
 }
 
-QByteArray encoded(const QImage& image, const char* format) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
-}
-
 // A pack of pages as raskraska-pak writes them.
 void writePack(const QString& path, int pages) {
     std::vector<library::PackEntry> entries;

@@ -8,6 +8,7 @@
 #include "site/picture_maker.h"
 #include "site/program_requests.h"
 #include "site/site.h"
+#include "site_fixture.h"
 #include "test_registry.h"
 
 #include <QBuffer>
@@ -20,20 +21,6 @@ using Refusal = PictureMaker::Refusal;
 Q_DECLARE_METATYPE(PictureMaker::Refusal)
 
 namespace {
-
-QByteArray encoded(const QImage& image, const char* format, int quality = -1) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, quality);
-    return bytes;
-}
-
-QImage filled(QSize size, QRgb colour) {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
 
 // A JPEG with a comment and an EXIF block, as cameras and editors write them.
 QByteArray jpegWithMetadata() {
