@@ -167,6 +167,10 @@ void fill(const site::DatabaseAddress& address, int works) {
         db.run(picturesSql, p);
         transaction.commit();
     }
+    // The statistics a database that grew over time has (autovacuum would make them later, in
+    // the middle of the measurement).
+    db.exec(db.engine() == site::Engine::Postgres ? QStringLiteral("VACUUM ANALYZE")
+                                                  : QStringLiteral("ANALYZE"));
 }
 
 struct UploadRate {

@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -116,12 +118,19 @@ int main(int argc, char** argv) {
                     options.database.display().toUtf8().constData(),
                     options.packFolder.toUtf8().constData());
         std::fflush(stdout);
-        std::thread waiter([&site, &stopping] {
+        std::atomic<bool> ended{false};
+        std::thread waiter([&site, &stopping, &ended] {
             int signal = 0;
             sigwait(&stopping, &signal);
-            site.stop();
+            // Until run() has returned: a signal in the instant before the server began to
+            // listen would otherwise be lost.
+            while (!ended) {
+                site.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
         });
         const bool ran = site.run();
+        ended = true;
         kill(getpid(), SIGTERM); // ends the waiter when the server stopped on its own
         waiter.join();
         return ran ? 0 : 1;
