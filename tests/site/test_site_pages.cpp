@@ -160,13 +160,14 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("\"GET /img/%1-small.jpg\" 200").arg(magenta)));
         QVERIFY(log.contains(QStringLiteral("\"GET /img/%1.jpg\" 200").arg(magenta)));
 
-        // The names are text on the page, never markup.
+        // The names are text on the page, never markup: each is the text of its caption, and
+        // the page holds no element but the logo and the two small pictures.
         const QString page = QString::fromUtf8(dom.process.readAllStandardOutput());
-        QVERIFY2(page.contains(QStringLiteral("&lt;img/src=x/onerror=alert(1)&gt;, 6 лет")),
+        QVERIFY2(page.contains(QStringLiteral(
+                     "<p class=\"who\">&lt;img/src=x/onerror=alert(1)&gt;, 6 лет</p>")),
                  qPrintable(page));
-        QVERIFY(page.contains(QStringLiteral("&lt;img, 5 лет")));
-        QVERIFY(!page.contains(QStringLiteral("src=\"x\"")));
-        QVERIFY(!page.contains(QStringLiteral("<img src=x")));
+        QVERIFY(page.contains(QStringLiteral("<p class=\"who\">&lt;img, 5 лет</p>")));
+        QCOMPARE(page.count(QStringLiteral("<img")), 3);
         QVERIFY(!page.contains(QStringLiteral("onerror=\"")));
     }
 
