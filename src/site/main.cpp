@@ -1,4 +1,5 @@
 // raskraska-site: the product web site of the colouring book.
+#include "core/version.h"
 #include "site/admin_area.h"
 #include "site/auth.h"
 #include "site/site.h"
@@ -95,7 +96,7 @@ int main(int argc, char** argv) {
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("raskraska-site"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(RASKRASKA_VERSION));
+    QCoreApplication::setApplicationVersion(core::programVersion());
     try {
         const site::SiteOptions options = site::SiteOptions::parse(app.arguments());
         if (options.setPassword)
