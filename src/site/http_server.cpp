@@ -173,6 +173,13 @@ HttpServer::HttpServer(const ConnectionLimits& limits)
     set_payload_max_length(limits.maxRequestBytes);
 }
 
+int HttpServer::bindListening(const std::string& host, int port) {
+    const int bound = port == 0 ? bind_to_any_port(host) : (bind_to_port(host, port) ? port : -1);
+    if (bound > 0 && ::listen(svr_sock_, SOMAXCONN) != 0)
+        return -1;
+    return bound;
+}
+
 Clock::time_point HttpServer::requestStart() {
     return t_requestStart;
 }

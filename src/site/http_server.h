@@ -24,6 +24,12 @@ class HttpServer : public httplib::Server {
 public:
     explicit HttpServer(const ConnectionLimits& limits);
 
+    // Binds to host:port (any free port for 0) and returns the port, or -1. Debian's httplib
+    // listens with a backlog of 5: a burst of clients overflows it while the site is busy, and
+    // the kernel drops their handshakes (each waits a second or more to try again) or falls
+    // back to SYN cookies. So the socket listens again with the system's maximum queue.
+    int bindListening(const std::string& host, int port);
+
     // When the request on the calling thread began (its first byte), for the access log.
     static std::chrono::steady_clock::time_point requestStart();
 

@@ -129,10 +129,7 @@ std::string Site::logLine(const httplib::Request& req, const httplib::Response& 
 
 int Site::bind() {
     const SiteOptions& o = m_context.options();
-    const std::string host = o.listen.toStdString();
-    if (o.port == 0)
-        return m_server.bind_to_any_port(host);
-    return m_server.bind_to_port(host, o.port) ? o.port : -1;
+    return m_server.bindListening(o.listen.toStdString(), o.port);
 }
 
 bool Site::run() {
