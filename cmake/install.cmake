@@ -6,7 +6,7 @@ include(GNUInstallDirs)
 set(RASKRASKA_ID ru.zorbello.Raskraska)
 set(RASKRASKA_SHARE ${CMAKE_INSTALL_DATADIR}/raskraska)
 
-install(TARGETS raskraska raskraska-pak RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS raskraska raskraska-pak raskraska-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 file(GLOB RASKRASKA_PACKS ${PROJECT_SOURCE_DIR}/resources/pak/*.pak)
 install(FILES ${RASKRASKA_PACKS} DESTINATION ${RASKRASKA_SHARE}/pak)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/config.ini DESTINATION ${RASKRASKA_SHARE})
@@ -27,7 +27,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/art/icon/raskraska.svg
 # English.
 find_program(GZIP gzip REQUIRED)
 set(compressed)
-foreach(file raskraska.1 raskraska-pak.1 raskraska.en.1 raskraska-pak.en.1 changelog)
+foreach(file raskraska.1 raskraska-pak.1 raskraska-site.1 raskraska.en.1 raskraska-pak.en.1
+             raskraska-site.en.1 changelog)
     set(out ${CMAKE_BINARY_DIR}/packaging/${file}.gz)
     add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -36,11 +37,14 @@ foreach(file raskraska.1 raskraska-pak.1 raskraska.en.1 raskraska-pak.en.1 chang
     list(APPEND compressed ${out})
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
-foreach(page raskraska raskraska-pak)
+foreach(page raskraska raskraska-pak raskraska-site)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.en.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/en/man1 RENAME ${page}.1.gz)
 endforeach()
+# The web site: a systemd unit (not enabled by the package) and a reverse proxy for TLS.
+install(FILES ${packaging}/raskraska-site.service DESTINATION lib/systemd/system)
+install(FILES ${packaging}/raskraska-site.nginx.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${packaging}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -55,7 +59,10 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "A child picks a line drawing from the page packs or from their own pictures"
     "and colours it with a fill bucket, brushes, shapes and stamps. Almost every"
     "choice is spoken aloud in Russian or English; the large picture buttons need"
-    "no reading. raskraska-pak makes page packs from a parent's pictures.")
+    "no reading. raskraska-pak makes page packs from a parent's pictures."
+    "raskraska-site is the program's web site, for a family, a school or a"
+    "larger service: it shows the children's works after an adult's approval,"
+    "offers page packs and tells programs about a new version.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -63,6 +70,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://raskraska.zorbello.ru/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# The site's database drivers are Qt plugins, which dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6sql6-sqlite")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql, postgresql, nginx")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

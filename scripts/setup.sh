@@ -23,6 +23,9 @@ packages=(
     python3 python3-opencv python3-numpy libbenchmark-dev
     # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' run-time
     clang libclang-rt-14-dev
+    # the web site (src/site/): its HTTP server, password hashes, Qt SQL on SQLite and
+    # PostgreSQL; its tests start a private PostgreSQL 15 and look at the pages in Chromium
+    libcpp-httplib-dev libsodium-dev libqt6sql6-sqlite libqt6sql6-psql postgresql chromium
 )
 missing=()
 for p in "${packages[@]}"; do

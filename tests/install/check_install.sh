@@ -30,13 +30,16 @@ done
 
 echo "== install into $root"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
-for f in usr/bin/raskraska usr/bin/raskraska-pak usr/share/raskraska/config.ini \
+for f in usr/bin/raskraska usr/bin/raskraska-pak usr/bin/raskraska-site usr/share/raskraska/config.ini \
+         usr/lib/systemd/system/raskraska-site.service \
+         usr/share/doc/raskraska/examples/raskraska-site.nginx.conf \
          usr/share/applications/ru.zorbello.Raskraska.desktop \
          usr/share/metainfo/ru.zorbello.Raskraska.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/ru.zorbello.Raskraska.svg \
          usr/share/icons/hicolor/48x48/apps/ru.zorbello.Raskraska.png \
          usr/share/man/man1/raskraska.1.gz usr/share/man/man1/raskraska-pak.1.gz \
          usr/share/man/en/man1/raskraska.1.gz usr/share/man/en/man1/raskraska-pak.1.gz \
+         usr/share/man/man1/raskraska-site.1.gz usr/share/man/en/man1/raskraska-site.1.gz \
          usr/share/doc/raskraska/copyright; do
     [ -f "$root/$f" ] || fail "not installed: /$f"
 done
@@ -52,7 +55,7 @@ for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/en/man1/*.gz; 
     [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
 # Russian first: the pages man shows by default are the Russian ones.
-for page in raskraska raskraska-pak; do
+for page in raskraska raskraska-pak raskraska-site; do
     zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH ОПИСАНИЕ' ||
         fail "the manual page $page(1) is not Russian"
     zcat "$root/usr/share/man/en/man1/$page.1.gz" | grep -q '^\.SH DESCRIPTION' ||
@@ -73,6 +76,27 @@ if [ "$deb" = "--deb" ]; then
     echo "$report"
     echo "$report" | grep -q '^E:' && fail "lintian reports errors"
 fi
+
+echo "== the installed web site starts and answers"
+site_data=$work/site
+"$root/usr/bin/raskraska-site" --data "$site_data" --packs "$root/usr/share/raskraska/pak" \
+    --port 0 >"$work/site.log" 2>&1 &
+site=$!
+site_url=""
+for _ in $(seq 600); do
+    site_url=$(grep -o 'http://127.0.0.1:[0-9]*/' "$work/site.log" || true)
+    [ -n "$site_url" ] && break
+    kill -0 "$site" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$site_url" ] || { cat "$work/site.log"; kill "$site" 2>/dev/null; fail "raskraska-site did not start"; }
+packs=$(python3 -c 'import json, sys, urllib.request
+print(len(json.load(urllib.request.urlopen(sys.argv[1] + "packs.json", timeout=60))["packs"]))' "$site_url") \
+    || { kill "$site"; fail "raskraska-site did not answer /packs.json"; }
+kill "$site"
+wait "$site" || true
+[ "$packs" -gt 0 ] || fail "raskraska-site offers none of the installed packs"
+echo "raskraska-site offers the $packs installed packs"
 
 echo "== run the installed program from a prefix it cannot write to"
 if [ "$(id -u)" -eq 0 ]; then

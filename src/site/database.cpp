@@ -1,0 +1,204 @@
+#include "site/database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+#include <atomic>
+
+namespace site {
+
+namespace {
+
+const QString SqliteDriver = QStringLiteral("QSQLITE");
+const QString PostgresDriver = QStringLiteral("QPSQL");
+
+// A value of a libpq option must not be able to start another option.
+bool plainOptionValue(const QString& value) {
+    return !value.isEmpty() && !value.contains(QLatin1Char(';')) &&
+           !value.contains(QLatin1Char(' ')) && !value.contains(QLatin1Char('='));
+}
+
+} // namespace
+
+DatabaseAddress DatabaseAddress::parse(const QString& text) {
+    DatabaseAddress address;
+    if (!text.startsWith(QLatin1String("postgresql://")) &&
+        !text.startsWith(QLatin1String("postgres://"))) {
+        if (text.trimmed().isEmpty())
+            throw core::Error(QStringLiteral("Не указан файл базы данных"));
+        address.engine = Engine::Sqlite;
+        address.path = QDir::cleanPath(QFileInfo(text).absoluteFilePath());
+        return address;
+    }
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid())
+        throw core::Error(
+            QStringLiteral("Неверный адрес базы PostgreSQL: %1").arg(url.errorString()));
+    address.engine = Engine::Postgres;
+    address.host = url.host();
+    address.port = url.port(-1);
+    address.user = url.userName();
+    address.password = url.password();
+    address.name = url.path().mid(1);
+    QStringList options;
+    const QUrlQuery query(url);
+    for (const auto& [key, value] : query.queryItems(QUrl::FullyDecoded)) {
+        if (key == QLatin1String("host")) { // libpq's way to name a socket folder
+            address.host = value;
+            continue;
+        }
+        if (!plainOptionValue(key) || !plainOptionValue(value))
+            throw core::Error(
+                QStringLiteral("Неверный параметр в адресе базы PostgreSQL: %1").arg(key));
+        options << key + QLatin1Char('=') + value;
+    }
+    if (!query.hasQueryItem(QStringLiteral("connect_timeout")))
+        options << QStringLiteral("connect_timeout=10");
+    address.options = options.join(QLatin1Char(';'));
+    if (address.name.isEmpty())
+        throw core::Error(QStringLiteral("В адресе базы PostgreSQL нет имени базы"));
+    return address;
+}
+
+QString DatabaseAddress::display() const {
+    if (engine == Engine::Sqlite)
+        return QStringLiteral("SQLite %1").arg(path);
+    return QStringLiteral("PostgreSQL %1@%2:%3/%4")
+        .arg(user, host.isEmpty() ? QStringLiteral("localhost") : host)
+        .arg(port < 0 ? 5432 : port)
+        .arg(name);
+}
+
+const Dialect& Dialect::of(Engine engine) {
+    static const Dialect sqlite{QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
+                                QStringLiteral("BLOB"), QStringLiteral("BEGIN IMMEDIATE"),
+                                QString(), Engine::Sqlite};
+    // A fixed advisory lock: copies of the site that start together migrate one after another.
+    static const Dialect postgres{QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+                                  QStringLiteral("BYTEA"), QStringLiteral("BEGIN"),
+                                  QStringLiteral("SELECT pg_advisory_xact_lock(727372)"),
+                                  Engine::Postgres};
+    return engine == Engine::Sqlite ? sqlite : postgres;
+}
+
+bool Dialect::isUniqueViolation(const QSqlError& error) const {
+    const QString code = error.nativeErrorCode();
+    if (engine == Engine::Sqlite) // SQLITE_CONSTRAINT_UNIQUE, SQLITE_CONSTRAINT_PRIMARYKEY
+        return code == QLatin1String("2067") || code == QLatin1String("1555");
+    return code == QLatin1String("23505");
+}
+
+Connection::Connection(const DatabaseAddress& address)
+    : m_dialect(&Dialect::of(address.engine)) {
+    static std::atomic<int> counter{0};
+    m_name = QStringLiteral("site-%1").arg(++counter);
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        address.engine == Engine::Sqlite ? SqliteDriver : PostgresDriver, m_name);
+    if (!db.isValid())
+        throw StoreError(
+            address.engine == Engine::Sqlite
+                ? QStringLiteral("Нет драйвера SQLite для Qt (пакет libqt6sql6-sqlite)")
+                : QStringLiteral("Нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"));
+    if (address.engine == Engine::Sqlite) {
+        // The file holds the children's names and pictures that are not public yet: never
+        // opened through a link someone else placed.
+        if (QFileInfo(address.path).isSymLink())
+            throw StoreError(
+                QStringLiteral("Файл базы данных %1 - символическая ссылка").arg(address.path));
+        QDir().mkpath(QFileInfo(address.path).absolutePath());
+        db.setDatabaseName(address.path);
+        // Writers wait for one another instead of failing at once.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
+    } else {
+        db.setHostName(address.host);
+        if (address.port > 0)
+            db.setPort(address.port);
+        db.setUserName(address.user);
+        db.setPassword(address.password);
+        db.setDatabaseName(address.name);
+        db.setConnectOptions(address.options);
+    }
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_name);
+        throw StoreError(
+            QStringLiteral("Не удалось открыть базу данных (%1)").arg(address.display()),
+            error.text());
+    }
+    if (address.engine == Engine::Sqlite) {
+        // WAL: readers never wait for the writer. FULL: an answer of 200 means the work is on
+        // the disk, whatever happens to the process or the machine after it.
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    } else {
+        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    }
+}
+
+Connection::~Connection() {
+    m_statements.clear();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::fail(const QString& what, const QSqlError& error) {
+    // A lost PostgreSQL connection reports itself as an ordinary statement error, so any failure
+    // but a key already taken makes the owner connect again.
+    const bool duplicate = m_dialect->isUniqueViolation(error);
+    if (error.type() == QSqlError::ConnectionError || (engine() == Engine::Postgres && !duplicate))
+        m_broken = true;
+    throw StoreError(what, error.text(), duplicate);
+}
+
+Rows Connection::run(const QString& sql, const QVariantList& values) {
+    std::shared_ptr<QSqlQuery>& statement = m_statements[sql];
+    if (!statement) {
+        statement = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_name, false));
+        statement->setForwardOnly(true);
+        if (!statement->prepare(sql)) {
+            const QSqlError error = statement->lastError();
+            m_statements.remove(sql);
+            fail(QStringLiteral("Ошибка базы данных"), error);
+        }
+    }
+    for (int i = 0; i < values.size(); ++i)
+        statement->bindValue(i, values[i]);
+    if (!statement->exec())
+        fail(QStringLiteral("Ошибка базы данных"), statement->lastError());
+    return Rows(*statement);
+}
+
+void Connection::exec(const QString& sql) {
+    QSqlQuery query(QSqlDatabase::database(m_name, false));
+    if (!query.exec(sql))
+        fail(QStringLiteral("Ошибка базы данных"), query.lastError());
+}
+
+Transaction::Transaction(Connection& connection)
+    : m_connection(connection) {
+    m_connection.exec(m_connection.dialect().beginWrite);
+}
+
+Transaction::~Transaction() {
+    if (!m_open)
+        return;
+    try {
+        m_connection.exec(QStringLiteral("ROLLBACK"));
+    } catch (const StoreError&) {
+        // The connection is gone; the database drops the transaction itself.
+    }
+}
+
+void Transaction::commit() {
+    m_connection.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+} // namespace site

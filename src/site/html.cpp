@@ -1,0 +1,200 @@
+#include "site/html.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+namespace site::html {
+
+QString escape(const QString& text) {
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&':
+            out += QLatin1String("&amp;");
+            break;
+        case '<':
+            out += QLatin1String("&lt;");
+            break;
+        case '>':
+            out += QLatin1String("&gt;");
+            break;
+        case '"':
+            out += QLatin1String("&quot;");
+            break;
+        case '\'':
+            out += QLatin1String("&#39;");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString plural(qint64 n, const QString& one, const QString& few, const QString& many) {
+    const qint64 tens = n % 100, units = n % 10;
+    if (tens >= 11 && tens <= 14)
+        return many;
+    if (units == 1)
+        return one;
+    if (units >= 2 && units <= 4)
+        return few;
+    return many;
+}
+
+QString firstName(const QString& child) {
+    const QString trimmed = child.trimmed();
+    return trimmed.section(QLatin1Char(' '), 0, 0);
+}
+
+QString ageText(const QString& age) {
+    const QString trimmed = age.trimmed();
+    static const QRegularExpression number(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,2}")));
+    if (!number.match(trimmed).hasMatch())
+        return trimmed;
+    const int years = trimmed.toInt();
+    return QStringLiteral("%1 %2").arg(years).arg(
+        plural(years, QStringLiteral("год"), QStringLiteral("года"), QStringLiteral("лет")));
+}
+
+QString dateText(qint64 secondsSinceEpoch) {
+    static const char* const months[] = {"января",   "февраля", "марта",  "апреля",
+                                         "мая",      "июня",    "июля",   "августа",
+                                         "сентября", "октября", "ноября", "декабря"};
+    const QDate date = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).date();
+    return QStringLiteral("%1 %2 %3")
+        .arg(date.day())
+        .arg(QString::fromUtf8(months[date.month() - 1]))
+        .arg(date.year());
+}
+
+QString sizeText(qint64 bytes) {
+    if (bytes < 1024)
+        return QStringLiteral("%1 %2").arg(bytes).arg(
+            plural(bytes, QStringLiteral("байт"), QStringLiteral("байта"), QStringLiteral("байт")));
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 КБ").arg((bytes + 512) / 1024);
+    const qint64 tenths = (bytes * 10 + 512 * 1024) / (1024 * 1024);
+    return QStringLiteral("%1,%2 МБ").arg(tenths / 10).arg(tenths % 10);
+}
+
+QString pagesText(int pages) {
+    return QStringLiteral("%1 %2").arg(pages).arg(plural(
+        pages, QStringLiteral("страница"), QStringLiteral("страницы"), QStringLiteral("страниц")));
+}
+
+QString pager(const QString& page, int number, bool hasNext) {
+    if (number <= 1 && !hasNext)
+        return {};
+    const auto link = [&](int to, const char* text) {
+        return QStringLiteral("<a class=\"button quiet\" href=\"%1?page=%2\">%3</a>")
+            .arg(page)
+            .arg(to)
+            .arg(QString::fromUtf8(text));
+    };
+    const QString none = QStringLiteral("<span></span>");
+    return QStringLiteral("<nav class=\"pager\">%1<span>Страница %2</span>%3</nav>")
+        .arg(number > 1 ? link(number - 1, "← Новее") : none)
+        .arg(number)
+        .arg(hasNext ? link(number + 1, "Раньше →") : none);
+}
+
+QByteArray page(const QString& title, Section current, const QString& body) {
+    struct Item {
+        Section section;
+        const char* href;
+        const char* text;
+    };
+    static const Item menu[] = {
+        {Section::Home, "./", "Главная"},
+        {Section::Works, "baby.php", "Работы детей"},
+        {Section::Pages, "raskraski.php", "Раскраски"},
+        {Section::Send, "raski.php", "Прислать раскраску"},
+    };
+    QString nav;
+    for (const Item& item : menu)
+        nav += QStringLiteral("<a href=\"%1\"%2>%3</a>")
+                   .arg(QLatin1String(item.href),
+                        item.section == current
+                            ? QStringLiteral(" class=\"here\" aria-current=\"page\"")
+                            : QString(),
+                        QString::fromUtf8(item.text));
+    const QString html =
+        QStringLiteral(
+            "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+            "<title>%1 - Zorbello раскраска</title>"
+            "<link rel=\"stylesheet\" href=\"site.css\"><link rel=\"icon\" href=\"logo.svg\">"
+            "</head><body><header class=\"top\"><div class=\"top-in\">"
+            "<a class=\"brand\" href=\"./\"><img src=\"logo.svg\" alt=\"\" width=\"48\" "
+            "height=\"48\">Zorbello раскраска</a><nav>%2</nav></div></header>"
+            "<main>%3</main><footer>Рисунки детей появляются здесь только после того, как их "
+            "посмотрит взрослый. Раскраски можно скачать и открыть в программе "
+            "«Zorbello раскраска».</footer></body></html>\n")
+            .arg(escape(title), nav, body);
+    return html.toUtf8();
+}
+
+const QByteArray& styleSheet() {
+    // Sizes in rem follow the root size, which grows with the screen: the same page reads on a
+    // phone and on a 4K screen across the room.
+    static const QByteArray css = QByteArrayLiteral(
+        R"css(:root{--paper:#fff8ec;--ink:#3b2f2a;--soft:#7a6a60;--sun:#ffc34d;--berry:#d9482b;--leaf:#3f9e4a;--sky:#2f74b5;--line:#f0dcc0}
+*{box-sizing:border-box}
+html{font-size:clamp(17px,0.35vw + 13px,28px);-webkit-text-size-adjust:100%}
+body{margin:0;background:var(--paper);color:var(--ink);font-family:"Trebuchet MS","DejaVu Sans",Verdana,sans-serif;line-height:1.5}
+a{color:var(--sky)}
+.top{background:#fffdf6 linear-gradient(90deg,#f03848,#ff961e,#ffd624,#40c450,#2f74b5) top/100% .35rem no-repeat;border-bottom:2px solid var(--line)}
+.top-in{max-width:72rem;margin:0 auto;padding:1rem 1rem .7rem;display:flex;flex-wrap:wrap;align-items:center;gap:.6rem 1.5rem}
+.brand{display:flex;align-items:center;gap:.6rem;font-weight:bold;font-size:1.3rem;color:var(--ink);text-decoration:none}
+.brand img{width:2.4rem;height:2.4rem}
+nav{display:flex;flex-wrap:wrap;gap:.4rem}
+nav a{padding:.3rem .85rem;border-radius:999px;text-decoration:none;color:var(--ink);background:#fff;border:2px solid var(--line)}
+nav a.here{background:var(--sun);border-color:var(--sun)}
+main{max-width:72rem;margin:0 auto;padding:1.2rem 1rem 2rem}
+h1{font-size:1.9rem;line-height:1.2;margin:.3rem 0 1rem}
+h2{font-size:1.35rem;line-height:1.25;margin:1.6rem 0 .6rem}
+.lead{font-size:1.15rem;max-width:44rem}
+.cards{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(100%,15rem),1fr));gap:1rem;margin:1.4rem 0}
+.card{display:block;background:#fff;border-radius:1.2rem;padding:1.1rem 1.3rem;text-decoration:none;color:var(--ink);border:2px solid var(--line);box-shadow:0 .25rem 0 var(--line)}
+.card h2{margin:.1rem 0 .4rem;color:var(--berry)}
+.card p{margin:0}
+.gallery{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,13rem),1fr));gap:1rem;margin:1rem 0;padding:0;list-style:none}
+.gallery li{background:#fff;border-radius:1rem;padding:.6rem;border:2px solid var(--line)}
+.gallery a{text-decoration:none;color:var(--ink)}
+.gallery img{display:block;width:100%;height:auto;aspect-ratio:4/3;object-fit:contain;border-radius:.6rem;background:#fbf4ea}
+.who{margin:.5rem .2rem 0;font-weight:bold}
+.when{margin:0 .2rem;color:var(--soft);font-size:.9rem}
+.pager{display:flex;flex-wrap:wrap;justify-content:space-between;align-items:center;gap:1rem;margin:1.5rem 0}
+.button{display:inline-block;padding:.55rem 1.3rem;border-radius:999px;background:var(--leaf);color:#fff;text-decoration:none;font-weight:bold;border:0;font:inherit;font-weight:bold;cursor:pointer}
+.button.quiet{background:#fff;color:var(--ink);border:2px solid var(--line)}
+.button.danger{background:var(--berry)}
+.work{background:#fff;border-radius:1.2rem;border:2px solid var(--line);padding:1rem;margin:0}
+.work img{display:block;max-width:100%;height:auto;margin:0 auto;border-radius:.6rem}
+.work figcaption{margin:.8rem .2rem 0;font-size:1.15rem;text-align:center}
+.pack{background:#fff;border-radius:1.2rem;border:2px solid var(--line);padding:1rem 1.2rem;margin:0 0 1.2rem}
+.pack h2{margin:.2rem 0 .2rem;color:var(--berry)}
+.pack .facts{margin:0;color:var(--soft)}
+.pages{display:grid;grid-template-columns:repeat(auto-fill,minmax(min(45%,9rem),1fr));gap:.7rem;margin:.9rem 0}
+.pages img{display:block;width:100%;height:auto;aspect-ratio:1;object-fit:contain;border:1px solid var(--line);border-radius:.5rem;background:#fff}
+form.box{background:#fff;border-radius:1.2rem;border:2px solid var(--line);padding:1.2rem 1.3rem;max-width:38rem;margin:1rem 0}
+label{display:block;font-weight:bold;margin:.9rem 0 .3rem}
+input,textarea{font:inherit}
+input[type=text],input[type=password],input[type=file],textarea{width:100%;padding:.5rem .65rem;border:2px solid var(--line);border-radius:.6rem;background:#fffdf9;color:var(--ink)}
+form.box .button{margin-top:1.1rem}
+form.inline{display:inline}
+.note{background:#fff3d6;border-left:.35rem solid var(--sun);padding:.7rem 1rem;border-radius:.6rem;max-width:44rem}
+.problem{background:#ffe6de;border-left:.35rem solid var(--berry);padding:.7rem 1rem;border-radius:.6rem;max-width:44rem}
+.queue{list-style:none;padding:0;margin:1rem 0;display:grid;grid-template-columns:repeat(auto-fill,minmax(min(100%,17rem),1fr));gap:1rem}
+.queue li{background:#fff;border-radius:1rem;border:2px solid var(--line);padding:.7rem}
+.queue img{display:block;width:100%;height:auto;aspect-ratio:4/3;object-fit:contain;background:#fbf4ea;border-radius:.5rem}
+.queue p{margin:.4rem 0}
+.queue .actions{display:flex;flex-wrap:wrap;gap:.5rem}
+footer{max-width:72rem;margin:0 auto;padding:1rem 1rem 2rem;color:var(--soft);font-size:.9rem}
+)css");
+    return css;
+}
+
+} // namespace site::html

@@ -1,0 +1,143 @@
+// raskraska-site: the product web site of the colouring book.
+#include "core/version.h"
+#include "site/admin_area.h"
+#include "site/auth.h"
+#include "site/site.h"
+#include "site/store.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <malloc.h>
+#include <string>
+#include <sys/stat.h>
+#include <termios.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+void say(const QString& text) {
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+// One line of standard input; on a terminal without echo.
+std::string readSecret(const char* prompt) {
+    const bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fprintf(stderr, "%s", prompt);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= tcflag_t(~ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fprintf(stderr, "\n");
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return line;
+}
+
+int setPassword(const site::SiteOptions& options) {
+    const std::string password = readSecret("Новый пароль администратора: ");
+    if (isatty(STDIN_FILENO) && readSecret("Еще раз: ") != password) {
+        say(QStringLiteral("Пароли не совпали, ничего не изменено."));
+        return 1;
+    }
+    if (QString::fromStdString(password).size() < site::auth::MinPasswordLength) {
+        say(QStringLiteral("Пароль слишком короткий: нужно не меньше %1 знаков.")
+                .arg(site::auth::MinPasswordLength));
+        return 1;
+    }
+    site::Store store(options.database);
+    store.migrate();
+    store.setSettings({{site::admin::PasswordKey,
+                        site::auth::hashPassword(QByteArray::fromStdString(password))}});
+    // A new password closes every open session.
+    store.removeAllSessions();
+    say(QStringLiteral("Пароль сохранен (%1).").arg(options.database.display()));
+    return 0;
+}
+
+QString siteAddress(const site::SiteOptions& options, int port) {
+    const QString host = options.listen.contains(QLatin1Char(':'))
+                             ? QStringLiteral("[%1]").arg(options.listen)
+                             : options.listen;
+    return QStringLiteral("http://%1:%2/").arg(host).arg(port);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The database holds the children's names and pictures not yet public: only the site's own
+    // user may read what it writes.
+    umask(0077);
+    // Every upload decodes into buffers of a few megabytes. glibc would map and unmap each one
+    // afresh (a page fault for every 4 KB of every picture); kept in the heap they are reused.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    // Signals are taken by one thread that stops the server; every thread made later inherits
+    // the mask, so none is interrupted in the middle of a request.
+    sigset_t stopping;
+    sigemptyset(&stopping);
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaddset(&stopping, signal);
+    pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("raskraska-site"));
+    QCoreApplication::setApplicationVersion(core::programVersion());
+    try {
+        const site::SiteOptions options = site::SiteOptions::parse(app.arguments());
+        if (options.setPassword)
+            return setPassword(options);
+        {
+            site::Store store(options.database);
+            store.migrate();
+        }
+        QDir().mkpath(options.packFolder);
+        site::Site site(options);
+        const int port = site.bind();
+        if (port < 0) {
+            say(QStringLiteral("Не удалось занять адрес %1:%2")
+                    .arg(options.listen)
+                    .arg(options.port));
+            return 1;
+        }
+        std::printf("Сайт работает: %s\n", siteAddress(options, port).toUtf8().constData());
+        std::printf("База: %s\nРаскраски (*.pak) из папки: %s\n",
+                    options.database.display().toUtf8().constData(),
+                    options.packFolder.toUtf8().constData());
+        std::fflush(stdout);
+        std::atomic<bool> ended{false};
+        std::thread waiter([&site, &stopping, &ended] {
+            int signal = 0;
+            sigwait(&stopping, &signal);
+            // Until run() has returned: a signal in the instant before the server began to
+            // listen would otherwise be lost.
+            while (!ended) {
+                site.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+        const bool ran = site.run();
+        ended = true;
+        kill(getpid(), SIGTERM); // ends the waiter when the server stopped on its own
+        waiter.join();
+        return ran ? 0 : 1;
+    } catch (const core::Error& error) {
+        say(error.detail().isEmpty() ? error.text()
+                                     : QStringLiteral("%1 (%2)").arg(error.text(), error.detail()));
+        return 1;
+    }
+}

@@ -1,0 +1,143 @@
+#include "site/picture_maker.h"
+
+#include "library/page_encoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <turbojpeg.h>
+
+namespace site {
+
+namespace {
+
+// One decoder and one encoder per thread: the handles are not thread-safe, and making them for
+// every picture costs more than the small pictures themselves.
+struct JpegHandles {
+    tjhandle decoder = tjInitDecompress();
+    tjhandle encoder = tjInitCompress();
+    ~JpegHandles() {
+        if (decoder)
+            tjDestroy(decoder);
+        if (encoder)
+            tjDestroy(encoder);
+    }
+};
+
+JpegHandles& handles() {
+    thread_local JpegHandles h;
+    return h;
+}
+
+bool startsWith(QByteArrayView bytes, QByteArrayView magic) {
+    return bytes.size() >= magic.size() && bytes.first(magic.size()) == magic;
+}
+
+} // namespace
+
+QSize PictureMaker::fitted(QSize size, int side) {
+    if (size.width() <= side && size.height() <= side)
+        return size;
+    return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QByteArray PictureMaker::encodeJpeg(const QImage& rgb32, int quality) {
+    tjhandle encoder = handles().encoder;
+    if (!encoder || rgb32.format() != QImage::Format_RGB32 || rgb32.isNull())
+        return {};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    // Format_RGB32 is B, G, R, X in memory: libjpeg-turbo reads it as it is.
+    const int status =
+        tjCompress2(encoder, rgb32.constBits(), rgb32.width(), int(rgb32.bytesPerLine()),
+                    rgb32.height(), TJPF_BGRX, &out, &size, TJSAMP_420, quality, 0);
+    QByteArray bytes = status == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size))
+                                   : QByteArray();
+    tjFree(out);
+    return bytes;
+}
+
+PictureMaker::Result PictureMaker::refused(Refusal refusal) {
+    Result result;
+    result.refusal = refusal;
+    return result;
+}
+
+PictureMaker::Result
+PictureMaker::kept(const QImage& image,
+                   const std::function<QByteArray(const QImage&, bool)>& encode) {
+    Result result;
+    result.picture.width = image.width();
+    result.picture.height = image.height();
+    result.picture.image = encode(image, false);
+    result.picture.thumb = encode(image.scaled(fitted(image.size(), ThumbSide),
+                                               Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                                  true);
+    if (result.picture.image.isEmpty() || result.picture.thumb.isEmpty())
+        result.refusal = Refusal::Damaged;
+    return result;
+}
+
+PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
+    if (bytes.size() > MaxBytes)
+        return refused(Refusal::TooLarge);
+    tjhandle decoder = handles().decoder;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    int width = 0, height = 0, subsampling = 0, colourspace = 0;
+    if (!decoder || tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &width, &height,
+                                        &subsampling, &colourspace) != 0)
+        return refused(Refusal::NotPicture);
+    // Checked from the header, before a byte of the picture is decoded: a few hundred bytes
+    // must not make the site allocate gigabytes.
+    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+        return refused(Refusal::TooLarge);
+    // Decoded straight into Qt's own layout, so neither the encoder nor the scaling converts.
+    QImage image(width, height, QImage::Format_RGB32);
+    // A warning (data cut short, a damaged scan) is a refusal too: the program's own pictures
+    // decode cleanly, and a half-grey work helps nobody.
+    if (image.isNull() ||
+        tjDecompress2(decoder, data, (unsigned long)bytes.size(), image.bits(), width,
+                      int(image.bytesPerLine()), height, TJPF_BGRX, TJFLAG_STOPONWARNING) != 0)
+        return refused(Refusal::Damaged);
+    return kept(image, [](const QImage& picture, bool small) {
+        return encodeJpeg(picture, small ? ThumbQuality : JpegQuality);
+    });
+}
+
+PictureMaker::Result PictureMaker::fromDrawing(QByteArrayView bytes) {
+    if (bytes.size() > MaxBytes)
+        return refused(Refusal::TooLarge);
+    // By content, never by a name the sender chose.
+    const char* format = startsWith(bytes, "\x89PNG\r\n\x1a\n") ? "png"
+                         : startsWith(bytes, "\xff\xd8\xff")    ? "jpeg"
+                                                                : nullptr;
+    if (!format)
+        return refused(Refusal::NotPicture);
+    QByteArray copy = bytes.toByteArray();
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    const QSize size = reader.size();
+    if (!size.isValid())
+        return refused(Refusal::Damaged);
+    if (size.width() > MaxSide || size.height() > MaxSide)
+        return refused(Refusal::TooLarge);
+    QImage image = reader.read();
+    if (image.isNull())
+        return refused(Refusal::Damaged);
+    if (image.width() > DrawingSide || image.height() > DrawingSide)
+        image = image.scaled(fitted(image.size(), DrawingSide), Qt::IgnoreAspectRatio,
+                             Qt::SmoothTransformation);
+    return kept(library::PageEncoder::prepare(image),
+                [](const QImage& picture, bool) { return png(picture); });
+}
+
+QByteArray PictureMaker::png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+} // namespace site

@@ -1,0 +1,48 @@
+#pragma once
+// What a picture sent to the site becomes before it is kept: decoded, checked, encoded again (no
+// metadata from the sender's file leaves the site) and a small copy made for the lists.
+#include "site/store.h"
+
+#include <QByteArrayView>
+#include <QImage>
+#include <functional>
+
+namespace site {
+
+class PictureMaker {
+public:
+    static constexpr int MaxSide = 4096;
+    static constexpr qint64 MaxBytes = 8LL * 1024 * 1024;
+    static constexpr int ThumbSide = 320;
+    // Line drawings are kept at most this large: the program fits a page to its window anyway.
+    static constexpr int DrawingSide = 2000;
+    static constexpr int JpegQuality = 85;
+    static constexpr int ThumbQuality = 80;
+
+    enum class Refusal { None, TooLarge, NotPicture, Damaged };
+    struct Result {
+        Refusal refusal = Refusal::None;
+        Picture picture;
+    };
+
+    // A child's work: a JPEG, stored as a JPEG of the same size.
+    static Result fromJpeg(QByteArrayView bytes);
+    // A parent's line drawing (PNG or JPEG): lines made pure black, so the page fills as the
+    // program's own pages do; stored as PNG.
+    static Result fromDrawing(QByteArrayView bytes);
+
+    // The size of a picture fitted inside side x side, never enlarged.
+    static QSize fitted(QSize size, int side);
+    // An RGB32 image as a baseline JPEG (4:2:0), nothing but the picture.
+    static QByteArray encodeJpeg(const QImage& rgb32, int quality);
+    // An image as a PNG file; empty when it cannot be written.
+    static QByteArray png(const QImage& image);
+
+private:
+    static Result refused(Refusal refusal);
+    // The picture and its small copy, each encoded as encode(image, small) says.
+    static Result kept(const QImage& image,
+                       const std::function<QByteArray(const QImage&, bool)>& encode);
+};
+
+} // namespace site

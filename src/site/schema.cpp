@@ -1,0 +1,94 @@
+#include "site/schema.h"
+
+#include "site/database.h"
+
+namespace site {
+
+namespace {
+
+const QString VersionTable =
+    QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+
+QString expand(QString statement, const Dialect& dialect) {
+    return statement.replace(QLatin1String("{id}"), dialect.idColumn)
+        .replace(QLatin1String("{blob}"), dialect.blob);
+}
+
+} // namespace
+
+const std::vector<Migration>& Schema::migrations() {
+    // Times are seconds since 1970 (UTC). A work is a child's picture (kind 1) or a parent's line
+    // drawing (kind 2); approved_at stays empty while it waits for an adult.
+    static const std::vector<Migration> list = {
+        {1,
+         {
+             QStringLiteral("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT NOT NULL)"),
+             // One row per announced picture, kept an hour: the upload must come from the same
+             // address within 30 minutes. The child's name leaves with the row.
+             QStringLiteral("CREATE TABLE announcements (address TEXT NOT NULL, "
+                            "file_name TEXT NOT NULL, child TEXT NOT NULL, age TEXT NOT NULL, "
+                            "announced_at BIGINT NOT NULL, received_at BIGINT, "
+                            "PRIMARY KEY (address, file_name))"),
+             QStringLiteral("CREATE INDEX announcements_time ON announcements (announced_at)"),
+             QStringLiteral("CREATE TABLE works (id {id}, kind INTEGER NOT NULL, "
+                            "file_name TEXT NOT NULL, child TEXT NOT NULL, age TEXT NOT NULL, "
+                            "title TEXT NOT NULL, width INTEGER NOT NULL, height INTEGER NOT NULL, "
+                            "sent_at BIGINT NOT NULL, approved_at BIGINT)"),
+             // A picture is received once, whichever address announces its name again.
+             QStringLiteral("CREATE UNIQUE INDEX works_file_name ON works (file_name) "
+                            "WHERE kind = 1"),
+             QStringLiteral("CREATE INDEX works_gallery ON works (kind, approved_at, id) "
+                            "WHERE approved_at IS NOT NULL"),
+             QStringLiteral("CREATE INDEX works_waiting ON works (id) WHERE approved_at IS NULL"),
+             // Apart from works, so the lists never read picture bytes.
+             QStringLiteral("CREATE TABLE pictures (work_id BIGINT PRIMARY KEY, "
+                            "image {blob} NOT NULL, thumb {blob} NOT NULL)"),
+             // Every upload that reached the decoder, for the hourly limit per address.
+             QStringLiteral("CREATE TABLE uploads (address TEXT NOT NULL, at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX uploads_address ON uploads (address, at)"),
+             // Only a hash of each session's secret: the database alone opens no session.
+             QStringLiteral("CREATE TABLE sessions (token_hash TEXT PRIMARY KEY, "
+                            "expires_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE TABLE login_failures (address TEXT NOT NULL, "
+                            "at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE INDEX login_failures_address ON login_failures (address, at)"),
+             QStringLiteral("CREATE INDEX login_failures_time ON login_failures (at)"),
+         }},
+    };
+    return list;
+}
+
+int Schema::latestVersion() {
+    return migrations().back().version;
+}
+
+int Schema::version(Connection& connection) {
+    connection.exec(VersionTable);
+    Rows rows = connection.run(QStringLiteral("SELECT MAX(version) FROM schema_version"));
+    return rows.next() ? int(rows.integer(0)) : 0;
+}
+
+void Schema::migrate(Connection& connection) {
+    const Dialect& dialect = connection.dialect();
+    Transaction transaction(connection);
+    if (!dialect.lockSchema.isEmpty())
+        connection.exec(dialect.lockSchema);
+    const int current = version(connection);
+    if (current > latestVersion())
+        throw core::Error(QStringLiteral("База данных записана более новой версией сайта (схема "
+                                         "%1, эта версия знает схемы до %2)")
+                              .arg(current)
+                              .arg(latestVersion()));
+    for (const Migration& migration : migrations()) {
+        if (migration.version <= current)
+            continue;
+        for (const QString& statement : migration.statements)
+            connection.exec(expand(statement, dialect));
+        connection.exec(QStringLiteral("DELETE FROM schema_version"));
+        connection.run(QStringLiteral("INSERT INTO schema_version (version) VALUES (?)"),
+                       {migration.version});
+    }
+    transaction.commit();
+}
+
+} // namespace site

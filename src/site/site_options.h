@@ -1,0 +1,32 @@
+#pragma once
+// How the site is started: from its command line, with defaults that serve a family on one
+// computer (SQLite in the user's data folder, 127.0.0.1:8080).
+#include "site/database.h"
+
+#include <QStringList>
+
+namespace site {
+
+struct SiteOptions {
+    QString dataFolder; // the database file and the pack folder, unless named apart
+    DatabaseAddress database;
+    QString packFolder;
+    QString listen = QStringLiteral("127.0.0.1");
+    int port = 8080; // 0: any free port (the address is printed)
+    int threads = 16;
+    // Proxies whose X-Forwarded-For and X-Forwarded-Proto are believed.
+    QStringList trustedProxies;
+    int uploadsPerHour = 30;
+    // A client that makes the site wait longer than this beyond what its bytes justify (8 KB/s)
+    // is cut off, so a slow one cannot hold a thread.
+    int slowClientSeconds = 10;
+    bool setPassword = false;
+
+    int announcementsPerHour() const { return uploadsPerHour * 4; }
+
+    // Throws core::Error with a Russian text for a bad option. --help and --version print and
+    // exit the process, as command-line programs do.
+    static SiteOptions parse(const QStringList& arguments);
+};
+
+} // namespace site

@@ -1,0 +1,42 @@
+#pragma once
+// The threads that serve requests. Each keeps its own connection to the store (Qt SQL allows a
+// connection only in the thread that made it), opened on first use and again after it was lost.
+#include "site/database.h"
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <httplib.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace site {
+
+class Store;
+
+class WorkerPool : public httplib::TaskQueue {
+public:
+    WorkerPool(int threads, DatabaseAddress address);
+    ~WorkerPool() override;
+
+    void enqueue(std::function<void()> job) override;
+    // Runs what is queued, then ends every thread.
+    void shutdown() override;
+
+    // The store of the calling worker thread; throws StoreError when the database cannot be
+    // reached (the request is answered 503 and the next one tries again).
+    static Store& store();
+
+private:
+    void work();
+
+    DatabaseAddress m_address;
+    std::vector<std::thread> m_threads;
+    std::deque<std::function<void()>> m_jobs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+};
+
+} // namespace site

@@ -1,0 +1,288 @@
+// The site's store, the same tests on SQLite and on a real PostgreSQL 15.
+#include "postgres_cluster.h"
+#include "site/schema.h"
+#include "site/store.h"
+#include "test_registry.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <atomic>
+#include <thread>
+
+using site::Store;
+using site::WorkKind;
+using Outcome = Store::Outcome;
+
+Q_DECLARE_METATYPE(Store::Outcome)
+
+namespace {
+
+constexpr qint64 Now = 1'700'000'000;
+
+site::Picture picture(int width = 20, int height = 15) {
+    return {QByteArray("full picture"), QByteArray("small"), width, height};
+}
+
+} // namespace
+
+class StoreTests : public QObject {
+    Q_OBJECT
+protected:
+    // A fresh, empty database; skips the test when the engine cannot run here.
+    virtual site::DatabaseAddress freshDatabase() = 0;
+
+    std::unique_ptr<Store> freshStore() {
+        auto store = std::make_unique<Store>(freshDatabase());
+        store->migrate();
+        return store;
+    }
+
+private slots:
+    void migratesAFreshDatabaseOnceAndRefusesANewerOne() {
+        const site::DatabaseAddress address = freshDatabase();
+        Store store(address);
+        QCOMPARE(site::Schema::version(store.connection()), 0);
+        store.migrate();
+        QCOMPARE(site::Schema::version(store.connection()), site::Schema::latestVersion());
+        store.migrate(); // at start of every run: nothing to do
+        Store second(address);
+        second.migrate();
+        QCOMPARE(second.count(QStringLiteral("works")), 0);
+
+        // A database a newer site wrote is left as it is.
+        store.connection().exec(QStringLiteral("UPDATE schema_version SET version = 99"));
+        Store third(address);
+        QVERIFY_THROWS_EXCEPTION(core::Error, third.migrate());
+        QCOMPARE(site::Schema::version(third.connection()), 99);
+    }
+
+    // Who may upload what: the announcement from the same address within 30 minutes, once.
+    void admitsAnUploadOnlyAfterItsAnnouncement_data() {
+        QTest::addColumn<QString>("announcedFrom");
+        QTest::addColumn<qint64>("announcedAgo");
+        QTest::addColumn<QString>("uploadFrom");
+        QTest::addColumn<int>("uploadsBefore");
+        QTest::addColumn<Outcome>("admit");
+        QTest::addColumn<Outcome>("stored");
+        const QString a = QStringLiteral("10.0.0.1"), b = QStringLiteral("10.0.0.2");
+        QTest::newRow("announced here") << a << 0LL << a << 0 << Outcome::Done << Outcome::Done;
+        QTest::newRow("29 minutes ago")
+            << a << 29 * 60LL << a << 0 << Outcome::Done << Outcome::Done;
+        QTest::newRow("31 minutes ago")
+            << a << 31 * 60LL << a << 0 << Outcome::NotAnnounced << Outcome::NotAnnounced;
+        QTest::newRow("announced elsewhere")
+            << a << 0LL << b << 0 << Outcome::NotAnnounced << Outcome::NotAnnounced;
+        QTest::newRow("never announced")
+            << QString() << 0LL << a << 0 << Outcome::NotAnnounced << Outcome::NotAnnounced;
+        QTest::newRow("second upload")
+            << a << 0LL << a << 1 << Outcome::AlreadyReceived << Outcome::AlreadyReceived;
+    }
+    void admitsAnUploadOnlyAfterItsAnnouncement() {
+        QFETCH(QString, announcedFrom);
+        QFETCH(qint64, announcedAgo);
+        QFETCH(QString, uploadFrom);
+        QFETCH(int, uploadsBefore);
+        QFETCH(Outcome, admit);
+        QFETCH(Outcome, stored);
+        auto store = freshStore();
+        const QString name = QStringLiteral("AbCdE12345.jpg");
+        if (!announcedFrom.isEmpty())
+            QCOMPARE(store->announce(announcedFrom, name, QStringLiteral("Маша Иванова"),
+                                     QStringLiteral("5"), Now - announcedAgo, 100),
+                     Outcome::Done);
+        for (int i = 0; i < uploadsBefore; ++i)
+            QCOMPARE(store->storeUpload(uploadFrom, name, picture(), Now), Outcome::Done);
+        const int works = store->count(QStringLiteral("works"));
+        QCOMPARE(store->admitUpload(uploadFrom, name, Now, 100), admit);
+        QCOMPARE(store->storeUpload(uploadFrom, name, picture(), Now), stored);
+        QCOMPARE(store->count(QStringLiteral("works")), works + (stored == Outcome::Done ? 1 : 0));
+        QCOMPARE(store->count(QStringLiteral("pictures")), store->count(QStringLiteral("works")));
+    }
+
+    // A received name stays received, whichever address announces it again.
+    void aReceivedNameCannotBeAnnouncedAgain() {
+        auto store = freshStore();
+        const QString name = QStringLiteral("Zx9Zx9Zx9A.jpg");
+        QCOMPARE(store->announce("10.0.0.1", name, "Аня", "4", Now, 100), Outcome::Done);
+        QCOMPARE(store->storeUpload("10.0.0.1", name, picture(), Now), Outcome::Done);
+        QCOMPARE(store->announce("10.0.0.1", name, "Аня", "4", Now + 1, 100),
+                 Outcome::AlreadyReceived);
+        QCOMPARE(store->announce("10.0.0.9", name, "Аня", "4", Now + 1, 100),
+                 Outcome::AlreadyReceived);
+        QCOMPARE(store->storeUpload("10.0.0.9", name, picture(), Now + 2), Outcome::NotAnnounced);
+        QCOMPARE(store->count(QStringLiteral("works")), 1);
+    }
+
+    void limitsUploadsAndAnnouncementsPerAddressAndHour() {
+        auto store = freshStore();
+        const QString here = QStringLiteral("10.0.0.1");
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(store->announce(here, QStringLiteral("AAAAAAAAA%1.jpg").arg(i), "Петя", "6",
+                                     Now, 4),
+                     Outcome::Done);
+        QCOMPARE(store->announce(here, "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::TooMany);
+        QCOMPARE(store->announce("10.0.0.2", "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::Done);
+
+        for (int i = 0; i < 2; ++i) {
+            const QString name = QStringLiteral("AAAAAAAAA%1.jpg").arg(i);
+            QCOMPARE(store->admitUpload(here, name, Now, 3), Outcome::Done);
+            QCOMPARE(store->storeUpload(here, name, picture(), Now), Outcome::Done);
+        }
+        QCOMPARE(store->admitUpload(here, "AAAAAAAAA2.jpg", Now, 3), Outcome::Done);
+        store->countUpload(here, Now); // its picture was refused: it counts all the same
+        QCOMPARE(store->admitUpload(here, "AAAAAAAAA3.jpg", Now, 3), Outcome::TooMany);
+        // Parents' drawings count against the same limit.
+        QCOMPARE(store->admitDrawing(here, Now, 3), Outcome::TooMany);
+        QCOMPARE(store->admitDrawing("10.0.0.2", Now, 3), Outcome::Done);
+        // An hour later the address may send again (its announcement is gone by then too).
+        QCOMPARE(store->admitDrawing(here, Now + Store::HourSeconds + 1, 3), Outcome::Done);
+    }
+
+    // Nothing is public before approval; lists are newest approval first; removing takes the
+    // pictures too.
+    void approvalDecidesWhatIsPublic() {
+        auto store = freshStore();
+        qint64 ids[3];
+        for (int i = 0; i < 3; ++i) {
+            const QString name = QStringLiteral("Qwerty123%1.jpg").arg(i);
+            QCOMPARE(store->announce("10.0.0.1", name, QStringLiteral("Ребенок %1").arg(i), "5",
+                                     Now, 100),
+                     Outcome::Done);
+            QCOMPARE(store->storeUpload("10.0.0.1", name, picture(30 + i, 20), Now, &ids[i]),
+                     Outcome::Done);
+        }
+        const qint64 drawing =
+            store->storeDrawing("10.0.0.1", QStringLiteral("Кот"), picture(), Now);
+        QCOMPARE(store->waiting(10).size(), 4);
+        QVERIFY(store->approved(WorkKind::ChildWork, 0, 10).isEmpty());
+        QVERIFY(!store->picture(ids[0], false));
+        QVERIFY(!store->picture(ids[0], true));
+        QCOMPARE(*store->picture(ids[0], false, true), QByteArray("full picture"));
+
+        QVERIFY(store->approve(ids[0], Now + 10));
+        QVERIFY(store->approve(ids[2], Now + 20));
+        QVERIFY(!store->approve(ids[2], Now + 30)); // once
+        QVERIFY(store->approve(drawing, Now + 40));
+        const QList<site::Work> works = store->approved(WorkKind::ChildWork, 0, 10);
+        QCOMPARE(works.size(), 2);
+        QCOMPARE(works[0].id, ids[2]);
+        QCOMPARE(works[0].child, QStringLiteral("Ребенок 2"));
+        QCOMPARE(works[0].width, 32);
+        QCOMPARE(works[0].approvedAt, Now + 20);
+        QCOMPARE(works[1].id, ids[0]);
+        QCOMPARE(store->approved(WorkKind::ChildWork, 1, 10).size(), 1);
+        QCOMPARE(store->approvedIds(WorkKind::Drawing, 10), QList<qint64>{drawing});
+        QCOMPARE(*store->picture(ids[0], true), QByteArray("small"));
+        QCOMPARE(store->waiting(10).size(), 1);
+
+        QVERIFY(store->remove(ids[0]));
+        QVERIFY(!store->remove(ids[0]));
+        QVERIFY(!store->picture(ids[0], false, true));
+        QVERIFY(!store->work(ids[0]));
+        QCOMPARE(store->count(QStringLiteral("pictures")), 3);
+        QCOMPARE(store->integrityCheck(), QStringLiteral("ok"));
+    }
+
+    // Many uploads of one announced name at the same moment, each on its own connection: the
+    // database lets exactly one through.
+    void concurrentUploadsOfOneNameStoreItOnce() {
+        const site::DatabaseAddress address = freshDatabase();
+        {
+            Store store(address);
+            store.migrate();
+            QCOMPARE(store.announce("10.0.0.1", "Race000001.jpg", "Лиза", "7", Now, 100),
+                     Outcome::Done);
+        }
+        constexpr int Threads = 6;
+        std::atomic<int> ready{0}, done{0}, received{0}, failed{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < Threads; ++i)
+            threads.emplace_back([&] {
+                try {
+                    Store store(address);
+                    ++ready;
+                    while (ready < Threads)
+                        std::this_thread::yield();
+                    const Outcome outcome =
+                        store.storeUpload("10.0.0.1", "Race000001.jpg", picture(), Now);
+                    ++(outcome == Outcome::Done              ? done
+                       : outcome == Outcome::AlreadyReceived ? received
+                                                             : failed);
+                } catch (const core::Error&) {
+                    ++failed;
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(done.load(), 1);
+        QCOMPARE(received.load(), Threads - 1);
+        QCOMPARE(failed.load(), 0);
+        Store store(address);
+        QCOMPARE(store.count(QStringLiteral("works")), 1);
+    }
+
+    void sessionsExpireAndWrongPasswordsAreCounted() {
+        auto store = freshStore();
+        store->addSession("hash-a", Now + 100, Now);
+        QVERIFY(store->hasSession("hash-a", Now + 99));
+        QVERIFY(!store->hasSession("hash-a", Now + 100));
+        QVERIFY(!store->hasSession("hash-b", Now));
+        store->addSession("hash-b", Now + 500, Now + 200); // drops the expired one
+        QCOMPARE(store->count(QStringLiteral("sessions")), 1);
+        store->removeAllSessions();
+        QVERIFY(!store->hasSession("hash-b", Now + 201));
+
+        for (int i = 0; i < 3; ++i)
+            store->addLoginFailure("10.0.0.1", Now + i);
+        store->addLoginFailure("10.0.0.2", Now + 10);
+        QCOMPARE(store->loginFailures("10.0.0.1", Now), 3);
+        QCOMPARE(store->loginFailures("10.0.0.1", Now + 2), 1);
+        QCOMPARE(store->loginFailures(Now), 4);
+        store->clearLoginFailures("10.0.0.1");
+        QCOMPARE(store->loginFailures(Now), 1);
+    }
+
+    void settingsAreReplaced() {
+        auto store = freshStore();
+        QCOMPARE(store->setting("version"), QString());
+        store->setSettings({{"version", "3.9"}, {"download", "https://example.ru/a"}});
+        store->setSettings({{"version", "4.0"}});
+        QCOMPARE(store->setting("version"), QStringLiteral("4.0"));
+        QCOMPARE(store->setting("download"), QStringLiteral("https://example.ru/a"));
+    }
+};
+
+class TestStoreSqlite : public StoreTests {
+    Q_OBJECT
+protected:
+    site::DatabaseAddress freshDatabase() override {
+        return site::DatabaseAddress::parse(
+            m_dir.filePath(QStringLiteral("store-%1.sqlite").arg(++m_count)));
+    }
+
+private:
+    QTemporaryDir m_dir;
+    int m_count = 0;
+};
+RASKRASKA_TEST(TestStoreSqlite)
+
+class TestStorePostgres : public StoreTests {
+    Q_OBJECT
+protected:
+    site::DatabaseAddress freshDatabase() override {
+        PostgresCluster* cluster = PostgresCluster::shared();
+        if (!cluster)
+            throw core::Error(PostgresCluster::whyNot());
+        return cluster->createDatabase();
+    }
+
+private slots:
+    void initTestCase() {
+        if (!PostgresCluster::shared())
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot start here: ") +
+                             PostgresCluster::whyNot()));
+    }
+};
+RASKRASKA_TEST(TestStorePostgres)
+
+#include "test_store.moc"
