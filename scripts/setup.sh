@@ -5,6 +5,8 @@ set -eu
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
+    # the child lock holds the pointer and the keyboard through the X server (XCB)
+    libxcb1-dev
     # the statistics chart
     qt6-charts-dev
     # JPEG pages decode through libjpeg-turbo's own API; Russian for Qt's standard dialogs
@@ -15,6 +17,9 @@ packages=(
     # audio through a private PulseAudio, PDF printing
     xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
+    # the child lock's walk: a close through the window manager, two monitors, the gate's sum
+    # read through the clipboard
+    wmctrl x11-xserver-utils xclip
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too

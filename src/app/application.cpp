@@ -13,6 +13,7 @@ namespace app {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+bool g_endingOnSignal = false;
 
 void onTerminationSignal(int) {
     // Only async-signal-safe work here: the event loop reads the byte and closes the windows.
@@ -32,6 +33,7 @@ void Application::closeWindowsOnTerminationSignals() {
     connect(notifier, &QSocketNotifier::activated, this, [] {
         char byte;
         [[maybe_unused]] const ssize_t read = ::read(g_signalPipe[1], &byte, 1);
+        g_endingOnSignal = true;
         closeAllWindows();
         quit();
     });
@@ -41,6 +43,10 @@ void Application::closeWindowsOnTerminationSignals() {
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGINT, SIGHUP})
         ::sigaction(signal, &action, nullptr);
+}
+
+bool endingOnSignal() {
+    return g_endingOnSignal;
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

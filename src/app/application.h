@@ -15,4 +15,7 @@ public:
     void closeWindowsOnTerminationSignals();
 };
 
+// True once a termination signal is closing the windows: nothing may then hold the close up.
+bool endingOnSignal();
+
 } // namespace app
