@@ -35,8 +35,10 @@ GateDialog::GateDialog(ParentsGate& gate, QWidget* parent)
     Label_Sum = new QLabel(this);
     Label_Sum->setObjectName(QStringLiteral("Label_Sum"));
     Label_Sum->setTextFormat(Qt::PlainText);
-    // An adult may copy the sum; a child who cannot read gains nothing by it.
-    Label_Sum->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // An adult may copy the sum (a reading aid can take it from the clipboard); a child who
+    // cannot read gains nothing by it.
+    Label_Sum->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    Label_Sum->setFocusPolicy(Qt::StrongFocus); // Tab reaches it too
     QFont big = font();
     big.setPixelSize(18);
     big.setBold(true);
