@@ -51,7 +51,7 @@ void ChildLock::update() {
     // them go when it closes, and then the lock takes them back.
     if (QApplication::activePopupWidget())
         return;
-    if (!wanted()) {
+    if (!wanted() || !m_grab->possible()) {
         m_renew.stop();
         letGo();
         return;

@@ -55,6 +55,7 @@ class NoGrab : public InputGrab {
 public:
     bool take(QWindow*) override { return false; }
     void release() override {}
+    bool possible() const override { return false; }
 };
 
 } // namespace

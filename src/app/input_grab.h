@@ -14,6 +14,8 @@ public:
     // while held renews them (a menu of the window takes and drops them on its own).
     virtual bool take(QWindow* window) = 0;
     virtual void release() = 0;
+    // False where nothing can be held at all (not X11).
+    virtual bool possible() const { return true; }
 
     // The grab of the platform the program runs on: X11's where Qt talks to an X server, none
     // elsewhere (Wayland lets no client confine the pointer or take the keyboard through Qt).

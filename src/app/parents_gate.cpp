@@ -55,11 +55,16 @@ ParentsGate::ParentsGate(Clock clock)
 const ParentsGate::Sum& ParentsGate::ask() {
     auto& random = core::RandomSource::instance();
     random.reseedFromClock();
+    // The answer first, each as likely, so no answer comes up more often than 1 in 99; then
+    // its first term among those that leave a second one of two digits.
     Sum next;
     do {
-        next.a = Smallest + random.below(Largest - Smallest + 1);
-        next.b = Smallest + random.below(Largest - Smallest + 1);
-    } while (next.answer() < SmallestSum || next == m_sum);
+        const int answer = SmallestSum + random.below(2 * Largest - SmallestSum + 1);
+        const int low = std::max(Smallest, answer - Largest);
+        const int high = std::min(Largest, answer - Smallest);
+        next.a = low + random.below(high - low + 1);
+        next.b = answer - next.a;
+    } while (next == m_sum);
     m_sum = next;
     return m_sum;
 }

@@ -15,7 +15,8 @@ public:
     static constexpr int Tries = 3;          // wrong answers in a row before the gate shuts
     static constexpr qint64 ShutMs = 30'000; // how long it then stays shut
     // Both terms have two digits and the sum three, so an answer is always three digits: a
-    // child pressing digits at random hits it at most once in a thousand answers.
+    // child pressing digits at random hits it at most once in a thousand answers. The answers
+    // from 100 to 198 are equally likely.
     static constexpr int Smallest = 21;
     static constexpr int Largest = 99;
     static constexpr int SmallestSum = 100;

@@ -183,6 +183,7 @@ private slots:
         ParentsGate gate([] { return 0; });
         ParentsGate::Sum last = gate.ask();
         QSet<int> answers;
+        QHash<int, int> counts;
         for (int i = 0; i < 2000; ++i) {
             const ParentsGate::Sum sum = gate.ask();
             QVERIFY(!(sum == last));
@@ -190,9 +191,13 @@ private slots:
             QVERIFY(sum.answer() >= 100 && sum.answer() <= 198);
             QCOMPARE(addUp(sum.words()), sum.answer());
             answers.insert(sum.answer());
+            ++counts[sum.answer()];
             last = sum;
         }
-        QVERIFY(answers.size() > 80); // the answers vary over the whole range
+        // Every answer comes up, none much more often than another.
+        QCOMPARE(answers.size(), 99);
+        for (const int n : std::as_const(counts))
+            QVERIFY2(n > 2000 / 99 / 3 && n < 2000 / 99 * 3, qPrintable(QString::number(n)));
     }
 
     void answers_data() {
