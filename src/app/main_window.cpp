@@ -299,7 +299,7 @@ void TForm1::FormShow() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A close the system asks for (a logout, a signal) never waits for the parents' gate.
-    if (!endingOnSignal() && !askParents()) {
+    if (!systemEnding() && !askParents()) {
         event->ignore();
         return;
     }
