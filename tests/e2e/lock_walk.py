@@ -285,30 +285,30 @@ def main():
                 break
     except SkipWalk as e:
         print(f"SKIP: {e}")
-        session.stop()
-        shutil.rmtree(workdir, ignore_errors=True)
-        return SKIP
+        failed = SKIP
     except StepFailed as e:
         failed = "start"
         print(f"  FAIL  start: {e}")
     finally:
         session.stop()
-    for bulky in (session.folder / program.name, session.folder / "pak", workdir / "tmp"):
-        if bulky.is_dir():
-            shutil.rmtree(bulky, ignore_errors=True)
-        elif bulky.exists():
-            bulky.unlink()
-    if failed:
-        log = workdir / "program.log"
-        if log.is_file():
-            print("program output:\n" + log.read_text(errors="replace")[-3000:])
-        print(f"FAILED at {failed}; screenshots kept in {session.shots}")
+    return finish(session, workdir, failed, args.keep)
+
+
+def finish(session, workdir, failed, keep):
+    """Keeps the screenshots, the logs and the program's files of a failed walk (less the
+    program and its packs); a pass keeps nothing unless asked to."""
+    if failed and failed != SKIP:
+        shutil.rmtree(session.folder / "pak", ignore_errors=True)
+        (session.folder / session.program_src.name).unlink(missing_ok=True)
+        log = (workdir / "program.log").read_text(errors="replace") \
+            if (workdir / "program.log").is_file() else ""
+        print(f"program output:\n{log[-3000:]}\nFAILED at {failed}; kept in {workdir}")
         return 1
-    if args.keep:
+    if keep and not failed:
         print(f"screenshots kept in {session.shots}")
     else:
         shutil.rmtree(workdir, ignore_errors=True)
-    return 0
+    return SKIP if failed == SKIP else 0
 
 
 if __name__ == "__main__":
