@@ -21,7 +21,7 @@ packages=(
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
     # the child lock's walk: a close through the window manager, two monitors, the gate's sum
     # read through the clipboard
-    wmctrl x11-xserver-utils xclip
+    wmctrl x11-xserver-utils x11-utils xclip
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too

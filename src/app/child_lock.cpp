@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 #include <QWindow>
 
@@ -66,6 +67,16 @@ void ChildLock::updateSoon() {
     QTimer::singleShot(0, this, &ChildLock::update);
 }
 
+void ChildLock::bringBack(QWidget* minimised) {
+    if (!m_on)
+        return;
+    for (QWidget* window : {m_window, minimised})
+        if (window && window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    QWidget* front = QApplication::activeModalWidget();
+    (front ? front : m_window)->activateWindow();
+}
+
 void ChildLock::letGo() {
     if (m_holding)
         m_grab->release();
@@ -74,9 +85,20 @@ void ChildLock::letGo() {
 
 bool ChildLock::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::WindowStateChange:
+        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+            // The gate's title bar may have a minimise button, and the window manager hides the
+            // window below with it: the child would be on the desktop. Nothing of a locked
+            // program stays minimised.
+            if (widget->isMinimized())
+                QTimer::singleShot(0, this, [this, minimised = QPointer<QWidget>(widget)] {
+                    bringBack(minimised);
+                });
+            updateSoon();
+        }
+        break;
     case QEvent::Show:
     case QEvent::Hide:
-    case QEvent::WindowStateChange:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
         if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())

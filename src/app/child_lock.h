@@ -1,7 +1,8 @@
 #pragma once
 // "Детский замок": while it is on and the window is the one in front, the pointer stays inside
 // the window and the keyboard is the window's. Both are let go whenever a dialog of the program
-// is open or the window is not in front, so an adult is never trapped.
+// is open or the window is not in front, so an adult is never trapped. Nothing of the program
+// stays minimised while the lock is on.
 #include "app/input_grab.h"
 
 #include <QObject>
@@ -33,6 +34,8 @@ private:
     void update();
     void updateSoon();
     void letGo();
+    // Shows the window, and a window of the program that was minimised, again.
+    void bringBack(QWidget* minimised);
 
     QWidget* m_window;
     std::unique_ptr<InputGrab> m_grab;

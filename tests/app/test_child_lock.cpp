@@ -568,6 +568,34 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!held);
     }
+
+    // The gate's minimise button, where the window manager draws one, takes the window below
+    // with it (as openbox does): both come back at once, and the gate still asks. With the lock
+    // off a minimised window stays minimised.
+    void nothingStaysMinimised() {
+        Locked s;
+        s.form->showAsSet();
+        QVERIFY(QTest::qWaitForWindowExposed(s.form));
+        bool gateBack = false;
+        ModalScript script;
+        script.then(isGate, [&](QWidget* w) {
+            w->setWindowState(w->windowState() | Qt::WindowMinimized);
+            s.form->setWindowState(s.form->windowState() | Qt::WindowMinimized);
+            gateBack = QTest::qWaitFor(
+                [&] { return !w->isMinimized() && !s.form->isMinimized() && w->isVisible(); });
+            cancel(w);
+        });
+        QVERIFY(!s.form->close());
+        QVERIFY(script.finished());
+        QVERIFY(gateBack);
+        QVERIFY(s.form->isFullScreen());
+
+        s.form->childLock().setOn(false);
+        s.form->setWindowState(s.form->windowState() | Qt::WindowMinimized);
+        QCoreApplication::processEvents();
+        QTest::qWait(0);
+        QVERIFY(s.form->isMinimized());
+    }
 };
 
 RASKRASKA_TEST(TestParentsGate)

@@ -7,7 +7,7 @@ screen), driven with xdotool and wmctrl.
 
 The window must cover its monitor; the pointer must not reach the other monitor nor the keys the
 window manager's; a close through the window manager and the menu must ask the parents' gate and
-let the pointer and the keyboard go while it shows; the right sum must close the program with
+let the pointer and the keyboard go while it shows, and not stay minimised; the right sum must close the program with
 its settings and statistics written; a termination signal must close it without the gate.
 Exit code 0: every step passed; 1: a step failed; 77: the walk cannot run here.
 """
@@ -26,7 +26,7 @@ from walk import (SkipWalk, Session, StepFailed, Walk, check, make_test_picture,
                   stat_records, wait_for)
 
 SKIP = 77
-TOOLS = ("Xvfb", "openbox", "xdotool", "import", "wmctrl", "xrandr", "xclip", "xlogo")
+TOOLS = ("Xvfb", "openbox", "xdotool", "import", "wmctrl", "xrandr", "xclip", "xlogo", "xprop")
 
 ONES = ["ноль", "один", "два", "три", "четыре", "пять", "шесть", "семь", "восемь", "девять"]
 TEENS = ["десять", "одиннадцать", "двенадцать", "тринадцать", "четырнадцать", "пятнадцать",
@@ -184,6 +184,21 @@ class LockWalk:
         self.program_alive()
         check(not (s.folder / "stat.dat").exists(), "a refused close wrote the statistics")
 
+    def a_minimised_gate_comes_back(self):
+        """openbox gives the gate a minimise button, which hides the window below with it: a
+        child would be on the desktop. The program shows both again."""
+        s = self.s
+        self.close_through_the_window_manager()
+        gate = s.active_window()
+        s.run(["xdotool", "windowminimize", gate])
+        for window in (s.window_id, gate):
+            wait_for("the program shown again",
+                     lambda w=window: "Normal" in s.run(["xprop", "-id", w, "WM_STATE"]))
+        s.wait_dialog("Для взрослых")
+        s.key("Escape")
+        self.wait_locked()
+        self.program_alive()
+
     def the_menu_asks_the_gate(self):
         s = self.s
         s.file_menu("options")
@@ -232,6 +247,7 @@ STEPS = [
     LockWalk.the_pointer_stays_inside,
     LockWalk.another_window_in_front_frees_all_and_alt_tab_does_nothing,
     LockWalk.a_close_asks_the_gate_and_lets_go,
+    LockWalk.a_minimised_gate_comes_back,
     LockWalk.the_menu_asks_the_gate,
     LockWalk.the_pointer_stays_inside,
     LockWalk.the_right_sum_closes_with_everything_written,
