@@ -5,6 +5,8 @@ set -eu
 packages=(
     cmake ninja-build g++ pkg-config clang-format
     qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 liblz4-dev
+    # the child lock holds the pointer and the keyboard through the X server (XCB)
+    libxcb1-dev
     # the statistics chart
     qt6-charts-dev
     # JPEG pages decode through libjpeg-turbo's own API; Russian for Qt's standard dialogs
@@ -17,6 +19,9 @@ packages=(
     xvfb xauth xdotool openbox x11-apps x11-xkb-utils imagemagick poppler-utils pulseaudio
     pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
+    # the child lock's walk: a close through the window manager, two monitors, the gate's sum
+    # read through the clipboard
+    wmctrl x11-xserver-utils x11-utils xclip
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too

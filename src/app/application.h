@@ -11,8 +11,13 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 
     // SIGTERM, SIGINT and SIGHUP (a logout, a shutdown, Ctrl+C) close the windows as the user
-    // would, so the closing steps still keep the settings, instead of ending the process at once.
+    // would, so the closing steps still keep the settings, instead of ending the process at once;
+    // neither they nor the session's logout wait for the parents' gate.
     void closeWindowsOnTerminationSignals();
 };
+
+// True once the system is ending the program (a termination signal, the session's logout):
+// nothing may then hold the close up.
+bool systemEnding();
 
 } // namespace app

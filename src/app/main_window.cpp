@@ -1,5 +1,7 @@
 #include "app/main_window.h"
 
+#include "app/application.h"
+#include "app/child_lock.h"
 #include "app/design_scale.h"
 #include "app/event_hook.h"
 #include "app/folders.h"
@@ -86,6 +88,7 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
             tool->paintOverlay(painter);
         m_gapBlink->paint(painter);
     });
+    m_childLock = new ChildLock(this);
     wireHandlers();
     wireOnline();
 
@@ -105,7 +108,8 @@ void TForm1::wireHandlers() {
     click("Button_Sterka", &TForm1::Button_SterkaClick);
     click("Button_Sterka2", &TForm1::Button_SterkaClick);
     click("Button_Folder", &TForm1::Button_FolderClick);
-    click("Button_Stat", &TForm1::Button_StatClick);
+    connect(findChild<QAbstractButton*>(QStringLiteral("Button_Stat")), &QAbstractButton::clicked,
+            this, parentsCommand(&TForm1::Button_StatClick));
     click("Button_Rotate", &TForm1::Button_RotateClick);
     click("BitBtn19", &TForm1::BitBtn19Click);
     click("BitBtn22", &TForm1::BitBtn22Click);
@@ -244,6 +248,8 @@ void TForm1::readSettings() {
     PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);
     if (m_startup.fullScreen)
         removeMaximiseBox();
+    m_fullScreen = m_startup.fullScreen;
+    m_childLock->setOn(m_startup.mouseGuard);
     if (read.failed)
         showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
@@ -308,6 +314,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A close the system asks for (a logout, a signal) never waits for the parents' gate.
+    if (!systemEnding() && !askParents()) {
+        event->ignore();
+        return;
+    }
     // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
     // the parent has answered, and keeps the window open if they keep the page on the canvas.
     CanvasKeep kept = CanvasKeep::NothingKept;

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/parents_gate.h"
 #include "app/settings_file.h"
 #include "app/thumbnail_row.h"
 #include "canvas/page.h"
@@ -45,6 +46,7 @@ class SwatchEvents;
 
 namespace app {
 
+class ChildLock;
 class GapBlink;
 class PaintBox;
 class TFm_Options;
@@ -63,7 +65,7 @@ public:
            std::unique_ptr<panel::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    void attachOptions(TFm_Options* options) { Fm_Options = options; }
+    void attachOptions(TFm_Options* options);
 
     core::AppState AppState;
 
@@ -189,6 +191,17 @@ public:
     online::TFm_Update* Fm_Update = nullptr;
 
     QString settingsPath() const;
+
+    // The child lock ("Детский замок") and the parents' gate (main_window_lock.cpp). While the
+    // lock is on, closing the window and every command of the main menu, the statistics and the
+    // links first ask the gate.
+    ChildLock& childLock() { return *m_childLock; }
+    ParentsGate& parentsGate() { return m_parentsGate; }
+    // True when the lock is off or an adult has just passed the gate.
+    bool askParents();
+    // Shows the window full screen when the options or the lock ask for it, else maximised.
+    void showAsSet();
+
     // The holes the last fill stopped at, blinking over the page.
     GapBlink* gapBlink() const { return m_gapBlink; }
 
@@ -305,6 +318,9 @@ protected:
 
 private:
     void wireHandlers();
+    // A command that leaves colouring: shown errors, and the gate first while the lock is on.
+    std::function<void()> parentsCommand(void (TForm1::*handler)());
+    void applyOptions();
     std::optional<QImage> askPhotoPage(const QImage& photo);
     void openRandomPage(library::RandomPage::Draw draw);
     canvas::Tool* currentTool() const;
@@ -381,6 +397,10 @@ private:
     int m_thumbnailsMade = 0;
     QNetworkAccessManager* m_network = nullptr;
     bool m_uploadNoticeShown = false;
+    ChildLock* m_childLock = nullptr;
+    ParentsGate m_parentsGate;
+    bool m_fullScreen = true; // "Программа на весь экран", as read or as last set
+    bool m_gateOpen = false;
 };
 
 } // namespace app

@@ -431,8 +431,7 @@ void TForm1::buildMenu() {
             QAction* action = menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QLatin1String(item.name));
             if (item.handler)
-                connect(action, &QAction::triggered, this,
-                        [this, h = item.handler] { guarded([this, h] { (this->*h)(); }); });
+                connect(action, &QAction::triggered, this, parentsCommand(item.handler));
         }
     }
     N3 = findChild<QAction*>(QStringLiteral("N3"));

@@ -29,7 +29,7 @@ void TForm1::wireOnline() {
     SiteAddress = online::siteFromSetting(QString());
     const auto clicked = [this](QWidget* control, void (TForm1::*handler)()) {
         new EventHook(control, {QEvent::MouseButtonRelease}, [this, handler](QEvent*) {
-            guarded([this, handler] { (this->*handler)(); });
+            parentsCommand(handler)();
             return true;
         });
     };

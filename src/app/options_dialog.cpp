@@ -23,6 +23,7 @@ struct ParentOption {
 };
 
 constexpr ParentOption ParentOptions[] = {
+    {"CheckBox_MouseOut", u"Детский замок", &TFm_Options::CheckBox_MouseOut, &Settings::mouseGuard},
     {"CheckBox_Thumbnails", u"Картинки в каталоге", &TFm_Options::CheckBox_Thumbnails,
      &Settings::thumbnails},
     {"CheckBox_Album", u"Хранить в «Мой альбом»", &TFm_Options::CheckBox_Album, &Settings::album},
@@ -64,10 +65,6 @@ TFm_Options::TFm_Options(QWidget* parent)
     CheckBox_ScreenAll =
         box(designed, "CheckBox_ScreenAll", QStringLiteral("Программа на весь экран"));
     CheckBox_Sound = box(designed, "CheckBox_Sound", QStringLiteral("Отключить все звуки"));
-    // Nothing reads the mouse guard but the settings file; the box is never shown.
-    CheckBox_MouseOut =
-        box(designed, "CheckBox_MouseOut", QStringLiteral("Защита от выхода мышки"));
-    CheckBox_MouseOut->hide();
     designed->layout()->addWidget(CheckBox_ScreenAll);
     designed->layout()->addWidget(CheckBox_Sound);
 

@@ -16,7 +16,7 @@ public:
 
     QCheckBox* CheckBox_ScreenAll;
     QCheckBox* CheckBox_Sound;
-    QCheckBox* CheckBox_MouseOut;
+    QCheckBox* CheckBox_MouseOut; // "Детский замок", the child lock (key "Мышка")
     // A parent's choices for a child who cannot read: pictures in the catalogue, and the album
     // that keeps every coloured page.
     QCheckBox* CheckBox_Thumbnails;

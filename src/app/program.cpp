@@ -52,7 +52,7 @@ void Program::start() {
 }
 
 int Program::run() {
-    m_form->showMaximized();
+    m_form->showAsSet();
     return QApplication::exec();
 }
 

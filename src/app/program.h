@@ -30,7 +30,7 @@ public:
 
     // Entry steps up to the message loop; the splash is gone when it returns.
     void start();
-    // Shows the main window maximised and runs the message loop.
+    // Shows the main window (maximised or full screen) and runs the message loop.
     int run();
 
     TForm1* mainWindow() const { return m_form.get(); }

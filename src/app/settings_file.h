@@ -6,7 +6,7 @@ namespace app {
 
 struct Settings {
     bool babyTab = true; // "Интерфейс": tab 0 "Режим малыш" only for the exact value "Малыш"
-    bool mouseGuard = false; // "Мышка"
+    bool mouseGuard = false; // "Мышка": the child lock, "Детский замок"
     bool fullScreen = true;  // "Экран"
     bool soundOff = true;    // "Звук"
     // Kept after the four keys above.

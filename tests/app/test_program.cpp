@@ -5,6 +5,7 @@
 #include "app/splash.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
+#include "modal_script.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -285,7 +286,16 @@ private slots:
         QVERIFY(showAndWait(form));
         QVERIFY(program.options()->CheckBox_MouseOut->isChecked());
         QVERIFY(!program.options()->CheckBox_Sound->isChecked());
-        form->close();
+        // "Мышка=1" is the child lock: an adult answers the parents' gate to close.
+        ModalScript gate;
+        gate.then([](QWidget* w) { return w->objectName() == "Fm_Gate"; },
+                  [form](QWidget* w) {
+                      auto* answer = w->findChild<QLineEdit*>("Edit_Answer");
+                      answer->setText(QString::number(form->parentsGate().sum().answer()));
+                      QTest::keyClick(answer, Qt::Key_Return);
+                  });
+        QVERIFY(form->close());
+        QVERIFY(gate.finished());
         const QByteArray five =
             core::toCp1251("[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n");
         const QByteArray written = readAll(dir.filePath("config.ini"));
