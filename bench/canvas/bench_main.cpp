@@ -12,10 +12,12 @@
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
 #include "core/error.h"
+#include "library/own_picture.h"
 #include "library/photo_page.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -535,23 +537,35 @@ int stamp(const Options& o) {
     return 0;
 }
 
-// A colouring page made from a photo: the decode once, then the making timed.
+// A colouring page made from a photo, the whole way from the file: reading and decoding it (a
+// JPEG reduced to what the page needs), then making the page.
 int photo(const Options& o) {
-    QElapsedTimer decode;
-    decode.start();
-    const QImage picture(need(o, "image"));
-    if (picture.isNull())
-        fail("cannot read " + o["image"]);
-    const double decodeMs = decode.nsecsElapsed() / 1e6;
+    const QString path = need(o, "image");
     const int detail =
         o.value("detail", QString::number(library::PhotoPage::DefaultDetail)).toInt();
+    QImage picture;
     library::PhotoPage::Result result;
-    const Timing t = medianOf(
-        o.value("repeat", "1").toInt(), [] {},
-        [&] { result = library::PhotoPage::make(picture, detail); });
-    std::printf("photo %dx%d -> page %dx%d, detail %d: %s (decode %.1f ms)%s\n", picture.width(),
-                picture.height(), result.page.width(), result.page.height(), detail,
-                qPrintable(shown(t)), decodeMs, result.blank ? ", blank" : "");
+    Samples whole, decode, make;
+    for (int i = 0; i < std::max(1, o.value("repeat", "1").toInt()); ++i) {
+        const Stopwatch all;
+        try {
+            const Stopwatch reading;
+            picture = library::OwnPicture::readPhoto(path, library::PhotoPage::MaxSide);
+            reading.addTo(decode);
+        } catch (const core::Error& e) {
+            fail(e.text());
+        }
+        const Stopwatch making;
+        result = library::PhotoPage::make(picture, detail);
+        making.addTo(make);
+        all.addTo(whole);
+    }
+    std::printf("photo %s -> page %dx%d, detail %d: %s; decoded at %dx%d in %s, the page made "
+                "in %s%s\n",
+                qPrintable(QFileInfo(path).fileName()), result.page.width(), result.page.height(),
+                detail, qPrintable(shown(whole.medians())), picture.width(), picture.height(),
+                qPrintable(shown(decode.medians())), qPrintable(shown(make.medians())),
+                result.blank ? ", blank" : "");
     save(result.page, o);
     return 0;
 }
@@ -559,6 +573,9 @@ int photo(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One thread for OpenCV too (the photo page), as the peers are held to one: the figures
+    // compare like with like, and a thread's CPU time is the whole work's.
+    qputenv("OPENCV_FOR_THREADS_NUM", "1");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.contains("--help") || args.contains("-h")) {

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "library/bmp_file.h"
 #include "library/own_picture.h"
+#include "library/photo_page.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,8 +31,8 @@ void TForm1::menu_photoClick() {
         return;
     const QString caption = QStringLiteral("Раскраска из фото");
     try {
-        // Decoded no larger than needed: the page is made at a drawing area's size.
-        const QImage photo = library::OwnPicture::read(chosen, QSize(4096, 4096));
+        // Decoded no larger than needed: the page is made at most PhotoPage::MaxSide wide.
+        const QImage photo = library::OwnPicture::readPhoto(chosen, library::PhotoPage::MaxSide);
         const std::optional<QImage> page = makePhotoPage(photo);
         if (!page)
             return;
