@@ -5,6 +5,7 @@ Usage: make_gap_pages.py [FOLDER]   (python3-opencv, python3-numpy)
 Writes open.png and maze.png (as compare_opencv.py makes them) and leaky.png: a 3840 x 2160
 hand-drawn page, wobbly pure-black outlines 2-4 pixels thick with holes of 2-12 pixels in them.
 """
+import argparse
 import os
 import sys
 
@@ -39,7 +40,10 @@ def make_leaky(path, seed=7):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("folder", nargs="?", default=".",
+                        help="where open.png, maze.png and leaky.png go (default: here)")
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     make_open(os.path.join(folder, "open.png"))
     make_maze(os.path.join(folder, "maze.png"))

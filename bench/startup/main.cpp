@@ -21,6 +21,12 @@
 
 namespace {
 
+const char* const Usage = R"(Usage: bench_startup
+Times the unpacking and catalogue building of a start, first (every page written into a fresh
+unpack folder) and second (the pages of unchanged packs kept): the sample packs, then 5 and 20
+generated packs of 30 pages, all in temporary folders removed at the end.
+)";
+
 using bench::makePage;
 
 void generatePacks(const QString& folder, int packs, int pages) {
@@ -104,6 +110,12 @@ Figures measure(QTextStream& out, const QString& title, const QString& packFolde
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (!args.isEmpty()) { // it takes no options: --help, or anything else, gets the usage
+        const bool help = args.contains(QStringLiteral("--help")) || args.contains("-h");
+        QTextStream(help ? stdout : stderr) << Usage;
+        return help ? 0 : 2;
+    }
 
     const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
     if (!QDir(samples).entryList({QStringLiteral("*.pak")}).isEmpty())

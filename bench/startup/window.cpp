@@ -24,6 +24,14 @@
 
 namespace {
 
+const char* const Usage =
+    R"(Usage: QT_QPA_PLATFORM=offscreen bench_startup_window [samples] [generated]
+Times the start of the whole window: from the entry to the first page on the screen and on to
+the last small picture of the catalogue, on the first start (empty picture cache) and the
+second, with the pictures on and off; on the sample packs, on 20 generated packs of 30 pages,
+or both (the default). Everything it writes goes to temporary folders removed at the end.
+)";
+
 class Silence : public panel::ClipPlayer {
 public:
     void playOnce(const QString&) override {}
@@ -116,6 +124,14 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
 
     const QStringList args = QCoreApplication::arguments();
+    const QStringList known{QStringLiteral("samples"), QStringLiteral("generated")};
+    for (const QString& arg : args.mid(1)) {
+        if (!known.contains(arg)) { // --help, or anything it does not know: the usage alone
+            const bool help = arg == QLatin1String("--help") || arg == QLatin1String("-h");
+            QTextStream(help ? stdout : stderr) << Usage;
+            return help ? 0 : 2;
+        }
+    }
     const bool all = args.size() < 2;
     const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
     if (all || args.contains(QStringLiteral("samples"))) {
