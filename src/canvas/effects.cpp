@@ -11,6 +11,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RASKRASKA_MOSAIC_AVX2 1
+#endif
 
 namespace canvas {
 
@@ -131,9 +135,32 @@ inline qint64 jitterFrom(qint64 v, qint64 u, qint64 n) {
     return v + ((k ^ down) - down);
 }
 
+#ifdef RASKRASKA_MOSAIC_AVX2
+// acc[k] = bytes[k] summed over `rows` rows `stride` apart (at most 257: 16 bits), for k < n
+// rounded down to 128: 32 pixels at a time down the rows, in registers. Returns how far it got.
+__attribute__((target("avx2"))) int sumRowsAvx2(const uchar* bytes, qsizetype stride, int rows,
+                                                int n, quint16* acc) {
+    int k = 0;
+    for (; k + 128 <= n; k += 128) {
+        __m256i s[8];
+        for (__m256i& v : s)
+            v = _mm256_setzero_si256();
+        const uchar* p = bytes + k;
+        for (int r = 0; r < rows; ++r, p += stride)
+            for (int q = 0; q < 8; ++q)
+                s[q] = _mm256_add_epi16(s[q], _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                                  reinterpret_cast<const __m128i*>(p + 16 * q))));
+        for (int q = 0; q < 8; ++q)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + k + 16 * q), s[q]);
+    }
+    return k;
+}
+#endif
+
 // Every cell's mean depends on the cells painted before it only through its shared first column
 // and row, so the means follow from sums of the original page: one pass reads the page row by
-// row, a recurrence over the cells gives the means, one pass writes the blocks. For cell
+// row, a recurrence over the cells gives the means, one pass writes the blocks (the page is read
+// and written once; cell by cell, twice as long). For cell
 // (i, j), with x1..x2 and y1..y2 its columns and rows:
 // - its top row (j > 0) holds the mean of (i, j - 1);
 // - its left column below that (i > 0) holds the mean of (i - 1, j), but for its last pixel,
@@ -179,37 +206,38 @@ private:
     size_t sumAt(int i, int j) const { return size_t(j) * size_t(m_columns) + size_t(i); }
     size_t cell(int i, int j) const { return size_t(i) * size_t(m_rows) + size_t(j); }
 
-    // acc[4 x + c] = channel c of pixel x summed over rows y0..y1 (at most 257: 16 bits), row
-    // by row as the page lies.
+    // acc[4 x + c] = channel c of pixel x summed over rows y0..y1 (at most 257: 16 bits; none
+    // gives zeros).
     void addRows(int y0, int y1, quint16* acc) const {
         const int n = 4 * m_width;
+        int k = 0;
+#ifdef RASKRASKA_MOSAIC_AVX2
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && y0 <= y1)
+            k = sumRowsAvx2(row(y0), m_bpl, y1 - y0 + 1, n, acc);
+#endif
+        std::fill(acc + k, acc + n, 0);
+        // Without AVX2 (and for the last pixels), row by row as the page lies.
         for (int y = y0; y <= y1; ++y) {
             const uchar* p = row(y);
-            const bool first = y == y0;
-            int k = 0;
+            int x = k;
 #ifdef __SSE2__
             const __m128i zero = _mm_setzero_si128();
-            for (; k + 16 <= n; k += 16) {
-                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k));
-                auto* a = reinterpret_cast<__m128i*>(acc + k);
-                __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
-                if (!first) {
-                    lo = _mm_add_epi16(lo, _mm_loadu_si128(a));
-                    hi = _mm_add_epi16(hi, _mm_loadu_si128(a + 1));
-                }
-                _mm_storeu_si128(a, lo);
-                _mm_storeu_si128(a + 1, hi);
+            for (; x + 16 <= n; x += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                auto* a = reinterpret_cast<__m128i*>(acc + x);
+                _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
+                _mm_storeu_si128(a + 1,
+                                 _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
             }
 #endif
-            for (; k < n; ++k)
-                acc[k] = quint16((first ? 0 : acc[k]) + p[k]);
+            for (; x < n; ++x)
+                acc[x] = quint16(acc[x] + p[x]);
         }
     }
 
-    // The channel sums of acc's pixels x1(i)..x2(i) (at most 65536 sums of at most 65535).
-    void addCell(const quint16* acc, int i, quint32 sum[4]) const {
-        int x = x1(i);
-        const int last = x2(i);
+    // The channel sums of acc's pixels x..last (at most 65536 sums of at most 65535).
+    static void addCells(const quint16* acc, int x, int last, quint32 sum[4]) {
 #ifdef __SSE2__
         const __m128i zero = _mm_setzero_si128();
         __m128i s = zero;
@@ -231,32 +259,20 @@ private:
 #endif
     }
 
-    // Each cell's sum without the pixels that earlier cells paint (its top row, its left
-    // column), reading the page once, row by row.
+    // Each cell's sum without the pixels that earlier cells paint: without its top row (j > 0)
+    // and its left column (i > 0). Those are the bottom row and right column of the cells
+    // before it, so each pixel of the page is read once, row by row.
     void sum() {
         std::vector<quint16> acc(4 * static_cast<size_t>(m_width));
         for (int j = 0; j < m_rows; ++j) {
-            for (int y0 = y1(j); y0 <= y2(j); y0 += 257) {
+            for (int y0 = y1(j) + (j > 0); y0 <= y2(j); y0 += 257) {
                 addRows(y0, std::min(y2(j), y0 + 256), acc.data());
                 for (int i = 0; i < m_columns; ++i) {
                     quint32 s[4];
-                    addCell(acc.data(), i, s);
-                    const quint16* left = &acc[size_t(4 * x1(i))];
+                    addCells(acc.data(), x1(i) + (i > 0), x2(i), s);
                     for (int c = 0; c < 3; ++c)
-                        m_base[sumAt(i, j)].c[c] += Sum(s[c]) - (i > 0 ? left[c] : 0);
+                        m_base[sumAt(i, j)].c[c] += s[c];
                 }
-            }
-            if (j == 0)
-                continue;
-            // The top row, and the left column's top pixel counted in it, come from earlier
-            // cells (the row is still in the cache).
-            addRows(y1(j), y1(j), acc.data());
-            for (int i = 0; i < m_columns; ++i) {
-                quint32 s[4];
-                addCell(acc.data(), i, s);
-                const quint16* corner = &acc[size_t(4 * x1(i))];
-                for (int c = 0; c < 3; ++c)
-                    m_base[sumAt(i, j)].c[c] -= Sum(s[c]) - (i > 0 ? corner[c] : 0);
             }
         }
     }
