@@ -72,13 +72,13 @@ QImage readPage(const QString& path) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// A copy in the kind of buffer the program keeps its page in (huge pages where offered), so a
-// fill walks the page as it does in the program.
-QImage pageCopy(const QImage& original) {
-    QImage page = canvas::allocateImage(original.size(), original.format());
+// The original copied into `page`: one buffer of the kind the program keeps its page in (huge
+// pages where offered), made at the first call and kept, as the program keeps its page.
+void restorePage(QImage& page, const QImage& original) {
+    if (page.size() != original.size() || page.format() != original.format())
+        page = canvas::allocateImage(original.size(), original.format());
     for (int y = 0; y < original.height(); ++y)
         std::memcpy(page.scanLine(y), original.constScanLine(y), size_t(original.bytesPerLine()));
-    return page;
 }
 
 // Milliseconds of this thread on a core: on a machine shared with other work the wall clock
@@ -190,7 +190,7 @@ void fillClosingGaps(const Options& o, const QImage& original, QPoint start, boo
     QImage page;
     canvas::GapFill::Result result;
     const Timing t = medianOf(
-        o.value("repeat", "1").toInt(), [&] { page = pageCopy(original); },
+        o.value("repeat", "1").toInt(), [&] { restorePage(page, original); },
         [&] {
             result = special ? closer.fill(page, start, qRgb(0, 0, 0),
                                            canvas::FloodFill::Style::Border, brush, gap)
@@ -229,7 +229,7 @@ int fill(const Options& o) {
     qint64 painted = 0;
     QRect bounds; // asked for, as the fill tool asks for it
     const Timing t = medianOf(
-        o.value("repeat", "1").toInt(), [&] { page = pageCopy(original); },
+        o.value("repeat", "1").toInt(), [&] { restorePage(page, original); },
         [&] {
             if (special)
                 canvas::FloodFill::fill(page, start, qRgb(0, 0, 0),
@@ -488,7 +488,7 @@ int effects(const Options& o) {
             continue;
         QImage page;
         const Timing t = medianOf(
-            repeat, [&] { page = pageCopy(original); }, [&] { run(page); });
+            repeat, [&] { restorePage(page, original); }, [&] { run(page); });
         std::printf("  %-6s %s\n", name, qPrintable(shown(t)));
     }
     return 0;
