@@ -14,8 +14,10 @@ packages=(
     # colouring pages made from photos: OpenCV's core and image processing
     libopencv-imgproc-dev
     # tests: real X server with a window manager for screenshots and the end-to-end walk, real
-    # audio through a private PulseAudio, PDF printing
-    xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
+    # audio through a private PulseAudio, PDF printing; setxkbmap gives the walk a keymap with
+    # the Russian letters it types
+    xvfb xauth xdotool openbox x11-apps x11-xkb-utils imagemagick poppler-utils pulseaudio
+    pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip

@@ -24,6 +24,15 @@ QSize fittedInside(QSize size, QSize box) {
     return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// Whether a JPEG file ends before its picture does: no end marker after the last scan. The
+// decoder fills what is missing with grey and calls it a warning; a page made of that would
+// keep a grey lower part. (Inside a scan a 0xFF byte is always followed by 0x00 or a restart
+// marker, so an end marker there is the real one.)
+bool jpegCutShort(const QByteArray& bytes) {
+    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA"));
+    return lastScan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9"), lastScan + 2) < 0;
+}
+
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -38,6 +47,15 @@ QString shown(const QString& path) {
         QStringLiteral("Не удалось открыть картинку %1: файл повреждён или это не картинка.")
             .arg(shown(path)),
         detail);
+}
+
+// The decoders call a JPEG cut short a warning and fill its missing lower part with grey.
+void refuseCutShort(const QByteArray& jpegBytes, const QString& path) {
+    if (jpegCutShort(jpegBytes))
+        throw core::Error(QStringLiteral("Картинка %1 записана не до конца: файл обрывается, и "
+                                         "нижней части картинки нет. Откройте её, когда она "
+                                         "будет записана целиком.")
+                              .arg(shown(path)));
 }
 
 // The file's bytes: a regular file within the page loader's cap.
@@ -73,6 +91,8 @@ QImage decodeWithQt(const QByteArray& bytes, const QString& path, QSize maxSize)
     QImage picture = reader.read();
     if (picture.isNull())
         refuseDamaged(path, reader.errorString());
+    if (bytes.startsWith("\xFF\xD8"))
+        refuseCutShort(bytes, path);
     return picture;
 }
 
@@ -109,8 +129,10 @@ QImage OwnPicture::readPhoto(const QString& sourcePath, int side) {
     const QByteArray bytes = readFile(sourcePath);
     if (bytes.startsWith("\xFF\xD8\xFF")) { // a JPEG, whatever its name
         const canvas::JpegPicture jpeg = canvas::decodeJpeg(bytes, side);
-        if (jpeg.status == canvas::JpegPicture::Status::Ok)
+        if (jpeg.status == canvas::JpegPicture::Status::Ok) {
+            refuseCutShort(bytes, sourcePath);
             return oriented(jpeg.image, bytes);
+        }
         if (jpeg.status == canvas::JpegPicture::Status::TooLarge)
             refuseTooLarge(sourcePath);
         // CMYK, which Qt's reader makes RGB of; or damaged, which it words.

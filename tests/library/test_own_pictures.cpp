@@ -11,11 +11,13 @@
 #include <QDir>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -96,6 +98,15 @@ QRgb quarterColour(QRgb c) {
     return best;
 }
 
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return buffer.data();
+}
+
 } // namespace
 
 class TestOwnPictures : public QObject {
@@ -119,6 +130,8 @@ private slots:
     void photo_turned_as_exif_says_data();
     void photo_turned_as_exif_says();
     void photo_not_jpeg_or_damaged();
+    void damaged_pictures_are_refused_data();
+    void damaged_pictures_are_refused();
 };
 
 void TestOwnPictures::save_name_data() {
@@ -387,8 +400,60 @@ void TestOwnPictures::import_writes_safely() {
     QVERIFY(!QFile::exists(QDir(my).filePath("труба.bmp")));
 }
 
-RASKRASKA_TEST(TestOwnPictures)
-#include "test_own_pictures.moc"
+// A file that is no picture, a damaged one, and a JPEG cut short (a download broken off, whose
+// lower part the decoder would fill with grey) are refused with a reason; nothing is written.
+void TestOwnPictures::damaged_pictures_are_refused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says"); // empty: opened
+    const QImage picture = bands(6, 200, 150);
+    const QByteArray jpeg = encoded(picture, "jpeg");
+    const QByteArray progressive = encoded(picture, "jpeg", true);
+    const QByteArray png = encoded(picture, "png");
+    const QString damaged = "файл повреждён или это не картинка";
+    const QString cut = "записана не до конца";
+    QTest::newRow("whole JPEG") << jpeg << "";
+    QTest::newRow("whole JPEG, stray bytes after it") << jpeg + "\r\n"
+                                                      << "";
+    QTest::newRow("whole progressive JPEG") << progressive << "";
+    QTest::newRow("JPEG cut in half") << jpeg.left(jpeg.size() / 2) << cut;
+    QTest::newRow("JPEG without its end marker") << jpeg.chopped(2) << cut;
+    QTest::newRow("progressive JPEG cut after its first scan")
+        << progressive.left(progressive.indexOf("\xFF\xDA", progressive.indexOf("\xFF\xDA") + 2))
+        << cut;
+    QTest::newRow("PNG cut in half") << png.left(png.size() / 2) << damaged;
+    QTest::newRow("text") << QByteArray("это не картинка\n") << damaged;
+    QTest::newRow("empty") << QByteArray() << damaged;
+}
+
+void TestOwnPictures::damaged_pictures_are_refused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString my = dir.filePath("Мои раскраски");
+    QVERIFY(QDir().mkpath(my));
+    const QString source = dir.filePath("кот.jpg");
+    fixture::write(source, bytes);
+    if (says.isEmpty()) {
+        QCOMPARE(library::OwnPicture::import(source, my, Screen), QString("кот.bmp"));
+        QVERIFY(!library::OwnPicture::readPhoto(source, 100).isNull());
+        return;
+    }
+    // The photo page decodes JPEGs by its own way and must refuse the same files.
+    const std::function<void()> opens[] = {
+        [&] { library::OwnPicture::import(source, my, Screen); },
+        [&] { library::OwnPicture::readPhoto(source, 100); },
+    };
+    for (const auto& open : opens) {
+        try {
+            open();
+            QFAIL("opened");
+        } catch (const core::Error& e) {
+            QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QDir::toNativeSeparators(source)), qPrintable(e.text()));
+        }
+    }
+    QVERIFY(QDir(my).isEmpty());
+}
 
 // A JPEG photo is decoded at the smallest of the decoder's scales (eighths) whose longer side is
 // still at least the page's: 800 x 600 for a page of 200 decodes at 1/4.
@@ -462,3 +527,6 @@ void TestOwnPictures::photo_not_jpeg_or_damaged() {
         QVERIFY2(e.text().contains("повреждён"), qPrintable(e.text()));
     }
 }
+
+RASKRASKA_TEST(TestOwnPictures)
+#include "test_own_pictures.moc"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Every tool of the project answers --help with its usage, exit code 0, and writes nothing: not
-# in the folder it runs in, not in the home folder, wherever --help stands among the arguments.
+# Every tool of the project answers --help with its usage (English or Russian), exit code 0, and
+# writes nothing: not in the folder it runs in, not in the home folder, wherever --help stands
+# among the arguments.
 # Usage: help_check.sh SOURCE_DIR ARTGEN PAK BENCH CLIP_PLAY BENCH_STARTUP BENCH_STARTUP_WINDOW
 set -u
 source=$1 artgen=$2 pak=$3 bench=$4 clip_play=$5 startup=$6 startup_window=$7
@@ -41,7 +42,7 @@ for command in "${commands[@]}"; do
         timeout 120 $command 2>&1)
     code=$?
     written=$(find "$work/here" "$work/home" -mindepth 1 | head -5)
-    if [ $code -ne 0 ] || ! grep -qi "usage" <<<"$out" || [ -n "$written" ]; then
+    if [ $code -ne 0 ] || ! grep -qiE "usage|Использование" <<<"$out" || [ -n "$written" ]; then
         echo "FAILED: $command (exit $code)"
         echo "$out" | head -5
         [ -n "$written" ] && echo "wrote: $written"
