@@ -14,6 +14,7 @@
 #include "core/error.h"
 #include "library/own_picture.h"
 #include "library/photo_page.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -81,34 +82,11 @@ void restorePage(QImage& page, const QImage& original) {
         std::memcpy(page.scanLine(y), original.constScanLine(y), size_t(original.bytesPerLine()));
 }
 
-// Milliseconds of this thread on a core: on a machine shared with other work the wall clock
-// also counts the time the thread waited for one.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// Medians of the wall clock and of this thread's time on a core.
-struct Timing {
-    double wall = 0, cpu = 0;
-};
-
-// --cpu: every command leads with the time on a core instead of the wall clock.
-bool cpuFigure = false;
-
-// "4.512 ms (wall 4.512 ms, cpu 4.340 ms)": the figure, then both clocks.
-QString shown(Timing t) {
-    return QString::asprintf("%.3f ms (wall %.3f ms, cpu %.3f ms)", cpuFigure ? t.cpu : t.wall,
-                             t.wall, t.cpu);
-}
+using bench::cpuFigure;
+using bench::median;
+using bench::shown;
+using bench::threadCpuMs;
+using bench::Timing;
 
 // Runs `work` (setup excluded) `repeat` times; the medians of both clocks.
 Timing medianOf(int repeat, const std::function<void()>& setup, const std::function<void()>& work) {

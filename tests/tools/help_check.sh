@@ -3,8 +3,9 @@
 # writes nothing: not in the folder it runs in, not in the home folder, wherever --help stands
 # among the arguments.
 # Usage: help_check.sh SOURCE_DIR ARTGEN PAK BENCH CLIP_PLAY BENCH_STARTUP BENCH_STARTUP_WINDOW
+#        [BENCH_SOUND] (built where Google Benchmark is installed)
 set -u
-source=$1 artgen=$2 pak=$3 bench=$4 clip_play=$5 startup=$6 startup_window=$7
+source=$1 artgen=$2 pak=$3 bench=$4 clip_play=$5 startup=$6 startup_window=$7 sound=${8:-}
 python=/usr/bin/python3
 commands=(
     "$artgen --help"
@@ -17,6 +18,8 @@ commands=(
     "$clip_play --help"
     "$startup --help"
     "$startup_window --help"
+    "$startup --cpu --help"
+    "$startup_window samples --cpu --help"
     "$python $source/bench/canvas/compare_opencv.py --help"
     "$python $source/bench/canvas/make_gap_pages.py --help"
     "$python $source/tools/clips/make_clips.py --help"
@@ -33,6 +36,7 @@ commands=(
     "$source/fuzz/replay.sh --help"
     "$source/fuzz/run.sh --help"
 )
+[ -n "$sound" ] && commands+=("$sound --help")
 failed=0
 for command in "${commands[@]}"; do
     work=$(mktemp -d)
