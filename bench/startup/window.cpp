@@ -3,6 +3,7 @@
 // second (every picture cached); with the pictures switched off for comparison. Run with the
 // offscreen platform: QT_QPA_PLATFORM=offscreen build-*/bench/bench_startup_window
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/program.h"
 #include "core/cp1251.h"
 #include "library/pack_writer.h"
@@ -26,11 +27,12 @@
 namespace {
 
 const char* const Usage =
-    R"(Usage: QT_QPA_PLATFORM=offscreen bench_startup_window [samples] [generated] [--cpu]
+    R"(Usage: QT_QPA_PLATFORM=offscreen bench_startup_window [samples] [generated] [many] [--cpu]
 Times the start of the whole window: from the entry to the first page on the screen and on to
 the last small picture of the catalogue, on the first start (empty picture cache) and the
 second, with the pictures on and off; on the sample packs, on 20 generated packs of 30 pages,
-or both (the default). Each figure is printed by the wall clock and by the time every thread
+or both (the default); "many": the sample packs and a pack of 100,000 empty pages, which the
+start refuses. Each figure is printed by the wall clock and by the time every thread
 of the process spent on a core (cpu); --cpu makes the cpu time the figure. Everything it writes
 goes to temporary folders removed at the end.
 )";
@@ -139,7 +141,7 @@ int main(int argc, char** argv) {
 
     const QStringList args = QCoreApplication::arguments();
     const QStringList known{QStringLiteral("samples"), QStringLiteral("generated"),
-                            QStringLiteral("--cpu")};
+                            QStringLiteral("many"), QStringLiteral("--cpu")};
     for (const QString& arg : args.mid(1)) {
         if (!known.contains(arg)) { // --help, or anything it does not know: the usage alone
             const bool help = arg == QLatin1String("--help") || arg == QLatin1String("-h");
@@ -148,12 +150,31 @@ int main(int argc, char** argv) {
         }
     }
     bench::cpuFigure = args.contains(QStringLiteral("--cpu"));
-    const bool all =
-        !args.contains(QStringLiteral("samples")) && !args.contains(QStringLiteral("generated"));
+    const bool all = !args.contains(QStringLiteral("samples")) &&
+                     !args.contains(QStringLiteral("generated")) &&
+                     !args.contains(QStringLiteral("many"));
     const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
     if (all || args.contains(QStringLiteral("samples"))) {
         measure(out, QStringLiteral("sample packs"), samples, false);
         measure(out, QStringLiteral("sample packs"), samples, true);
+    }
+    if (args.contains(QStringLiteral("many"))) {
+        // The sample packs and one pack of 100,000 empty pages (1.9 MB), which a start refuses
+        // with a message (answered here by nobody: the box is only counted).
+        int messages = 0;
+        app::setMessagePresenter([&messages](const app::Message&) { ++messages; });
+        QTemporaryDir many(scratch());
+        const QString folder = many.filePath(QStringLiteral("pak"));
+        QDir().mkpath(folder);
+        for (const QFileInfo& pak : QDir(samples).entryInfoList({QStringLiteral("*.pak")}))
+            QFile::copy(pak.filePath(), QDir(folder).filePath(pak.fileName()));
+        std::vector<library::PackEntry> empty;
+        for (int i = 0; i < 100000; ++i)
+            empty.push_back({QStringLiteral("Пустая %1.bmp").arg(i, 6, 10, QLatin1Char('0')), {}});
+        library::PackWriter::writeFile(QDir(folder).filePath(QStringLiteral("Пустые.pak")), empty);
+        measure(out, QStringLiteral("sample packs and 100,000 empty pages"), folder, true);
+        out << "  refusals shown: " << messages << "\n";
+        return 0;
     }
     if (!all && !args.contains(QStringLiteral("generated")))
         return 0;

@@ -19,7 +19,7 @@ commands=(
     "$startup --help"
     "$startup_window --help"
     "$startup --cpu --help"
-    "$startup_window samples --cpu --help"
+    "$startup_window many --cpu --help"
     "$python $source/bench/canvas/compare_opencv.py --help"
     "$python $source/bench/canvas/make_gap_pages.py --help"
     "$python $source/tools/clips/make_clips.py --help"
