@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
+# Usage: fuzz/build.sh
 # Builds the fuzz targets with clang into build-fuzz/ (only the sources they test).
+. "$(dirname "$0")/../scripts/help.sh"
 set -eu
 cd "$(dirname "$0")/.."
 build=${FUZZ_BUILD_DIR:-build-fuzz}

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# Usage: fuzz/replay.sh
 # Builds the fuzz targets and runs each over its committed seed corpus once: any crash, leak,
 # sanitizer report or broken property fails. Takes seconds once built.
+. "$(dirname "$0")/../scripts/help.sh"
 set -eu
 cd "$(dirname "$0")/.."
 fuzz/build.sh

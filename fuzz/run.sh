@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# Usage: fuzz/run.sh TARGET [MINUTES]
 # Runs one fuzz target for a while: fuzz/run.sh TARGET MINUTES (TARGET as pack_reader, unpacker,
 # settings, page_loader). Starts from the committed seeds; what it finds new goes to
 # build-fuzz/corpus/TARGET, a crashing input to build-fuzz/artifacts/. Prints the executions.
+. "$(dirname "$0")/../scripts/help.sh"
 set -eu
 cd "$(dirname "$0")/.."
 target=${1:?usage: fuzz/run.sh TARGET MINUTES}

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
+# Usage: scripts/check-format.sh
 # Fails when a C++ file of the repository is not formatted with the repository's .clang-format.
+. "$(dirname "$0")/help.sh"
 set -eu
 cd "$(dirname "$0")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h')

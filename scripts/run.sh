@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
+# Usage: scripts/run.sh
 # Installs what is missing, builds the release program and starts it.
+. "$(dirname "$0")/help.sh"
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh

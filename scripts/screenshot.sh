@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the program under a private X server, waits, saves a screenshot of the whole screen.
 # Usage: scripts/screenshot.sh PROGRAM OUT.png [SECONDS] [WIDTHxHEIGHT]
+# Starts the program under a private X server, waits, saves a screenshot of the whole screen.
+. "$(dirname "$0")/help.sh"
 set -eu
 program=$1 out=$2 wait=${3:-4} size=${4:-1920x1080}
 display=:$((90 + RANDOM % 100))

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
+# Usage: scripts/setup.sh
 # Installs the Debian packages that the build, the tests and the benchmarks need; only the
 # missing ones, so a second run installs nothing. Uses sudo when not run as root.
+. "$(dirname "$0")/help.sh"
 set -eu
 packages=(
     cmake ninja-build g++ pkg-config clang-format

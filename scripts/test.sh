@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# Usage: scripts/test.sh
 # Installs what is missing, builds everything and runs every test headless.
 # BUILD_DIR picks the build folder; BUILD_TYPE the CMake build type (RelWithDebInfo); SANITIZE=1
 # builds with AddressSanitizer and UBSan.
+. "$(dirname "$0")/help.sh"
 set -eu
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
+# Usage: scripts/with-pulse.sh COMMAND [ARGUMENT...]
 # Runs a command with a private PulseAudio server whose only output is a null sink, so the sound
 # tests play and record real audio on a machine without a sound card. The server listens on a
 # socket in a private runtime folder (no network) and is stopped when the command ends.
+. "$(dirname "$0")/help.sh"
 set -u
 runtime=$(mktemp -d /tmp/raskraska-pulse.XXXXXX)
 chmod 700 "$runtime"

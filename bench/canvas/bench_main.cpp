@@ -1,13 +1,4 @@
-// raskraska-bench: times the canvas raster work on given pictures.
-//   fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB [--pattern FILE]
-//           [--texture] [--out FILE] [--repeat N] [--close-gaps [GAP]]
-//   load    --image FILE --size WxH [--out FILE] [--repeat N]
-//   rotate  --image FILE --angle A [--out FILE] [--repeat N]
-//   history --image FILE --strokes N
-//   stroke  [--size WxH] [--events N] [--pen P] [--image FILE] [--rounds R]
-//   effects [--size WxH] [--image FILE] [--repeat N]
-//   stamp   [--size WxH] [--count N] [--image FILE]
-//   photo   --image FILE [--detail N] [--out FILE] [--repeat N]
+// raskraska-bench: times the canvas raster work on given pictures (usage below).
 #include "canvas/brush_tool.h"
 #include "canvas/effects.h"
 #include "canvas/eraser_tool.h"
@@ -21,10 +12,13 @@
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
 #include "core/error.h"
+#include "library/own_picture.h"
 #include "library/photo_page.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QMap>
 #include <QPainter>
@@ -41,6 +35,25 @@
 namespace {
 
 using Options = QMap<QString, QString>;
+
+const char* const Usage = R"(Usage: raskraska-bench COMMAND [--OPTION VALUE ...] [--cpu]
+
+Times the colouring book's raster work. Each command prints the median of its repeats by the
+wall clock and by this thread's time on a core (cpu); --cpu makes the cpu time the figure each
+line leads with. Nothing is written but the picture of --out.
+
+  fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB
+          [--pattern FILE | --texture] [--close-gaps [GAP]] [--out FILE] [--repeat N]
+  load    --image FILE --size WxH [--out FILE] [--repeat N]
+  rotate  --image FILE --angle A [--out FILE] [--repeat N]
+  history --image FILE --strokes N
+  stroke  [--size WxH] [--events N] [--pen P] [--image FILE] [--rounds R]
+  effects [--size WxH] [--image FILE] [--only waves|mosaic|invert|snow] [--repeat N]
+  stamp   [--size WxH] [--count N] [--image FILE]
+  photo   --image FILE [--detail N] [--out FILE] [--repeat N]
+
+bench/README.md says what each one measures and against what.
+)";
 
 [[noreturn]] void fail(const QString& text) {
     std::fprintf(stderr, "raskraska-bench: %s\n", qPrintable(text));
@@ -60,35 +73,23 @@ QImage readPage(const QString& path) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
-// A copy in the kind of buffer the program keeps its page in (huge pages where offered), so a
-// fill walks the page as it does in the program.
-QImage pageCopy(const QImage& original) {
-    QImage page = canvas::allocateImage(original.size(), original.format());
+// The original copied into `page`: one buffer of the kind the program keeps its page in (huge
+// pages where offered), made at the first call and kept, as the program keeps its page.
+void restorePage(QImage& page, const QImage& original) {
+    if (page.size() != original.size() || page.format() != original.format())
+        page = canvas::allocateImage(original.size(), original.format());
     for (int y = 0; y < original.height(); ++y)
         std::memcpy(page.scanLine(y), original.constScanLine(y), size_t(original.bytesPerLine()));
-    return page;
 }
 
-// Milliseconds of this thread on a core: on a machine shared with other work the wall clock
-// also counts the time the thread waited for one.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
+using bench::cpuFigure;
+using bench::median;
+using bench::shown;
+using bench::threadCpuMs;
+using bench::Timing;
 
-double median(std::vector<double> v) {
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// The median CPU time of the last medianMs().
-double lastCpuMs = 0;
-
-// Runs `work` (setup excluded) `repeat` times and returns the median in milliseconds.
-double medianMs(int repeat, const std::function<void()>& setup, const std::function<void()>& work) {
+// Runs `work` (setup excluded) `repeat` times; the medians of both clocks.
+Timing medianOf(int repeat, const std::function<void()>& setup, const std::function<void()>& work) {
     std::vector<double> times, cpu;
     for (int i = 0; i < std::max(1, repeat); ++i) {
         setup();
@@ -99,9 +100,47 @@ double medianMs(int repeat, const std::function<void()>& setup, const std::funct
         times.push_back(timer.nsecsElapsed() / 1e6);
         cpu.push_back(threadCpuMs() - cpu0);
     }
-    lastCpuMs = median(cpu);
-    return median(times);
+    return {median(times), median(cpu)};
 }
+
+// Both clocks of single events, one sample each.
+struct Samples {
+    std::vector<double> wall, cpu;
+    Timing medians() const { return {median(wall), median(cpu)}; }
+    // "median 0.014 ms, 99% 0.050 ms, max 0.130 ms, mean 0.020 ms" of one clock.
+    static QString spread(std::vector<double> ms) {
+        std::sort(ms.begin(), ms.end());
+        const double total = std::accumulate(ms.begin(), ms.end(), 0.0);
+        return QString::asprintf("median %.3f ms, 99%% %.3f ms, max %.3f ms, mean %.3f ms",
+                                 ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(),
+                                 total / double(ms.size()));
+    }
+    // The figure's clock first, the other in brackets.
+    void print(const char* what) const {
+        if (wall.empty())
+            return;
+        std::printf("%-34s %4zu events: %s %s (%s %s)\n", what, wall.size(),
+                    cpuFigure ? "cpu" : "wall", qPrintable(spread(cpuFigure ? cpu : wall)),
+                    cpuFigure ? "wall" : "cpu", qPrintable(spread(cpuFigure ? wall : cpu)));
+    }
+};
+
+// Started with both clocks; addTo() records the time since.
+class Stopwatch {
+public:
+    Stopwatch()
+        : m_cpu0(threadCpuMs()) {
+        m_timer.start();
+    }
+    void addTo(Samples& samples) const {
+        samples.wall.push_back(m_timer.nsecsElapsed() / 1e6);
+        samples.cpu.push_back(threadCpuMs() - m_cpu0);
+    }
+
+private:
+    double m_cpu0;
+    QElapsedTimer m_timer;
+};
 
 void save(const QImage& image, const Options& o) {
     if (o.contains("out") && !image.save(o["out"]))
@@ -122,14 +161,14 @@ QImage madeUpTexture() {
 // The same fill stopping at gaps, timed beside the plain one (same scratch buffers kept from
 // one repeat to the next, as the fill tool keeps them).
 void fillClosingGaps(const Options& o, const QImage& original, QPoint start, bool special,
-                     const canvas::FillBrush& brush, double plainMs, double plainCpuMs) {
+                     const canvas::FillBrush& brush, Timing plain) {
     const int given = o.value("close-gaps").toInt();
     const int gap = given > 0 ? given : canvas::GapFill::gapFor(original.size());
     canvas::GapFill closer;
     QImage page;
     canvas::GapFill::Result result;
-    const double ms = medianMs(
-        o.value("repeat", "1").toInt(), [&] { page = pageCopy(original); },
+    const Timing t = medianOf(
+        o.value("repeat", "1").toInt(), [&] { restorePage(page, original); },
         [&] {
             result = special ? closer.fill(page, start, qRgb(0, 0, 0),
                                            canvas::FloodFill::Style::Border, brush, gap)
@@ -143,11 +182,11 @@ void fillClosingGaps(const Options& o, const QImage& original, QPoint start, boo
         for (int x = 0; x < page.width(); ++x)
             painted += a[x] != b[x];
     }
-    std::printf(
-        "fill %s closing gaps of %d px: %.3f ms (%.2fx the plain fill; cpu %.3f ms, %.2fx), "
-        "%lld px changed, %zu holes held\n",
-        special ? "special" : "ordinary", gap, ms, ms / plainMs, lastCpuMs, lastCpuMs / plainCpuMs,
-        static_cast<long long>(painted), result.gaps.size());
+    std::printf("fill %s closing gaps of %d px: %s, %.2fx the plain fill (wall %.2fx, cpu %.2fx), "
+                "%lld px changed, %zu holes held\n",
+                special ? "special" : "ordinary", gap, qPrintable(shown(t)),
+                cpuFigure ? t.cpu / plain.cpu : t.wall / plain.wall, t.wall / plain.wall,
+                t.cpu / plain.cpu, static_cast<long long>(painted), result.gaps.size());
     save(page, o);
 }
 
@@ -166,15 +205,16 @@ int fill(const Options& o) {
 
     QImage page;
     qint64 painted = 0;
-    const double ms = medianMs(
-        o.value("repeat", "1").toInt(), [&] { page = pageCopy(original); },
+    QRect bounds; // asked for, as the fill tool asks for it
+    const Timing t = medianOf(
+        o.value("repeat", "1").toInt(), [&] { restorePage(page, original); },
         [&] {
             if (special)
                 canvas::FloodFill::fill(page, start, qRgb(0, 0, 0),
-                                        canvas::FloodFill::Style::Border, brush);
+                                        canvas::FloodFill::Style::Border, brush, &bounds);
             else
                 canvas::FloodFill::fill(page, start, original.pixel(start),
-                                        canvas::FloodFill::Style::Surface, brush);
+                                        canvas::FloodFill::Style::Surface, brush, &bounds);
         });
     // Pixels that changed, to turn the time into a rate (counted outside the timing).
     for (int y = 0; y < page.height(); ++y) {
@@ -183,11 +223,11 @@ int fill(const Options& o) {
         for (int x = 0; x < page.width(); ++x)
             painted += a[x] != b[x];
     }
-    std::printf("fill %s%s: %.3f ms (cpu %.3f ms), %lld px changed, %.0f Mpx/s\n",
-                special ? "special" : "ordinary", pattern.isNull() ? "" : " textured", ms,
-                lastCpuMs, static_cast<long long>(painted), painted / (lastCpuMs * 1000.0));
+    std::printf("fill %s%s: %s, %lld px changed, %.0f Mpx/s of cpu\n",
+                special ? "special" : "ordinary", pattern.isNull() ? "" : " textured",
+                qPrintable(shown(t)), static_cast<long long>(painted), painted / (t.cpu * 1000.0));
     if (o.contains("close-gaps"))
-        fillClosingGaps(o, original, start, special, brush, ms, lastCpuMs);
+        fillClosingGaps(o, original, start, special, brush, t);
     else
         save(page, o);
     return 0;
@@ -199,10 +239,9 @@ int load(const Options& o) {
     canvas::Page page;
     const QString path = need(o, "image");
     try {
-        const double ms = medianMs(
+        const Timing t = medianOf(
             o.value("repeat", "1").toInt(), [] {}, [&] { page.LoadKartinka(path, area); });
-        std::printf("load %dx%d: %.3f ms (cpu %.3f ms)\n", area.width(), area.height(), ms,
-                    lastCpuMs);
+        std::printf("load %dx%d: %s\n", area.width(), area.height(), qPrintable(shown(t)));
     } catch (const core::Error& e) {
         fail(e.text());
     }
@@ -214,11 +253,11 @@ int rotate(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const double angle = need(o, "angle").toDouble();
     QImage page;
-    const double ms = medianMs(
+    const Timing t = medianOf(
         o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
         [&] { canvas::RotateBitmap(page, qRgb(255, 255, 255), angle); });
-    std::printf("rotate %g: %.3f ms (cpu %.3f ms), %dx%d -> %dx%d\n", angle, ms, lastCpuMs,
-                original.width(), original.height(), page.width(), page.height());
+    std::printf("rotate %g: %s, %dx%d -> %dx%d\n", angle, qPrintable(shown(t)), original.width(),
+                original.height(), page.width(), page.height());
     save(page, o);
     return 0;
 }
@@ -230,7 +269,7 @@ int history(const Options& o) {
     const int strokes = need(o, "strokes").toInt();
     canvas::HistoryRing ring;
     QRandomGenerator random(42);
-    std::vector<double> recordTimes, recordCpu;
+    Samples records;
     for (int i = 0; i < strokes; ++i) {
         for (int tries = 0; tries < 1000; ++tries) {
             const QPoint p(random.bounded(page.width()), random.bounded(page.height()));
@@ -241,24 +280,18 @@ int history(const Options& o) {
                 break;
             }
         }
-        const double cpu0 = threadCpuMs();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         ring.RecordStep(page, page.size());
-        recordTimes.push_back(timer.nsecsElapsed() / 1e6);
-        recordCpu.push_back(threadCpuMs() - cpu0);
+        watch.addTo(records);
     }
-    std::vector<double> back, forward, backCpu, forwardCpu;
+    Samples back, forward;
     for (int round = 0; round < 3; ++round) {
         for (const bool backwards : {true, false}) {
             for (int i = 0; i < canvas::HistoryRing::SlotCount - 1; ++i) {
-                const double cpu0 = threadCpuMs();
-                QElapsedTimer timer;
-                timer.start();
+                const Stopwatch watch;
                 if (!(backwards ? ring.StepBack(page) : ring.StepForward(page)))
                     break;
-                (backwards ? back : forward).push_back(timer.nsecsElapsed() / 1e6);
-                (backwards ? backCpu : forwardCpu).push_back(threadCpuMs() - cpu0);
+                watch.addTo(backwards ? back : forward);
             }
         }
     }
@@ -268,7 +301,7 @@ int history(const Options& o) {
     onPage.setPageBitmap(readPage(need(o, "image")));
     onPage.ResetHistory();
     random.seed(42);
-    std::vector<double> pageTimes, pageCpu;
+    Samples pageRecords;
     for (int i = 0; i < strokes; ++i) {
         for (int tries = 0; tries < 1000; ++tries) {
             const QPoint p(random.bounded(page.width()), random.bounded(page.height()));
@@ -284,20 +317,16 @@ int history(const Options& o) {
                 break;
             }
         }
-        const double cpu0 = threadCpuMs();
-        QElapsedTimer timer;
-        timer.start();
+        const Stopwatch watch;
         onPage.RecordStep(page.size());
-        pageTimes.push_back(timer.nsecsElapsed() / 1e6);
-        pageCpu.push_back(threadCpuMs() - cpu0);
+        watch.addTo(pageRecords);
     }
-    std::printf("history %d strokes on %dx%d: ring holds %.2f MB (raw %.1f MB); record %.3f ms "
-                "(cpu %.3f), back %.3f ms (cpu %.3f), forward %.3f ms (cpu %.3f); record of the "
-                "painted tiles %.3f ms (cpu %.3f)\n",
+    std::printf("history %d strokes on %dx%d: ring holds %.2f MB (raw %.1f MB); record %s, back "
+                "%s, forward %s; record of the painted tiles %s\n",
                 strokes, page.width(), page.height(), ring.memoryUsed() / 1e6,
                 double(page.width()) * page.height() * 4 * canvas::HistoryRing::SlotCount / 1e6,
-                median(recordTimes), median(recordCpu), median(back), median(backCpu),
-                median(forward), median(forwardCpu), median(pageTimes), median(pageCpu));
+                qPrintable(shown(records.medians())), qPrintable(shown(back.medians())),
+                qPrintable(shown(forward.medians())), qPrintable(shown(pageRecords.medians())));
     return 0;
 }
 
@@ -334,6 +363,8 @@ std::vector<QPoint> dragPath(QSize page, int events) {
     return points;
 }
 
+// Per-event times of a drag: each event's tool step and the repaint of what it changed (the page
+// part and the tool's overlay) into a screen-sized picture, as the drawing area does.
 EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
                    const std::vector<QPoint>& path, const canvas::ToolSettings& settings) {
     EventTimes times;
@@ -416,7 +447,9 @@ int stroke(const Options& o) {
         for (int round = -1; round < rounds; ++round) // round -1 warms the caches and the page
             for (const bool keep : {false, true}) {
                 canvas::Page page;
-                page.LoadPage(pageCopy(original));
+                QImage copy;
+                restorePage(copy, original);
+                page.LoadPage(copy);
                 settings.keepOutline = keep;
                 const EventTimes times = runDrag(*tool, page, screen, path, settings);
                 if (round >= 0)
@@ -487,12 +520,18 @@ int effects(const Options& o) {
         {"invert", [](QImage& p) { canvas::InvertEffect(p); }},
         {"snow", [&](QImage& p) { canvas::SnowEffect(p, 5, 5, white); }},
     };
+    const QString only = o.value("only");
+    if (!only.isEmpty() &&
+        std::none_of(runs.begin(), runs.end(), [&](const auto& run) { return only == run.first; }))
+        fail("unknown effect " + only);
     std::printf("effects on %dx%d, median of %d:\n", W, original.height(), std::max(1, repeat));
     for (const auto& [name, run] : runs) {
+        if (!only.isEmpty() && only != name)
+            continue;
         QImage page;
-        const double ms = medianMs(
-            repeat, [&] { page = original.copy(); }, [&] { run(page); });
-        std::printf("  %-6s %8.3f ms\n", name, ms);
+        const Timing t = medianOf(
+            repeat, [&] { restorePage(page, original); }, [&] { run(page); });
+        std::printf("  %-6s %s\n", name, qPrintable(shown(t)));
     }
     return 0;
 }
@@ -524,15 +563,14 @@ int stamp(const Options& o) {
     canvas::Page page;
     page.setPageBitmap(white);
     QRandomGenerator random(7);
-    EventTimes times;
+    Samples times;
     for (int round = 0; round < 2; ++round) { // the first round warms the caches
-        times.ms.clear();
+        times = {};
         for (int i = 0; i < count; ++i) {
             const QPoint at(random.bounded(area.width()), random.bounded(area.height()));
-            QElapsedTimer timer;
-            timer.start();
+            const Stopwatch watch;
             canvas::StampTool::PlaceStamp(page, at, &picture);
-            times.ms.push_back(timer.nsecsElapsed() / 1e6);
+            watch.addTo(times);
         }
     }
     times.print(qPrintable(QStringLiteral("stamp %1x%2 turned and printed")
@@ -541,23 +579,35 @@ int stamp(const Options& o) {
     return 0;
 }
 
-// A colouring page made from a photo: the decode once, then the making timed.
+// A colouring page made from a photo, the whole way from the file: reading and decoding it (a
+// JPEG reduced to what the page needs), then making the page.
 int photo(const Options& o) {
-    QElapsedTimer decode;
-    decode.start();
-    const QImage picture(need(o, "image"));
-    if (picture.isNull())
-        fail("cannot read " + o["image"]);
-    const double decodeMs = decode.nsecsElapsed() / 1e6;
+    const QString path = need(o, "image");
     const int detail =
         o.value("detail", QString::number(library::PhotoPage::DefaultDetail)).toInt();
+    QImage picture;
     library::PhotoPage::Result result;
-    const double ms = medianMs(
-        o.value("repeat", "1").toInt(), [] {},
-        [&] { result = library::PhotoPage::make(picture, detail); });
-    std::printf("photo %dx%d -> page %dx%d, detail %d: %.3f ms (decode %.1f ms)%s\n",
-                picture.width(), picture.height(), result.page.width(), result.page.height(),
-                detail, ms, decodeMs, result.blank ? ", blank" : "");
+    Samples whole, decode, make;
+    for (int i = 0; i < std::max(1, o.value("repeat", "1").toInt()); ++i) {
+        const Stopwatch all;
+        try {
+            const Stopwatch reading;
+            picture = library::OwnPicture::readPhoto(path, library::PhotoPage::MaxSide);
+            reading.addTo(decode);
+        } catch (const core::Error& e) {
+            fail(e.text());
+        }
+        const Stopwatch making;
+        result = library::PhotoPage::make(picture, detail);
+        making.addTo(make);
+        all.addTo(whole);
+    }
+    std::printf("photo %s -> page %dx%d, detail %d: %s; decoded at %dx%d in %s, the page made "
+                "in %s%s\n",
+                qPrintable(QFileInfo(path).fileName()), result.page.width(), result.page.height(),
+                detail, qPrintable(shown(whole.medians())), picture.width(), picture.height(),
+                qPrintable(shown(decode.medians())), qPrintable(shown(make.medians())),
+                result.blank ? ", blank" : "");
     save(result.page, o);
     return 0;
 }
@@ -565,26 +615,34 @@ int photo(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // One thread for OpenCV too (the photo page), as the peers are held to one: the figures
+    // compare like with like, and a thread's CPU time is the whole work's.
+    qputenv("OPENCV_FOR_THREADS_NUM", "1");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.isEmpty())
-        fail("usage: raskraska-bench fill|load|rotate|history|stroke|effects|stamp|photo --option "
-             "value "
-             "...");
+    if (args.contains("--help") || args.contains("-h")) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (args.isEmpty()) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
     Options o;
     for (int i = 1; i < args.size(); ++i) {
         if (!args[i].startsWith("--"))
             fail("unexpected " + args[i]);
-        // A switch (--texture, --close-gaps without its GAP) stands alone, with an empty value;
-        // every other option takes the next word.
+        // A switch (--texture, --cpu, --close-gaps without its GAP) stands alone, with an empty
+        // value; every other option takes the next word.
         const QString key = args[i].mid(2);
         const bool hasValue = i + 1 < args.size() && !args[i + 1].startsWith("--");
         o[key] = hasValue ? args[++i] : QString();
     }
+    cpuFigure = o.contains("cpu");
     const QMap<QString, std::function<int(const Options&)>> commands = {
         {"fill", fill},     {"load", load},       {"rotate", rotate}, {"history", history},
         {"stroke", stroke}, {"effects", effects}, {"stamp", stamp},   {"photo", photo}};
     if (!commands.contains(args[0]))
-        fail("unknown command " + args[0]);
+        fail("unknown command " + args[0] + " (raskraska-bench --help lists them)");
     return commands[args[0]](o);
 }

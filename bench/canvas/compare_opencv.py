@@ -2,7 +2,7 @@
 """Times raskraska-bench against OpenCV on the same pictures and prints the ratios.
 
 Usage: compare_opencv.py [path/to/raskraska-bench] [--work DIR] [--repeat N] [--rounds R]
-                         [--fills-only] [--cpu]
+                         [--fills-only] [--cpu]      (--help says more)
 Needs python3-opencv and python3-numpy. Makes its own test pictures in the work folder.
 """
 import argparse
@@ -139,48 +139,71 @@ def make_photo(path):
     cv2.imwrite(path, photo, [cv2.IMWRITE_JPEG_QUALITY, 90])
 
 
-# Wall-clock time, or with --cpu the time this thread ran on a core (OpenCV is held to this
-# thread): on a machine shared with other work the wall clock also counts the waits for a core.
-CLOCK = time.perf_counter
-
-
-def median_ms(fn, repeat):
-    times = []
+def timed(fn, repeat, prepare=None):
+    """Medians of `repeat` runs of fn() by the wall clock and by the time this thread ran on a
+    core (OpenCV is held to this thread), in ms. prepare() runs before each, outside the
+    timing: fresh copies of the page and masks are made there, as raskraska-bench makes its
+    page copy outside its timing."""
+    wall, cpu = [], []
     for _ in range(repeat):
-        t = CLOCK()
+        if prepare:
+            prepare()
+        c0, w0 = time.thread_time(), time.perf_counter()
         fn()
-        times.append((CLOCK() - t) * 1000)
-    return sorted(times)[len(times) // 2]
+        w1, c1 = time.perf_counter(), time.thread_time()
+        wall.append((w1 - w0) * 1000)
+        cpu.append((c1 - c0) * 1000)
+    return median(wall), median(cpu)
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
 
 
 def ours(bench, *args):
+    """Our tool's line and its (wall, cpu) medians."""
     out = subprocess.run([bench, *args], check=True, capture_output=True, text=True).stdout
-    return out.strip()
+    found = re.search(r"wall ([0-9.]+) ms, cpu ([0-9.]+) ms", out)
+    return out.strip(), (float(found.group(1)), float(found.group(2)))
 
 
-def ms_of(text):
-    if CLOCK is time.thread_time:
-        return float(re.search(r"cpu ([0-9.]+) ms", text).group(1))
-    return float(re.search(r"([0-9.]+) ms", text).group(1))
+class PageCopy:
+    """A page to fill and its (h + 2) x (w + 2) mask, made once; prepare() restores the page and
+    clears the mask outside the timing."""
+
+    def __init__(self, page):
+        self.page = page
+        self.img = page.copy()
+        h, w = page.shape[:2]
+        self.mask = np.zeros((h + 2, w + 2), np.uint8)
+        self.inner = self.mask[1:-1, 1:-1]  # the page's own pixels of the mask, a view
+
+    def prepare(self, frame=0):
+        np.copyto(self.img, self.page)
+        self.mask.fill(0)
+        self.mask[0, :] = self.mask[-1, :] = self.mask[:, 0] = self.mask[:, -1] = frame
 
 
 def cv_fill_surface(page, at, repeat):
-    def run():
-        img = page.copy()
-        mask = np.zeros((page.shape[0] + 2, page.shape[1] + 2), np.uint8)
-        cv2.floodFill(img, mask, at, (0, 0, 255), (0, 0, 0), (0, 0, 0), 4)
-    return median_ms(run, repeat)
+    """The region of the seed's colour: floodFill with a zeroed mask."""
+    c = PageCopy(page)
+    return timed(lambda: cv2.floodFill(c.img, c.mask, at, (0, 0, 255), (0, 0, 0), (0, 0, 0), 4),
+                 repeat, c.prepare)
+
+
+BLACK = (0, 0, 0)
+ANY = (255, 255, 255)
 
 
 def cv_fill_border(page, at, repeat):
+    """Everything up to pure black: the walls found by inRange into the mask (the page is read
+    for them on every fill, as our fill reads it), then floodFill over any colour."""
+    c = PageCopy(page)
+
     def run():
-        img = page.copy()
-        # The wall mask has to be built from the page on every fill.
-        walls = np.all(img == 0, axis=2).astype(np.uint8)
-        mask = np.pad(walls, 1, constant_values=1)
-        cv2.floodFill(img, mask, at, (0, 0, 255), (255, 255, 255), (255, 255, 255),
-                      4 | cv2.FLOODFILL_FIXED_RANGE)
-    return median_ms(run, repeat)
+        cv2.inRange(c.img, BLACK, BLACK, dst=c.inner)
+        cv2.floodFill(c.img, c.mask, at, (0, 0, 255), ANY, ANY, 4 | cv2.FLOODFILL_FIXED_RANGE)
+    return timed(run, repeat, lambda: c.prepare(frame=1))
 
 
 def made_up_texture():
@@ -195,19 +218,50 @@ def made_up_texture():
 
 
 def cv_fill_border_texture(page, at, repeat):
-    """The region as a mask from floodFill, then the texture copied through it. The texture is
-    tiled to the page's size once, outside the timing."""
+    """The region as a mask from floodFill (walls from inRange), picked out of the mask by
+    inRange and the texture copied through it with copyTo. The texture is tiled to the page's
+    size once, outside the timing."""
     h, w = page.shape[:2]
-    tiled = np.tile(made_up_texture(), (h // 150 + 1, w // 150 + 1, 1))[:h, :w]
+    tiled = np.tile(made_up_texture(), (h // 150 + 1, w // 150 + 1, 1))[:h, :w].copy()
+    c = PageCopy(page)
+    region = np.empty((h, w), np.uint8)
 
     def run():
-        img = page.copy()
-        walls = np.all(img == 0, axis=2).astype(np.uint8)
-        mask = np.pad(walls, 1, constant_values=1)
-        cv2.floodFill(img, mask, at, (0, 0, 0), (255, 255, 255), (255, 255, 255),
-                      4 | cv2.FLOODFILL_FIXED_RANGE | cv2.FLOODFILL_MASK_ONLY | (255 << 8))
-        np.copyto(img, tiled, where=(mask[1:-1, 1:-1] == 255)[..., None])
-    return median_ms(run, repeat)
+        cv2.inRange(c.img, BLACK, BLACK, dst=c.inner)  # walls 255
+        cv2.floodFill(c.img, c.mask, at, (0, 0, 0), ANY, ANY,
+                      4 | cv2.FLOODFILL_FIXED_RANGE | cv2.FLOODFILL_MASK_ONLY | (1 << 8))
+        cv2.inRange(c.inner, 1, 1, dst=region)  # the region, marked 1
+        cv2.copyTo(tiled, region, c.img)
+    return timed(run, repeat, lambda: c.prepare(frame=1))
+
+
+def cv_mosaic(page, repeat):
+    """8 x 8 blocks of their mean: the area resize down to one pixel a block and the nearest
+    resize back up, into buffers made once. The page is BGRA, the same bytes as our page."""
+    h, w = page.shape[:2]
+    small = np.empty(((h + 7) // 8, (w + 7) // 8, 4), np.uint8)
+    out = np.empty_like(page)
+
+    def run():
+        cv2.resize(page, small.shape[1::-1], dst=small, interpolation=cv2.INTER_AREA)
+        cv2.resize(small, (w, h), dst=out, interpolation=cv2.INTER_NEAREST)
+    return timed(run, repeat)
+
+
+def cv_photo(path, repeat):
+    """A plain Canny pipeline from the file: decode, area reduction to 1200 pixels on the longer
+    side, grey, a Gaussian blur, Canny, lines thickened and turned black on white."""
+    kernel = np.ones((3, 3), np.uint8)
+
+    def run():
+        photo = cv2.imread(path, cv2.IMREAD_COLOR)
+        h, w = photo.shape[:2]
+        scale = min(1.0, 1200 / max(h, w))
+        small = cv2.resize(photo, (int(w * scale), int(h * scale)), interpolation=cv2.INTER_AREA)
+        grey = cv2.cvtColor(small, cv2.COLOR_BGR2GRAY)
+        edges = cv2.Canny(cv2.GaussianBlur(grey, (5, 5), 0), 50, 150)
+        cv2.bitwise_not(cv2.dilate(edges, kernel))
+    return timed(run, repeat)
 
 
 _NEAREST_LUT = None
@@ -240,39 +294,48 @@ def cv_load(path, area, repeat):
         b, g, r = (small[:, :, i].astype(np.int32) for i in range(3))
         page = np.full((ah, aw, 3), 255, np.uint8)
         page[:small.shape[0], :small.shape[1]] = lut[(r << 16) | (g << 8) | b]
-    return median_ms(run, repeat)
+    return timed(run, repeat)
 
 
 def cv_rotate(page, angle, repeat):
+    """180 degrees into a buffer made once (ours turns in place); other angles make a new,
+    larger picture on both sides."""
     if angle == 180:
-        return median_ms(lambda: cv2.rotate(page, cv2.ROTATE_180), repeat)
+        out = np.empty_like(page)
+        return timed(lambda: cv2.rotate(page, cv2.ROTATE_180, dst=out), repeat)
     h, w = page.shape[:2]
     m = cv2.getRotationMatrix2D((0, 0), -angle, 1.0)
     corners = np.array([[0, 0, 1], [w, 0, 1], [w, h, 1], [0, h, 1]], float) @ m.T
     lo, hi = corners.min(axis=0), corners.max(axis=0)
     m[:, 2] -= lo
     size = (int(round(hi[0] - lo[0])), int(round(hi[1] - lo[1])))
-    return median_ms(lambda: cv2.warpAffine(page, m, size, flags=cv2.INTER_NEAREST,
-                                            borderValue=(255, 255, 255)), repeat)
+    return timed(lambda: cv2.warpAffine(page, m, size, flags=cv2.INTER_NEAREST,
+                                        borderValue=(255, 255, 255)), repeat)
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(
+        description="Times raskraska-bench against OpenCV on pictures it makes in the work "
+                    "folder and prints one table: ours and OpenCV's medians by CPU and by the "
+                    "wall clock, their ratios, and whether the target ratio is met.")
     parser.add_argument("bench", nargs="?",
-                        default=os.path.join(here, "..", "..", "build", "bin", "raskraska-bench"))
-    parser.add_argument("--work", default=None)
-    parser.add_argument("--repeat", type=int, default=7)
-    parser.add_argument("--rounds", type=int, default=3)
-    parser.add_argument("--fills-only", action="store_true")
-    parser.add_argument("--cpu", action="store_true")
+                        default=os.path.join(here, "..", "..", "build", "bin", "raskraska-bench"),
+                        help="our tool (default: build/bin/raskraska-bench of this checkout)")
+    parser.add_argument("--work", default=None,
+                        help="folder for the pictures, kept for the next run (default: a new "
+                             "temporary folder)")
+    parser.add_argument("--repeat", type=int, default=7, help="runs a round, of which the median")
+    parser.add_argument("--rounds", type=int, default=3,
+                        help="rounds, ours and OpenCV alternating; the median round counts")
+    parser.add_argument("--fills-only", action="store_true", help="only the fills")
+    parser.add_argument("--cpu", action="store_true",
+                        help="judge the targets by CPU time (default: by the wall clock)")
     a = parser.parse_args()
-    if a.cpu:
-        global CLOCK
-        CLOCK = time.thread_time
     work = a.work or tempfile.mkdtemp(prefix="raskraska-bench-")
     os.makedirs(work, exist_ok=True)
     cv2.setNumThreads(1)  # our tool uses one core; compare like with like
+    load_before = os.getloadavg()
 
     files = {n: os.path.join(work, n) for n in
              ("open.png", "maze.png", "spiral.png", "lattice.png", "dithered.png",
@@ -291,15 +354,20 @@ def main():
 
     def row(name, target, run_ours, run_cv):
         """Ours and OpenCV alternate, round by round, so a busy machine weighs on both alike;
-        each side's figure is the median of its round medians."""
+        each side's figures are the medians of its round medians."""
         mine, theirs, label = [], [], ""
         for _ in range(a.rounds):
-            text = run_ours()
-            mine.append(ms_of(text))
+            text, times = run_ours()
+            mine.append(times)
             label = label or text
             theirs.append(run_cv())
-        our_ms, cv_ms = sorted(mine)[len(mine) // 2], sorted(theirs)[len(theirs) // 2]
-        rows.append((name(label), our_ms, cv_ms, cv_ms / our_ms, target))
+        ours_wall, ours_cpu = (median([t[k] for t in mine]) for k in (0, 1))
+        cv_wall, cv_cpu = (median([t[k] for t in theirs]) for k in (0, 1))
+        rows.append((name(label), ours_cpu, cv_cpu, ours_wall, cv_wall, target))
+
+    def ratio(row_, cpu):
+        _, ours_cpu, cv_cpu, ours_wall, cv_wall, _ = row_
+        return cv_cpu / ours_cpu if cpu else cv_wall / ours_wall
 
     fills = [("open", (W // 2, H // 2), 2.0), ("maze", (2, 2), 2.0),
              ("spiral", largest_white_point(files["spiral.png"]), 2.0),
@@ -309,18 +377,16 @@ def main():
         for name, at, target in fills:
             path = files[name + ".png"]
             page = cv2.imread(path)
-            row(lambda text, kind=kind, name=name: "fill %s %s (%s)" % (
-                    kind, name, text.split(", ")[-1]), target,
+            row(lambda text, kind=kind, name=name: "fill %s %s" % (kind, name), target,
                 lambda path=path, at=at, kind=kind: ours(
                     a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", kind,
                     "--colour", "FF0000", "--repeat", r),
                 lambda page=page, at=at, cv_fn=cv_fn: cv_fn(page, at, a.repeat))
     # A texture fill keeps at least the plain special fill's lead, measured in this same run.
-    plain = {name: ratio for name, _, _, ratio, _ in rows if name.startswith("fill special")}
+    plain = {x[0]: ratio(x, a.cpu) for x in rows if x[0].startswith("fill special")}
     for name, at in (("open", (W // 2, H // 2)), ("maze", (2, 2))):
         path = files[name + ".png"]
-        target = next(v for k, v in plain.items() if k.startswith("fill special " + name + " "))
-        row(lambda text, name=name: "fill textured %s (%s)" % (name, text.split(", ")[-1]), target,
+        row(lambda text, name=name: "fill textured %s" % name, plain["fill special " + name],
             lambda path=path, at=at: ours(
                 a.bench, "fill", "--image", path, "--at", "%d,%d" % at, "--kind", "special",
                 "--colour", "FF0000", "--texture", "--repeat", r),
@@ -337,15 +403,31 @@ def main():
                 lambda angle=angle: ours(a.bench, "rotate", "--image", files["page4k.png"],
                                          "--angle", str(angle), "--repeat", r),
                 lambda angle=angle: cv_rotate(page, angle, a.repeat))
+        bgra = cv2.cvtColor(page, cv2.COLOR_BGR2BGRA)
+        row(lambda text: "mosaic 8x8 4K", 2.0,
+            lambda: ours(a.bench, "effects", "--image", files["page4k.png"], "--size",
+                         "%dx%d" % (W, H), "--only", "mosaic", "--repeat", r),
+            lambda: cv_mosaic(bgra, a.repeat))
+        row(lambda text: "photo page from the 4000x3000 jpeg", 1.0,
+            lambda: ours(a.bench, "photo", "--image", files["photo.jpg"], "--repeat", r),
+            lambda: cv_photo(files["photo.jpg"], a.repeat))
 
-    print("%-44s %10s %10s %8s %8s" % ("case", "ours ms", "opencv ms", "ratio", "target"))
-    for name, o, c, ratio, target in rows:
-        flag = "ok" if ratio >= target else "MISSED"
-        print("%-44s %10.2f %10.2f %7.2fx %6.1fx %s" % (name, o, c, ratio, target, flag))
+    load_after = os.getloadavg()
+    print("load average %.2f %.2f %.2f before, %.2f %.2f %.2f after; medians of %d rounds of %d;"
+          " targets judged by %s" % (*load_before, *load_after, a.rounds, a.repeat,
+                                     "cpu" if a.cpu else "the wall clock"))
+    print("%-36s %9s %9s %7s %9s %9s %7s %7s" % ("case", "ours cpu", "cv cpu", "ratio",
+                                               "ours wall", "cv wall", "ratio", "target"))
+    for x in rows:
+        name, ours_cpu, cv_cpu, ours_wall, cv_wall, target = x
+        verdict = "ok" if ratio(x, a.cpu) >= target else "MISSED"
+        print("%-36s %9.2f %9.2f %6.2fx %9.2f %9.2f %6.2fx %6.2fx %s" % (
+            name, ours_cpu, cv_cpu, ratio(x, True), ours_wall, cv_wall, ratio(x, False), target,
+            verdict))
     if not a.fills_only:
         for name in ("page4k.png", "noisy.png"):
             print(name + ": " + ours(a.bench, "history", "--image", files[name],
-                                     "--strokes", "40"))
+                                     "--strokes", "40")[0])
 
 
 if __name__ == "__main__":

@@ -7,6 +7,7 @@ hand-drawn page, wobbly pure-black outlines 2-4 pixels thick with holes of 2-12 
 and circle.png: one circle of radius 600 about the middle, 4 pixels thick, with a 6-pixel hole
 on its right, for a press outside it (the larger side) and inside.
 """
+import argparse
 import os
 import sys
 
@@ -48,7 +49,10 @@ def make_circle(path):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else "."
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("folder", nargs="?", default=".",
+                        help="where open.png, maze.png and leaky.png go (default: here)")
+    folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
     make_open(os.path.join(folder, "open.png"))
     make_maze(os.path.join(folder, "maze.png"))

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
+#include <cstdio>
 
 namespace {
 
@@ -42,6 +43,11 @@ BENCHMARK(firstRequest)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The library's own help lists its options only; it prints them and ends the program.
+    if (app.arguments().contains(QStringLiteral("--help")))
+        std::printf("Usage: scripts/with-pulse.sh bench_sound [--benchmark_filter=REGEX] ...\n"
+                    "Times a sound request on the calling thread, by the wall clock and by "
+                    "the time on a core (CPU).\n\n");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

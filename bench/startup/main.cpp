@@ -5,6 +5,7 @@
 #include "library/pack_writer.h"
 #include "library/tree_loader.h"
 #include "made_page.h"
+#include "timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,13 @@
 #include <vector>
 
 namespace {
+
+const char* const Usage = R"(Usage: bench_startup [--cpu]
+Times the unpacking and catalogue building of a start, first (every page written into a fresh
+unpack folder) and second (the pages of unchanged packs kept): the sample packs, then 5 and 20
+generated packs of 30 pages, all in temporary folders removed at the end. Each figure is printed
+by the wall clock and by the time on a core (cpu); --cpu makes the cpu time the figure.
+)";
 
 using bench::makePage;
 
@@ -42,11 +50,6 @@ qint64 folderBytes(const QString& folder) {
     return total;
 }
 
-double medianMs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 long maxRssKb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -56,14 +59,6 @@ long maxRssKb() {
 struct Figures {
     double first = 0, second = 0;
 };
-
-// This thread's time on a core, user and system: on a machine shared with other work the wall
-// clock also counts the waits for a core.
-double threadCpuMs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 Figures measure(QTextStream& out, const QString& title, const QString& packFolder) {
     constexpr int Runs = 5;
@@ -79,24 +74,23 @@ Figures measure(QTextStream& out, const QString& title, const QString& packFolde
         for (auto* times : {&first, &second}) {
             library::Catalogue catalogue;
             QElapsedTimer timer;
-            const double cpu0 = threadCpuMs();
+            const double cpu0 = bench::threadCpuMs();
             timer.start();
             const library::UnpackReport report = library::TreeLoader::load(catalogue, folders);
             times->push_back(timer.nsecsElapsed() / 1e6);
-            (times == &first ? firstCpu : secondCpu).push_back(threadCpuMs() - cpu0);
+            (times == &first ? firstCpu : secondCpu).push_back(bench::threadCpuMs() - cpu0);
             pages = report.pages;
             (times == &first ? written : kept) = times == &first ? report.written : report.kept;
         }
     }
     out << title << ": " << QDir(packFolder).entryList({QStringLiteral("*.pak")}).size()
         << " packs, " << pages << " pages, " << folderBytes(packFolder) / 1024 << " KiB\n"
-        << "  first start  " << QString::number(medianMs(first), 'f', 1) << " ms (cpu "
-        << QString::number(medianMs(firstCpu), 'f', 1) << " ms; medians of " << Runs << ")\n"
-        << "  second start " << QString::number(medianMs(second), 'f', 1) << " ms (cpu "
-        << QString::number(medianMs(secondCpu), 'f', 1) << " ms; " << written
-        << " pages written at the first, " << kept << " kept at the second)\n";
+        << "  first start  " << bench::shown({bench::median(first), bench::median(firstCpu)}, 1)
+        << ", medians of " << Runs << "\n"
+        << "  second start " << bench::shown({bench::median(second), bench::median(secondCpu)}, 1)
+        << ", " << written << " pages written at the first, " << kept << " kept at the second\n";
     out.flush();
-    return {medianMs(firstCpu), medianMs(secondCpu)};
+    return {bench::median(firstCpu), bench::median(secondCpu)};
 }
 
 } // namespace
@@ -104,6 +98,13 @@ Figures measure(QTextStream& out, const QString& title, const QString& packFolde
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    bench::cpuFigure = args == QStringList{QStringLiteral("--cpu")};
+    if (!args.isEmpty() && !bench::cpuFigure) { // --help, or anything else, gets the usage
+        const bool help = args.contains(QStringLiteral("--help")) || args.contains("-h");
+        QTextStream(help ? stdout : stderr) << Usage;
+        return help ? 0 : 2;
+    }
 
     const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
     if (!QDir(samples).entryList({QStringLiteral("*.pak")}).isEmpty())

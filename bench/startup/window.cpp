@@ -9,6 +9,7 @@
 #include "library/pack_writer.h"
 #include "made_page.h"
 #include "panel/clip_player.h"
+#include "timing.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,17 @@
 
 namespace {
 
+const char* const Usage =
+    R"(Usage: QT_QPA_PLATFORM=offscreen bench_startup_window [samples] [generated] [many] [--cpu]
+Times the start of the whole window: from the entry to the first page on the screen and on to
+the last small picture of the catalogue, on the first start (empty picture cache) and the
+second, with the pictures on and off; on the sample packs, on 20 generated packs of 30 pages,
+or both (the default); "many": the sample packs and a pack of 100,000 empty pages, which the
+start refuses. Each figure is printed by the wall clock and by the time every thread
+of the process spent on a core (cpu); --cpu makes the cpu time the figure. Everything it writes
+goes to temporary folders removed at the end.
+)";
+
 class Silence : public panel::ClipPlayer {
 public:
     void playOnce(const QString&) override {}
@@ -34,9 +46,11 @@ public:
 
 using bench::makePage;
 
+// The wall clock, and every thread's time on a core (the pictures may be made off the main
+// thread).
 struct Times {
-    double firstPage = 0;
-    double allPictures = 0;
+    bench::Timing firstPage;
+    bench::Timing allPictures;
     int made = 0;
     int cached = 0;
 };
@@ -44,7 +58,11 @@ struct Times {
 Times startOnce(const QString& programFolder) {
     Times t;
     QElapsedTimer timer;
+    const double cpu0 = bench::processCpuMs();
     timer.start();
+    const auto now = [&] {
+        return bench::Timing{timer.nsecsElapsed() / 1e6, bench::processCpuMs() - cpu0};
+    };
     app::Program program(programFolder);
     program.player = std::make_unique<Silence>();
     program.start();
@@ -54,13 +72,13 @@ Times startOnce(const QString& programFolder) {
     if (!QTest::qWaitFor([form] { return !form->page().PageBitmap().isNull(); }, 30000))
         qFatal("no first page after 30 s");
     QCoreApplication::processEvents(); // the page is painted
-    t.firstPage = timer.nsecsElapsed() / 1e6;
+    t.firstPage = now();
     const auto allPictures = [form] {
         return form->TreeView1->iconSize().height() > 24 && form->thumbnailsPending() == 0;
     };
     if (form->thumbnailsOn() && !QTest::qWaitFor(allPictures, 600000))
         qFatal("the pictures were not all made after 10 minutes");
-    t.allPictures = timer.nsecsElapsed() / 1e6;
+    t.allPictures = now();
     t.made = form->thumbnailsMade();
     t.cached = form->thumbnailsFromCache();
     return t;
@@ -71,14 +89,19 @@ QString scratch() {
     return QDir::tempPath() + QStringLiteral("/bench-startup-window-XXXXXX");
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The medians of both clocks.
+bench::Timing median(const std::vector<bench::Timing>& times) {
+    std::vector<double> wall, cpu;
+    for (const bench::Timing& t : times) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    return {bench::median(wall), bench::median(cpu)};
 }
 
 void measure(QTextStream& out, const QString& title, const QString& packs, bool pictures) {
     constexpr int Runs = 3;
-    std::vector<double> page1, all1, page2, all2;
+    std::vector<bench::Timing> page1, all1, page2, all2;
     Times last1, last2;
     for (int run = 0; run < Runs; ++run) {
         QTemporaryDir folder(scratch());
@@ -100,12 +123,12 @@ void measure(QTextStream& out, const QString& title, const QString& packs, bool 
         all2.push_back(last2.allPictures);
     }
     out << title << (pictures ? "" : ", pictures off") << " (median of " << Runs << ")\n"
-        << "  first start:  first page " << QString::number(median(page1), 'f', 0)
-        << " ms, all pictures " << QString::number(median(all1), 'f', 0) << " ms (" << last1.made
-        << " made, " << last1.cached << " from the cache)\n"
-        << "  second start: first page " << QString::number(median(page2), 'f', 0)
-        << " ms, all pictures " << QString::number(median(all2), 'f', 0) << " ms (" << last2.made
-        << " made, " << last2.cached << " from the cache)\n";
+        << "  first start:  first page " << bench::shown(median(page1), 0) << ", all pictures "
+        << bench::shown(median(all1), 0) << ", " << last1.made << " made, " << last1.cached
+        << " from the cache\n"
+        << "  second start: first page " << bench::shown(median(page2), 0) << ", all pictures "
+        << bench::shown(median(all2), 0) << ", " << last2.made << " made, " << last2.cached
+        << " from the cache\n";
     out.flush();
 }
 
@@ -117,7 +140,19 @@ int main(int argc, char** argv) {
     QTextStream out(stdout);
 
     const QStringList args = QCoreApplication::arguments();
-    const bool all = args.size() < 2;
+    const QStringList known{QStringLiteral("samples"), QStringLiteral("generated"),
+                            QStringLiteral("many"), QStringLiteral("--cpu")};
+    for (const QString& arg : args.mid(1)) {
+        if (!known.contains(arg)) { // --help, or anything it does not know: the usage alone
+            const bool help = arg == QLatin1String("--help") || arg == QLatin1String("-h");
+            QTextStream(help ? stdout : stderr) << Usage;
+            return help ? 0 : 2;
+        }
+    }
+    bench::cpuFigure = args.contains(QStringLiteral("--cpu"));
+    const bool all = !args.contains(QStringLiteral("samples")) &&
+                     !args.contains(QStringLiteral("generated")) &&
+                     !args.contains(QStringLiteral("many"));
     const QString samples = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak");
     if (all || args.contains(QStringLiteral("samples"))) {
         measure(out, QStringLiteral("sample packs"), samples, false);

@@ -5,6 +5,7 @@
 #include "app/photo_page_dialog.h"
 #include "core/error.h"
 #include "library/own_picture.h"
+#include "library/photo_page.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,8 +30,8 @@ void TForm1::menu_photoClick() {
         return;
     const QString caption = QStringLiteral("Раскраска из фото");
     try {
-        // Decoded no larger than needed: the page is made at a drawing area's size.
-        const QImage photo = library::OwnPicture::read(chosen, QSize(4096, 4096));
+        // Decoded no larger than needed: the page is made at most PhotoPage::MaxSide wide.
+        const QImage photo = library::OwnPicture::readPhoto(chosen, library::PhotoPage::MaxSide);
         const std::optional<QImage> page = makePhotoPage(photo);
         if (!page)
             return;

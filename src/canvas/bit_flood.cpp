@@ -64,18 +64,27 @@ std::uint64_t classifyPixels(const quint32* px, int n, BitFlood::Test test, quin
 
 } // namespace
 
-BitFlood::BitFlood(const QImage& page, Test test, quint32 value)
-    : m_bits(reinterpret_cast<const quint32*>(page.constBits()))
-    , m_pixelStride(page.bytesPerLine() / 4)
-    , m_width(page.width())
-    , m_height(page.height())
-    , m_words((page.width() + 63) / 64)
-    , m_test(test)
-    , m_value(value)
-    , m_stride(m_words + 2)
-    , m_rest(size_t(m_height + 2) * size_t(m_stride))
-    , m_classified(size_t(bandOf(m_height) + 1), 0)
-    , m_taken(size_t(m_height)) {
+void BitFlood::start(const QImage& page, Test test, quint32 value) {
+    m_bits = reinterpret_cast<const quint32*>(page.constBits());
+    m_pixelStride = page.bytesPerLine() / 4;
+    m_width = page.width();
+    m_height = page.height();
+    m_words = (m_width + 63) / 64;
+    m_test = test;
+    m_value = value;
+    m_stride = m_words + 2;
+    // Only words of bands read in are looked at, but for the frame, which must be empty.
+    const size_t words = size_t(m_height + 2) * size_t(m_stride);
+    m_inside.resize(words);
+    m_rest.resize(words);
+    std::fill_n(m_rest.begin(), m_stride, 0);
+    std::fill_n(m_rest.end() - m_stride, m_stride, 0);
+    for (int y = 0; y < m_height; ++y) {
+        m_rest[index(y, -1)] = 0;
+        m_rest[index(y, m_words)] = 0;
+    }
+    m_classified.assign(size_t(bandOf(m_height) + 1), 0);
+    m_stack.clear();
     m_stack.reserve(1024);
 }
 
@@ -86,21 +95,21 @@ std::uint64_t BitFlood::classify(int y, int i) const {
 
 // The band's rows of the page, each read through once.
 void BitFlood::classifyBand(int band) {
+    m_classified[size_t(band)] = 1;
     const int y0 = std::max(band * BandRows - 1, 0);
     const int y1 = std::min((band + 1) * BandRows - 1, m_height);
     for (int y = y0; y < y1; ++y) {
+        std::uint64_t* inside = &m_inside[index(y, 0)];
         std::uint64_t* rest = &m_rest[index(y, 0)];
         for (int i = 0; i < m_words; ++i)
-            rest[i] = classify(y, i);
+            inside[i] = rest[i] = classify(y, i);
     }
 }
 
 inline std::uint64_t& BitFlood::ready(int y, int i) {
     const int band = bandOf(y);
-    if (!m_classified[size_t(band)]) [[unlikely]] {
-        m_classified[size_t(band)] = 1;
+    if (!m_classified[size_t(band)]) [[unlikely]]
         classifyBand(band);
-    }
     return m_rest[index(y, i)];
 }
 
@@ -118,42 +127,42 @@ void BitFlood::seedRow(int y, int x0, int x1) {
 }
 
 void BitFlood::run() {
+    const qsizetype rowWords = m_stride;
     while (!m_stack.empty()) {
         const Pending p = m_stack.back();
         m_stack.pop_back();
         // Follows the region row after row one way, as far as it goes on; what it gains
-        // sideways and behind waits on the stack.
+        // sideways and behind waits on the stack. Rows are read in before the walk enters them,
+        // so the words beside and ahead are ready.
         int y = p.y;
         const int i = p.i, dy = p.dy;
+        const qsizetype step = dy * rowWords;
+        const int bandEdge = dy > 0 ? 0 : BandRows - 1; // (y + 1) mod BandRows on entering a band
         std::uint64_t* rest = &m_rest[index(y, i)];
+        std::uint64_t seeds = p.seeds & *rest;
         bool fromBehind = false; // the seeds came from the row behind
-        for (std::uint64_t seeds = p.seeds & *rest; seeds; fromBehind = true) {
+        while (seeds) {
+            const std::uint64_t r = *rest;
             // Down a corridor the row below is the same run again: nothing to spread, and
             // nothing new to hand back to the row the seeds came from.
-            const bool grows = ((seeds << 1) | (seeds >> 1)) & *rest & ~seeds;
-            const std::uint64_t g = grows ? spread(*rest, seeds) : seeds;
-            *rest &= ~g;
-            Taken& taken = m_taken[size_t(y)];
-            taken.first = std::min(taken.first, i);
-            taken.last = std::max(taken.last, i);
-            if ((g & High) && (ready(y, i + 1) & Low))
+            const bool grows = ((seeds << 1) | (seeds >> 1)) & r & ~seeds;
+            const std::uint64_t g = grows ? spread(r, seeds) : seeds;
+            *rest = r & ~g;
+            if ((g & High) && (rest[1] & Low))
                 m_stack.push_back({Low, y, i + 1, dy});
-            if ((g & Low) && (ready(y, i - 1) & High))
+            if ((g & Low) && (rest[-1] & High))
                 m_stack.push_back({High, y, i - 1, dy});
             if (grows || !fromBehind)
                 if (const std::uint64_t b = g & ready(y - dy, i))
                     m_stack.push_back({b, y - dy, i, -dy});
             y += dy;
-            rest = &ready(y, i);
+            rest += step;
+            if (((y + 1) & (BandRows - 1)) == bandEdge) [[unlikely]]
+                readBandOf(y);
             seeds = g & *rest;
+            fromBehind = true;
         }
     }
-}
-
-std::uint64_t BitFlood::flooded(int y, int i) const {
-    if (!m_classified[size_t(bandOf(y))])
-        return 0;
-    return classify(y, i) & ~m_rest[index(y, i)];
 }
 
 } // namespace canvas

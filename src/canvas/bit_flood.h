@@ -8,8 +8,11 @@
 // flooded yet) stays in the cache while the walk winds. The page is classified in bands of 16
 // rows as the walk first reaches them, so a small area costs little on a large page. Nothing is
 // painted: the caller paints the flooded words, and the page is only read.
+//
+// One flood's memory serves the next (start()): the masks of a 4K page are 2 MB, and freshly
+// mapped memory costs a fault per 4 KB, which took longer than the whole flood of a spiral
+// corridor on the 2-core build machine.
 #include <QImage>
-#include <climits>
 #include <cstdint>
 #include <vector>
 
@@ -22,21 +25,25 @@ public:
         OpaqueNotEqual, // the opaque pixels other than `value` (a pixel with alpha 0 is outside)
     };
 
+    BitFlood() = default;
     // The page (Format_RGB32) must outlive the flood and not change until its words are read.
-    BitFlood(const QImage& page, Test test, quint32 value);
+    BitFlood(const QImage& page, Test test, quint32 value) { start(page, test, value); }
+    // A new flood over `page`, in the memory of the last one.
+    void start(const QImage& page, Test test, quint32 value);
 
     // The region's pixels in [x0, x1] of row y start the flood (outside ones are ignored).
     void seedRow(int y, int x0, int x1);
     // Floods from every seed given so far.
     void run();
 
-    // The flooded pixels of row y from x = 64 i on: bit k is pixel 64 i + k. Read from the page
-    // again (the flood keeps only what it has not reached), so read a word before painting it.
-    std::uint64_t flooded(int y, int i) const;
-    // The words of row y the flood took pixels in lie in [firstWord(y), lastWord(y)] (empty when
-    // last < first).
-    int firstWord(int y) const { return m_taken[size_t(y)].first; }
-    int lastWord(int y) const { return m_taken[size_t(y)].last; }
+    // The flooded pixels of row y from x = 64 i on, for a row the flood read (rowRead): bit k is
+    // pixel 64 i + k.
+    std::uint64_t flooded(int y, int i) const {
+        return m_inside[index(y, i)] & ~m_rest[index(y, i)];
+    }
+    // Whether the flood read row y of the page at all (it holds no flooded pixel otherwise).
+    bool rowRead(int y) const { return m_classified[size_t(bandOf(y))] != 0; }
+    int words() const { return m_words; }
 
 private:
     struct Pending {
@@ -54,21 +61,22 @@ private:
     std::uint64_t classify(int y, int i) const;
     std::uint64_t& ready(int y, int i);
     void classifyBand(int band);
+    void readBandOf(int y) {
+        if (!m_classified[size_t(bandOf(y))]) [[unlikely]]
+            classifyBand(bandOf(y));
+    }
 
-    const quint32* m_bits;
-    qsizetype m_pixelStride;
-    int m_width, m_height, m_words;
-    Test m_test;
-    quint32 m_value;
-    int m_stride; // words per row of m_rest
-    // The region's pixels the flood has not reached: (h + 2) rows of m_stride words. A flooded
-    // run leaves it whole, so the runs left are the region's own.
-    std::vector<std::uint64_t> m_rest;
+    const quint32* m_bits = nullptr;
+    qsizetype m_pixelStride = 0;
+    int m_width = 0, m_height = 0, m_words = 0;
+    Test m_test = Test::Equal;
+    quint32 m_value = 0;
+    int m_stride = 0; // words per row of m_rest
+    // The region's pixels as read, and those the flood has not reached: (h + 2) rows of
+    // m_stride words each. A flooded run leaves m_rest whole, so the runs left are the
+    // region's own.
+    std::vector<std::uint64_t> m_inside, m_rest;
     std::vector<std::uint8_t> m_classified; // per band
-    struct Taken {
-        int first = INT_MAX, last = -1;
-    };
-    std::vector<Taken> m_taken; // per page row
     std::vector<Pending> m_stack;
 };
 

@@ -8,6 +8,13 @@
 #include <cstring>
 #include <numbers>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define RASKRASKA_MOSAIC_AVX2 1
+#endif
 
 namespace canvas {
 
@@ -128,6 +135,224 @@ inline qint64 jitterFrom(qint64 v, qint64 u, qint64 n) {
     return v + ((k ^ down) - down);
 }
 
+#ifdef RASKRASKA_MOSAIC_AVX2
+// acc[k] = bytes[k] summed over `rows` rows `stride` apart (at most 257: 16 bits), for k < n
+// rounded down to 128: 32 pixels at a time down the rows, in registers. Returns how far it got.
+__attribute__((target("avx2"))) int sumRowsAvx2(const uchar* bytes, qsizetype stride, int rows,
+                                                int n, quint16* acc) {
+    int k = 0;
+    for (; k + 128 <= n; k += 128) {
+        __m256i s[8];
+        for (__m256i& v : s)
+            v = _mm256_setzero_si256();
+        const uchar* p = bytes + k;
+        for (int r = 0; r < rows; ++r, p += stride)
+            for (int q = 0; q < 8; ++q)
+                s[q] = _mm256_add_epi16(s[q], _mm256_cvtepu8_epi16(_mm_loadu_si128(
+                                                  reinterpret_cast<const __m128i*>(p + 16 * q))));
+        for (int q = 0; q < 8; ++q)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(acc + k + 16 * q), s[q]);
+    }
+    return k;
+}
+#endif
+
+// Every cell's mean depends on the cells painted before it only through its shared first column
+// and row, so the means follow from sums of the original page: one pass reads the page row by
+// row, a recurrence over the cells gives the means, one pass writes the blocks (the page is read
+// and written once; cell by cell, twice as long). For cell
+// (i, j), with x1..x2 and y1..y2 its columns and rows:
+// - its top row (j > 0) holds the mean of (i, j - 1);
+// - its left column below that (i > 0) holds the mean of (i - 1, j), but for its last pixel,
+//   which holds the mean of (i - 1, j + 1) when that cell exists (it starts on that row);
+// - every other pixel is as it was.
+// The last cell to cover a pixel is the one of its visible block, so block (i, j) shows the mean
+// of cell (i, j).
+class Mosaic {
+public:
+    Mosaic(QImage& page, int cellWidth, int cellHeight)
+        : m_bits(page.bits())
+        , m_bpl(page.bytesPerLine())
+        , m_width(page.width())
+        , m_height(page.height())
+        , m_cw(cellWidth)
+        , m_ch(cellHeight)
+        , m_columns((m_width - 1) / m_cw + 1)
+        , m_rows((m_height - 1) / m_ch + 1)
+        , m_base(size_t(m_columns) * size_t(m_rows))
+        , m_mean(size_t(m_columns) * size_t(m_rows)) {}
+
+    void run() {
+        sum();
+        mean();
+        paint();
+    }
+
+private:
+    // A channel's sum over a cell: 65536 x 65536 pixels of 255 need more than 32 bits.
+    using Sum = quint64;
+    // Blue, green and red of a cell, the order of a pixel's bytes.
+    struct Sums {
+        Sum c[3];
+    };
+
+    int x1(int i) const { return m_cw * i; }
+    int x2(int i) const { return std::min(m_cw * (i + 1), m_width - 1); }
+    int y1(int j) const { return m_ch * j; }
+    int y2(int j) const { return std::min(m_ch * (j + 1), m_height - 1); }
+    const uchar* row(int y) const { return m_bits + y * m_bpl; }
+    // The sums row of cells by row, as the page is read; the means column by column, as the
+    // recurrence goes.
+    size_t sumAt(int i, int j) const { return size_t(j) * size_t(m_columns) + size_t(i); }
+    size_t cell(int i, int j) const { return size_t(i) * size_t(m_rows) + size_t(j); }
+
+    // acc[4 x + c] = channel c of pixel x summed over rows y0..y1 (at most 257: 16 bits; none
+    // gives zeros).
+    void addRows(int y0, int y1, quint16* acc) const {
+        const int n = 4 * m_width;
+        int k = 0;
+#ifdef RASKRASKA_MOSAIC_AVX2
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2 && y0 <= y1)
+            k = sumRowsAvx2(row(y0), m_bpl, y1 - y0 + 1, n, acc);
+#endif
+        std::fill(acc + k, acc + n, 0);
+        // Without AVX2 (and for the last pixels), row by row as the page lies.
+        for (int y = y0; y <= y1; ++y) {
+            const uchar* p = row(y);
+            int x = k;
+#ifdef __SSE2__
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 16 <= n; x += 16) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + x));
+                auto* a = reinterpret_cast<__m128i*>(acc + x);
+                _mm_storeu_si128(a, _mm_add_epi16(_mm_loadu_si128(a), _mm_unpacklo_epi8(v, zero)));
+                _mm_storeu_si128(a + 1,
+                                 _mm_add_epi16(_mm_loadu_si128(a + 1), _mm_unpackhi_epi8(v, zero)));
+            }
+#endif
+            for (; x < n; ++x)
+                acc[x] = quint16(acc[x] + p[x]);
+        }
+    }
+
+    // The channel sums of acc's pixels x..last (at most 65536 sums of at most 65535).
+    static void addCells(const quint16* acc, int x, int last, quint32 sum[4]) {
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        __m128i s = zero;
+        for (; x + 1 <= last; x += 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(acc + 4 * x));
+            s = _mm_add_epi32(
+                s, _mm_add_epi32(_mm_unpacklo_epi16(v, zero), _mm_unpackhi_epi16(v, zero)));
+        }
+        if (x == last)
+            s = _mm_add_epi32(
+                s, _mm_unpacklo_epi16(
+                       _mm_loadl_epi64(reinterpret_cast<const __m128i*>(acc + 4 * x)), zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(sum), s);
+#else
+        std::fill_n(sum, 4, 0);
+        for (; x <= last; ++x)
+            for (int c = 0; c < 4; ++c)
+                sum[c] += acc[4 * x + c];
+#endif
+    }
+
+    // Each cell's sum without the pixels that earlier cells paint: without its top row (j > 0)
+    // and its left column (i > 0). Those are the bottom row and right column of the cells
+    // before it, so each pixel of the page is read once, row by row.
+    void sum() {
+        std::vector<quint16> acc(4 * static_cast<size_t>(m_width));
+        for (int j = 0; j < m_rows; ++j) {
+            for (int y0 = y1(j) + (j > 0); y0 <= y2(j); y0 += 257) {
+                addRows(y0, std::min(y2(j), y0 + 256), acc.data());
+                for (int i = 0; i < m_columns; ++i) {
+                    quint32 s[4];
+                    addCells(acc.data(), x1(i) + (i > 0), x2(i), s);
+                    for (int c = 0; c < 3; ++c)
+                        m_base[sumAt(i, j)].c[c] += s[c];
+                }
+            }
+        }
+    }
+
+    // floor(n / d) for n up to 255 d, as a multiplication and a shift: with d < 2^b and
+    // k = 2b + 8, m = ceil(2^k / d) = (2^k + e) / d with e < d, and n m / 2^k exceeds n / d by
+    // n e / (d 2^k) < 2^-b <= 1 / d, too little to reach the next integer.
+    struct Divider {
+        quint64 m = 1;
+        int k = 0;
+        explicit Divider(quint64 d = 1) {
+            int b = 0;
+            while (b < 64 && (d >> b) != 0)
+                ++b;
+            k = 2 * b + 8;
+            const unsigned __int128 power = static_cast<unsigned __int128>(1) << k;
+            m = quint64((power + d - 1) / d);
+        }
+        quint64 operator()(quint64 n) const {
+            return quint64((static_cast<unsigned __int128>(n) * m) >> k);
+        }
+    };
+
+    // The means, cell by cell in column order. Down a column each cell waits on the one
+    // above, so what lies on that chain is kept short: a division took twice as long.
+    void mean() {
+        // Per row of cells: its rows, and how many pixels of its left column below the top row
+        // hold the mean of the cell to the left (the last one, of the cell below that, when
+        // there is one).
+        std::vector<Sum> rows(static_cast<size_t>(m_rows)), leftRows(static_cast<size_t>(m_rows));
+        for (int j = 0; j < m_rows; ++j) {
+            rows[size_t(j)] = Sum(y2(j) - y1(j) + 1);
+            leftRows[size_t(j)] = rows[size_t(j)] - (j > 0) - (j + 1 < m_rows);
+        }
+        std::vector<Divider> divide(static_cast<size_t>(m_rows));
+        auto channel = [](quint32 colour, int c) { return Sum(colour >> (8 * c) & 0xFF); };
+        for (int i = 0; i < m_columns; ++i) {
+            const Sum width = Sum(x2(i) - x1(i) + 1);
+            if (i == 0 || i == m_columns - 1)
+                for (int j = 0; j < m_rows; ++j)
+                    divide[size_t(j)] = Divider(width * rows[size_t(j)]);
+            const Sums* base = &m_base[sumAt(i, 0)];
+            quint32* mean = &m_mean[cell(i, 0)];
+            const quint32* left = i > 0 ? &m_mean[cell(i - 1, 0)] : nullptr;
+            quint32 above = 0;
+            for (int j = 0; j < m_rows; ++j) {
+                const quint32 l = left ? left[j] : 0;
+                const quint32 lb = left && j + 1 < m_rows ? left[j + 1] : 0;
+                quint32 m = Opaque;
+                for (int c = 0; c < 3; ++c) {
+                    const Sum sum = base[size_t(j) * size_t(m_columns)].c[c] +
+                                    width * channel(above, c) +
+                                    leftRows[size_t(j)] * channel(l, c) + channel(lb, c);
+                    m |= quint32(divide[size_t(j)](sum)) << (8 * c);
+                }
+                mean[j] = above = m;
+            }
+        }
+    }
+
+    // Each block cw x ch (the last ones cut by the page's edge) in its cell's mean: a row of
+    // blocks is laid out once and copied to each of its rows.
+    void paint() {
+        std::vector<quint32> line(static_cast<size_t>(m_width));
+        for (int j = 0; j < m_rows; ++j) {
+            for (int i = 0; i < m_columns; ++i)
+                std::fill(line.begin() + x1(i), line.begin() + std::min(x1(i) + m_cw, m_width),
+                          m_mean[cell(i, j)]);
+            for (int y = y1(j); y < std::min(y1(j) + m_ch, m_height); ++y)
+                std::memcpy(m_bits + y * m_bpl, line.data(), line.size() * sizeof(quint32));
+        }
+    }
+
+    uchar* m_bits;
+    qsizetype m_bpl;
+    int m_width, m_height, m_cw, m_ch, m_columns, m_rows;
+    std::vector<Sums> m_base;    // per cell (sumAt)
+    std::vector<quint32> m_mean; // per cell (cell)
+};
+
 } // namespace
 
 void WaveEffect(QImage& bitmap, int amplitude, int frequency, QRgb background, bool vertical) {
@@ -168,51 +393,7 @@ void MosaicEffect(QImage& bitmap, quint16 cellWidth, quint16 cellHeight) {
         return;
     if (cellWidth == 1 && cellHeight == 1)
         return;
-    const int W = bitmap.width(), H = bitmap.height();
-    const int cw = cellWidth, ch = cellHeight;
-    uchar* bits = bitmap.bits();
-    const qsizetype bpl = bitmap.bytesPerLine();
-    auto row = [&](int y) { return reinterpret_cast<quint32*>(bits + y * bpl); };
-    auto paintCell = [&](int i, int j) {
-        const int x1 = cw * i, x2 = std::min(cw * (i + 1), W - 1);
-        const int y1 = ch * j, y2 = std::min(ch * (j + 1), H - 1);
-        quint64 r = 0, g = 0, b = 0;
-        for (int y = y1; y <= y2; ++y) {
-            const quint32* p = row(y);
-            quint32 rr = 0, gg = 0, bb = 0; // a row of at most 65536 pixels fits
-            for (int x = x1; x <= x2; ++x) {
-                rr += (p[x] >> 16) & 0xFF;
-                gg += (p[x] >> 8) & 0xFF;
-                bb += p[x] & 0xFF;
-            }
-            r += rr;
-            g += gg;
-            b += bb;
-        }
-        const quint64 count = quint64(x2 - x1 + 1) * quint64(y2 - y1 + 1);
-        const quint32 mean =
-            Opaque | quint32(r / count) << 16 | quint32(g / count) << 8 | quint32(b / count);
-        for (int y = y1; y <= y2; ++y)
-            std::fill(row(y) + x1, row(y) + x2 + 1, mean);
-    };
-    // The result is defined column of cells by column of cells, top to bottom: a cell reads the
-    // shared column and row that earlier cells painted. Only the order of cells that share
-    // pixels matters: (i, j) shares with its eight neighbours, of which (i-1, j-1..j+1) and
-    // (i, j-1) come before it. Within a band of columns, cell (i, j) runs at step
-    // j + (i - first column), lower i first within a step; that keeps all eight on the same side
-    // of it as in the column order. The band, about 256 pixels wide, stays in the cache while it
-    // moves down the page; whole columns of cells did not (twice the time).
-    const int columns = (W - 1) / cw + 1, rows = (H - 1) / ch + 1;
-    const int band = std::max(1, 256 / cw);
-    for (int first = 0; first < columns; first += band) {
-        const int last = std::min(columns, first + band) - 1;
-        for (int step = 0; step < rows + last - first; ++step)
-            for (int i = first; i <= last; ++i) {
-                const int j = step - (i - first);
-                if (j >= 0 && j < rows)
-                    paintCell(i, j);
-            }
-    }
+    Mosaic(bitmap, cellWidth, cellHeight).run();
 }
 
 void InvertEffect(QImage& bitmap) {

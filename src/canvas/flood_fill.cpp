@@ -203,8 +203,10 @@ QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w
     const __m128i solid = _mm_set1_epi32(int(colour));
 #endif
     for (int y = 0; y < h; ++y) {
+        if (!flood.rowRead(y))
+            continue;
         quint32* row = bits + y * stride;
-        for (int i = flood.firstWord(y); i <= flood.lastWord(y); ++i) {
+        for (int i = 0; i < flood.words(); ++i) {
             const std::uint64_t f = flood.flooded(y, i);
             if (!f)
                 continue;
@@ -240,24 +242,71 @@ QRect paintFlooded(const BitFlood& flood, quint32* bits, qsizetype stride, int w
     return right < 0 ? QRect() : QRect(left, top, right - left + 1, bottom - top + 1);
 }
 
-// Per row, the columns a fill painted between: the second pass of a marking fill makes them
-// opaque, and together they bound what the fill changed.
-struct RowExtents {
-    std::vector<int> left, right;
-    explicit RowExtents(int h)
-        : left(size_t(h), INT_MAX)
-        , right(size_t(h), -1) {}
+// One painted run: [x0, x1] of row y.
+struct Run {
+    int y, x0, x1;
+};
+
+// What a walk painted. Per row, the columns it painted between: together they bound the fill,
+// and the second pass of a marking fill makes them opaque. A walk that hands over to the
+// bitmask flood may have painted runs far apart in a row (both sides of a spiral), where the
+// stretch between would be most of the page: its first runs are kept as well, so that only
+// they need the second pass.
+class Painted {
+public:
+    static constexpr size_t KeptRuns = 1 << 16;
+
+    // Nothing is kept without `left` and `right`, no runs without `runs` (all kept for reuse).
+    Painted(int h, std::vector<int>* left, std::vector<int>* right, std::vector<Run>* runs)
+        : m_left(left)
+        , m_right(right)
+        , m_runs(runs) {
+        if (left) {
+            left->assign(size_t(h), INT_MAX);
+            right->assign(size_t(h), -1);
+        }
+        if (runs)
+            runs->clear();
+    }
     void add(int y, int x0, int x1) {
-        left[size_t(y)] = std::min(left[size_t(y)], x0);
-        right[size_t(y)] = std::max(right[size_t(y)], x1);
+        if (!m_left)
+            return;
+        (*m_left)[size_t(y)] = std::min((*m_left)[size_t(y)], x0);
+        (*m_right)[size_t(y)] = std::max((*m_right)[size_t(y)], x1);
+        if (m_runs) {
+            if (m_runs->size() < KeptRuns)
+                m_runs->push_back({y, x0, x1});
+            else
+                m_runs = nullptr; // a long walk: its rows' stretches are worth their pass
+        }
     }
     QRect bounds() const {
         QRect r;
-        for (size_t y = 0; y < left.size(); ++y)
-            if (right[y] >= 0)
-                r |= QRect(left[y], int(y), right[y] - left[y] + 1, 1);
+        for (size_t y = 0; m_left && y < m_left->size(); ++y)
+            if ((*m_right)[y] >= 0)
+                r |= QRect((*m_left)[y], int(y), (*m_right)[y] - (*m_left)[y] + 1, 1);
         return r;
     }
+    // Makes every painted pixel opaque again.
+    void unmark(quint32* bits, qsizetype stride) const {
+        auto opaque = [&](int y, int x0, int x1) {
+            quint32* row = bits + y * stride;
+            for (int x = x0; x <= x1; ++x)
+                row[x] |= Opaque;
+        };
+        if (m_runs) {
+            for (const Run& run : *m_runs)
+                opaque(run.y, run.x0, run.x1);
+            return;
+        }
+        for (size_t y = 0; y < m_left->size(); ++y)
+            opaque(int(y), (*m_left)[y], (*m_right)[y]);
+    }
+
+private:
+    std::vector<int>* m_left;
+    std::vector<int>* m_right;
+    std::vector<Run>* m_runs;
 };
 
 // One pending row: [x0, x1] of row y - dy is painted; look at row y below or above it.
@@ -272,7 +321,7 @@ struct Segment {
 // next to a painted one, for a bitmask flood to go on from.
 template <class Inside>
 bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Inside inside,
-              const Painter& paint, RowExtents* extents, std::vector<Segment>& stack) {
+              const Painter& paint, Painted& painted, std::vector<Segment>& stack) {
     // A segment costs as much as painting a few dozen pixels, a pixel of the bitmask flood
     // about as much as three: below 16 pixels a segment the flood is the cheaper walk.
     constexpr int Window = 4096;
@@ -283,8 +332,7 @@ bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
     auto paintRun = [&](int y, int x0, int x1) {
         paint(y, x0, x1);
         pixels += x1 - x0 + 1;
-        if (extents)
-            extents->add(y, x0, x1);
+        painted.add(y, x0, x1);
     };
     auto push = [&](int y, int x0, int x1, int dy) {
         if (y >= 0 && y < h)
@@ -366,6 +414,20 @@ bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Insid
     return true;
 }
 
+// The working memory of the fills on this thread, kept from one fill to the next: fresh memory
+// costs a fault per 4 KB, and for a spiral corridor the faults took longer than the fill.
+struct Scratch {
+    std::vector<Segment> pending;
+    std::vector<int> left, right;
+    std::vector<Run> runs;
+    BitFlood flood;
+};
+
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+}
+
 } // namespace
 
 bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const FillBrush& brush,
@@ -388,11 +450,11 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
     const quint32 seed = bits[start.y() * stride + start.x()];
 
     // Where the walk handed over, a bitmask flood takes the rest of the region.
-    std::vector<Segment> pending;
-    pending.reserve(1024);
+    Scratch& work = scratch();
     auto floodTheRest = [&](BitFlood::Test test) {
-        BitFlood flood(page, test, region);
-        for (const Segment& s : pending)
+        BitFlood& flood = work.flood;
+        flood.start(page, test, region);
+        for (const Segment& s : work.pending)
             flood.seedRow(s.y, s.x0, s.x1);
         flood.run();
         std::optional<WrappedPattern> wrapped;
@@ -408,21 +470,20 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
             if (fillColour == region)
                 return false; // same colour: nothing would change, and the walk would never end
             // Painted pixels leave the region by their colour: one pass, no marks.
-            RowExtents extents(painted ? h : 0);
+            Painted walked(h, painted ? &work.left : nullptr, &work.right, nullptr);
             QRect rest;
             if (!scanFill(bits, stride, w, h, start, SameColour{region},
-                          {bits, stride, fillColour, nullptr, ~0u}, painted ? &extents : nullptr,
-                          pending))
+                          {bits, stride, fillColour, nullptr, ~0u}, walked, work.pending))
                 rest = floodTheRest(BitFlood::Test::Equal);
             if (painted)
-                *painted = extents.bounds() | rest;
+                *painted = walked.bounds() | rest;
             return true;
         }
     } else if (seed == region) {
         return false;
     }
 
-    RowExtents extents(h);
+    Painted walked(h, &work.left, &work.right, &work.runs);
     std::optional<PatternTiling> tiling;
     if (usePattern)
         tiling.emplace(pattern, w, h);
@@ -432,20 +493,15 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
     // Marked pixels have alpha 0, so the bitmask flood sees them as outside in either style.
     QRect rest;
     if (style == Style::Surface) {
-        if (!scanFill(bits, stride, w, h, start, SameColour{region}, marker, &extents, pending))
+        if (!scanFill(bits, stride, w, h, start, SameColour{region}, marker, walked, work.pending))
             rest = floodTheRest(BitFlood::Test::Equal);
-    } else if (!scanFill(bits, stride, w, h, start, NotBorder{region}, marker, &extents, pending)) {
+    } else if (!scanFill(bits, stride, w, h, start, NotBorder{region}, marker, walked,
+                         work.pending)) {
         rest = floodTheRest(BitFlood::Test::OpaqueNotEqual);
     }
-
-    // Every unmarked pixel is opaque already, so whole stretches of rows can be OR-ed.
-    for (int y = 0; y < h; ++y) {
-        quint32* row = bits + y * stride;
-        for (int x = extents.left[size_t(y)]; x <= extents.right[size_t(y)]; ++x)
-            row[x] |= Opaque;
-    }
+    walked.unmark(bits, stride);
     if (painted)
-        *painted = extents.bounds() | rest;
+        *painted = walked.bounds() | rest;
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "canvas/page_loader.h"
 
 #include "canvas/fit_rect.h"
+#include "canvas/jpeg_decoder.h"
 #include "canvas/palette16.h"
 #include "canvas/raster_buffer.h"
 #include "core/error.h"
@@ -10,10 +11,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSysInfo>
 #include <climits>
 #include <cstring>
-#include <turbojpeg.h>
 #include <vector>
 
 namespace canvas {
@@ -103,66 +102,21 @@ QImage decodeWithQt(const QByteArray& bytes, const QByteArray& format, const QSt
     return onWhite(decoded);
 }
 
-struct Decompressor {
-    tjhandle handle = tjInitDecompress();
-    ~Decompressor() {
-        if (handle)
-            tjDestroy(handle);
-    }
-};
-
-// The largest decoder scale not above 1 whose picture fits the memory limit; 0/0 when even the
-// smallest does not.
-tjscalingfactor jpegScale(QSize full) {
-    int count = 0;
-    const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    tjscalingfactor best{0, 0};
-    for (int i = 0; factors && i < count; ++i) {
-        const tjscalingfactor f = factors[i];
-        if (f.num > f.denom || (best.num && f.num * best.denom <= best.num * f.denom))
-            continue;
-        if (PageLoader::fitsMemory(QSize(TJSCALED(full.width(), f), TJSCALED(full.height(), f))))
-            best = f;
-    }
-    return best;
-}
-
-// libjpeg-turbo's own API writes straight into the page allocator's RGB32 buffer, about twice
-// as fast as Qt's reader, and at full size unless the memory limit forces a reduction.
-QImage decodeJpeg(const QByteArray& bytes, const QString& path, QSize& full) {
-    Decompressor jpeg;
-    if (!jpeg.handle)
-        refuseDamaged(path);
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const auto size = static_cast<unsigned long>(bytes.size());
-    int width = 0, height = 0, subsampling = 0, colourSpace = 0;
-    const bool header = tjDecompressHeader3(jpeg.handle, data, size, &width, &height, &subsampling,
-                                            &colourSpace) == 0;
-    if (!header || width <= 0 || height <= 0)
-        refuseDamaged(path);
-    full = QSize(width, height);
-    if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
+// libjpeg-turbo's own API, at full size unless the memory limit forces a reduction.
+QImage decodeJpegPage(const QByteArray& bytes, const QString& path, QSize& full) {
+    const JpegPicture jpeg = decodeJpeg(bytes);
+    full = jpeg.full;
+    switch (jpeg.status) {
+    case JpegPicture::Status::Ok:
+        return jpeg.image;
+    case JpegPicture::Status::OtherColours:
         return decodeWithQt(bytes, "jpeg", path, full);
-
-    const tjscalingfactor scale = jpegScale(full);
-    if (scale.num == 0)
+    case JpegPicture::Status::TooLarge:
         refuseTooLarge(path, full);
-    const QSize decode(TJSCALED(width, scale), TJSCALED(height, scale));
-    QImage decoded = allocateImage(decode);
-    if (decoded.isNull())
-        refuseTooLarge(path, full);
-    // Format_RGB32 is 0xffRRGGBB in native order. The BGRA/ARGB layouts are BGRX/XRGB with the
-    // fourth byte set to 0xff (in the X layouts it is left undefined).
-    const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRA : TJPF_ARGB;
-    // A warning (a file cut short, stray bytes after the picture) still gives a whole picture,
-    // as Qt's reader gives it; only an error refuses. LIMITSCANS stops a progressive file of
-    // endless scans.
-    if (tjDecompress2(jpeg.handle, data, size, decoded.bits(), decode.width(),
-                      int(decoded.bytesPerLine()), decode.height(), pixelFormat,
-                      TJFLAG_LIMITSCANS) != 0 &&
-        tjGetErrorCode(jpeg.handle) != TJERR_WARNING)
-        refuseDamaged(path);
-    return decoded;
+    case JpegPicture::Status::Damaged:
+        break;
+    }
+    refuseDamaged(path);
 }
 
 } // namespace
@@ -194,7 +148,7 @@ QImage PageLoader::load(const QString& path, QSize area) {
         refuseDamaged(path);
 
     QSize full;
-    const QImage decoded = format == "jpeg" ? decodeJpeg(file.bytes, path, full)
+    const QImage decoded = format == "jpeg" ? decodeJpegPage(file.bytes, path, full)
                                             : decodeWithQt(file.bytes, format, path, full);
     return compose(decoded, full, area);
 }

@@ -1,5 +1,6 @@
 #include "library/own_picture.h"
 
+#include "canvas/jpeg_decoder.h"
 #include "canvas/page_loader.h"
 #include "core/error.h"
 #include "core/own_folder.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QTransform>
 
 namespace library {
 
@@ -33,28 +35,47 @@ bool jpegCutShort(const QByteArray& bytes) {
     return lastScan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9"), lastScan + 2) < 0;
 }
 
-} // namespace
-
-QString OwnPicture::bmpName(const QString& sourcePath) {
-    const QString name = QFileInfo(sourcePath).fileName();
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
 }
 
-QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
-    const QString shown = QDir::toNativeSeparators(sourcePath);
-    const core::FileBytes file =
-        core::readRegularFile(sourcePath, canvas::PageLoader::MaxFileBytes);
+[[noreturn]] void refuseTooLarge(const QString& path) {
+    throw core::Error(
+        QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown(path)));
+}
+
+[[noreturn]] void refuseDamaged(const QString& path, const QString& detail) {
+    throw core::Error(
+        QStringLiteral("Не удалось открыть картинку %1: файл повреждён или это не картинка.")
+            .arg(shown(path)),
+        detail);
+}
+
+// The decoders call a JPEG cut short a warning and fill its missing lower part with grey.
+void refuseCutShort(const QByteArray& jpegBytes, const QString& path) {
+    if (jpegCutShort(jpegBytes))
+        throw core::Error(QStringLiteral("Картинка %1 записана не до конца: файл обрывается, и "
+                                         "нижней части картинки нет. Откройте её, когда она "
+                                         "будет записана целиком.")
+                              .arg(shown(path)));
+}
+
+// The file's bytes: a regular file within the page loader's cap.
+QByteArray readFile(const QString& path) {
+    const core::FileBytes file = core::readRegularFile(path, canvas::PageLoader::MaxFileBytes);
     if (file.status == core::FileBytes::TooLarge)
-        throw core::Error(
-            QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown));
+        refuseTooLarge(path);
     if (file.status != core::FileBytes::Ok)
         throw core::Error(QStringLiteral("Не удалось открыть картинку %1: это не файл или его "
                                          "нельзя прочитать")
-                              .arg(shown));
+                              .arg(shown(path)));
+    return file.bytes;
+}
 
+// Any picture Qt reads, told by content and turned as its EXIF orientation says.
+QImage decodeWithQt(const QByteArray& bytes, const QString& path, QSize maxSize) {
     QBuffer buffer;
-    buffer.setData(file.bytes);
+    buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
@@ -66,22 +87,59 @@ QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
         const int side = maxSize.isEmpty() ? 4096 : qMax(maxSize.width(), maxSize.height());
         const QSize decode = fittedInside(stored, QSize(side, side));
         if (!canvas::PageLoader::fitsMemory(decode))
-            throw core::Error(
-                QStringLiteral("Картинка %1 слишком большая, её открыть нельзя.").arg(shown));
+            refuseTooLarge(path);
         reader.setScaledSize(decode);
     }
     QImage picture = reader.read();
     if (picture.isNull())
-        throw core::Error(QStringLiteral("Не удалось открыть картинку %1: файл повреждён или это "
-                                         "не картинка.")
-                              .arg(shown),
-                          reader.errorString());
-    if (file.bytes.startsWith("\xFF\xD8") && jpegCutShort(file.bytes))
-        throw core::Error(QStringLiteral("Картинка %1 записана не до конца: файл обрывается, и "
-                                         "нижней части картинки нет. Откройте её, когда она "
-                                         "будет записана целиком.")
-                              .arg(shown));
+        refuseDamaged(path, reader.errorString());
+    if (bytes.startsWith("\xFF\xD8"))
+        refuseCutShort(bytes, path);
     return picture;
+}
+
+// A decoded JPEG turned as the EXIF orientation of its file says, as Qt's reader turns it:
+// mirrored and flipped first, then a quarter turn clockwise.
+QImage oriented(const QImage& image, const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    const QImageIOHandler::Transformations turn = reader.transformation();
+    if (turn == QImageIOHandler::TransformationNone)
+        return image;
+    QImage turned = image.mirrored(turn.testFlag(QImageIOHandler::TransformationMirror),
+                                   turn.testFlag(QImageIOHandler::TransformationFlip));
+    if (turn.testFlag(QImageIOHandler::TransformationRotate90))
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
+} // namespace
+
+QString OwnPicture::bmpName(const QString& sourcePath) {
+    const QString name = QFileInfo(sourcePath).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return (dot > 0 ? name.left(dot) : name) + QStringLiteral(".bmp");
+}
+
+QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
+    return decodeWithQt(readFile(sourcePath), sourcePath, maxSize);
+}
+
+QImage OwnPicture::readPhoto(const QString& sourcePath, int side) {
+    const QByteArray bytes = readFile(sourcePath);
+    if (bytes.startsWith("\xFF\xD8\xFF")) { // a JPEG, whatever its name
+        const canvas::JpegPicture jpeg = canvas::decodeJpeg(bytes, side);
+        if (jpeg.status == canvas::JpegPicture::Status::Ok) {
+            refuseCutShort(bytes, sourcePath);
+            return oriented(jpeg.image, bytes);
+        }
+        if (jpeg.status == canvas::JpegPicture::Status::TooLarge)
+            refuseTooLarge(sourcePath);
+        // CMYK, which Qt's reader makes RGB of; or damaged, which it words.
+    }
+    return decodeWithQt(bytes, sourcePath, {});
 }
 
 QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize) {

@@ -18,6 +18,13 @@ public:
     // picture, a damaged one, and a JPEG file cut short (whose lower part would come out grey).
     static QImage read(const QString& sourcePath, QSize maxSize);
 
+    // Reads a photo to be made into a page no larger than `side` pixels on its longer side: a
+    // JPEG is decoded at the smallest of the decoder's reductions (1/8 .. 1) whose longer side
+    // is still at least `side` (the decode of a large photo is most of the page's making), and
+    // turned as its EXIF orientation says; any other picture as read() gives it. Throws
+    // core::Error with read()'s texts.
+    static QImage readPhoto(const QString& sourcePath, int side);
+
     // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or
     // BMP, told by content, so any case of extension), scales it down smoothly to fit inside
     // maxSize keeping its proportions (never up; the caller passes the screen's size, the

@@ -96,6 +96,26 @@ private slots:
         flood.run();
         QCOMPARE(flooded(page, flood), (QStringList{"rr#..#..", "rr#..#..", "#####..."}));
     }
+
+    // A flood started again in the same memory sees only the new page: the last page's words
+    // lie where the new page's empty frame is, and the walk must not go round through them from
+    // one room to another.
+    void startsAgainInTheSameMemory() {
+        BitFlood flood;
+        const QImage wide = testing::fromArt(QStringList(14, run(191, '.') + "#"));
+        flood.start(wide, BitFlood::Test::Equal, 0xFFFFFFFFu);
+        flood.seedRow(3, 191, 191); // on the wall: every word is read, nothing flooded
+        flood.run();
+
+        const QStringList page{run(128, '.'), run(10, '.') + run(118, '#'),
+                               run(10, '.') + "#" + run(117, '.')};
+        const QImage narrow = testing::fromArt(page);
+        flood.start(narrow, BitFlood::Test::Equal, 0xFFFFFFFFu);
+        flood.seedRow(0, 0, 0);
+        flood.run();
+        QCOMPARE(flooded(page, flood), (QStringList{run(128, 'r'), run(10, 'r') + run(118, '#'),
+                                                    run(10, 'r') + "#" + run(117, '.')}));
+    }
 };
 RASKRASKA_TEST(TestBitFlood)
 #include "test_bit_flood.moc"

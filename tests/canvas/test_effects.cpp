@@ -214,16 +214,28 @@ private slots:
     void mosaicMatchesItsDefinition_data() {
         QTest::addColumn<int>("cellWidth");
         QTest::addColumn<int>("cellHeight");
-        QTest::newRow("8 x 8") << 8 << 8;
-        QTest::newRow("1 x 2") << 1 << 2;
-        QTest::newRow("3 x 5") << 3 << 5;
-        QTest::newRow("100 x 7") << 100 << 7;
-        QTest::newRow("larger than the page") << 400 << 50;
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("white");
+        const QSize wide(301, 41); // wider than a row of 256 pixels
+        QTest::newRow("8 x 8") << 8 << 8 << wide << false;
+        QTest::newRow("1 x 2") << 1 << 2 << wide << false;
+        QTest::newRow("3 x 5") << 3 << 5 << wide << false;
+        QTest::newRow("100 x 7") << 100 << 7 << wide << false;
+        QTest::newRow("larger than the page") << 400 << 50 << wide << false;
+        QTest::newRow("one column") << 8 << 8 << QSize(1, 30) << false;
+        QTest::newRow("one row") << 8 << 8 << QSize(30, 1) << false;
+        // Columns are summed 257 rows at a time in 16 bits: white fills them to the brim.
+        QTest::newRow("taller than 257 rows") << 5 << 300 << QSize(23, 600) << false;
+        QTest::newRow("taller than 257 rows, white") << 5 << 300 << QSize(23, 600) << true;
     }
     void mosaicMatchesItsDefinition() {
         QFETCH(int, cellWidth);
         QFETCH(int, cellHeight);
-        const QImage original = varied(301, 41); // wider than the 256-pixel bands of cells
+        QFETCH(QSize, size);
+        QFETCH(bool, white);
+        QImage original = varied(size.width(), size.height());
+        if (white)
+            original.fill(qRgb(255, 255, 255));
         QImage page = original;
         canvas::MosaicEffect(page, quint16(cellWidth), quint16(cellHeight));
         QCOMPARE(page, mosaicByDefinition(original, cellWidth, cellHeight));

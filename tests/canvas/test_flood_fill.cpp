@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <QTest>
+#include <cstring>
 #include <vector>
 
 using canvas::FloodFill;
@@ -183,6 +184,9 @@ private slots:
             for (const QSize size : {QSize(61, 47), QSize(130, 90), QSize(643, 389)})
                 QTest::addRow("%s %dx%d", kind, size.width(), size.height())
                     << QString(kind) << size;
+        // More single-pixel runs than a marking walk keeps: it makes whole stretches of rows
+        // opaque again instead.
+        QTest::addRow("lattice 1101x241") << QStringLiteral("lattice") << QSize(1101, 241);
     }
     void matchesThePlainFlood() {
         QFETCH(QString, kind);
@@ -205,6 +209,12 @@ private slots:
                                       .arg(start.y())
                                       .arg(int(style));
             QVERIFY2(ours == plain, qPrintable(where));
+            // QImage's == does not look at an RGB32 pixel's alpha, the fill's visited mark: no
+            // mark may survive either.
+            for (int y = 0; y < size.height(); ++y)
+                QVERIFY2(std::memcmp(ours.constScanLine(y), plain.constScanLine(y),
+                                     size_t(size.width()) * 4) == 0,
+                         qPrintable(where + QStringLiteral(" row %1").arg(y)));
             QCOMPARE(result, !expected.isEmpty());
             if (result)
                 QCOMPARE(painted, expected);

@@ -10,10 +10,14 @@
 #include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <climits>
+#include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 
 namespace {
@@ -50,6 +54,50 @@ int pixelsOf(const QImage& rgb32, QRgb colour) {
     return n;
 }
 
+// Quarters of four colours (red, green, blue, white from the top left, clockwise would be red,
+// green, white, blue) as a JPEG: colours far apart survive the compression.
+QByteArray quartersJpeg(QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    const int w = size.width(), h = size.height();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y,
+                           y < h / 2 ? (x < w / 2 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                     : (x < w / 2 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    return bytes;
+}
+
+// The JPEG with an EXIF block right after its start that gives `orientation` (1 to 8).
+QByteArray withOrientation(QByteArray jpeg, quint16 orientation) {
+    QByteArray exif("Exif\0\0MM\0\x2a\0\0\0\x08", 14);        // big-endian, first block at 8
+    exif += QByteArray("\0\x01\x01\x12\0\x03\0\0\0\x01", 10); // one entry: 0x0112, SHORT, 1
+    exif += char(orientation >> 8);
+    exif += char(orientation & 0xFF);
+    exif += QByteArray(6, '\0'); // padding, and no next block
+    QByteArray segment("\xFF\xE1", 2);
+    segment += char((exif.size() + 2) >> 8);
+    segment += char((exif.size() + 2) & 0xFF);
+    return jpeg.insert(2, segment + exif);
+}
+
+// The colour nearest to `c` of the four quarters' colours.
+QRgb quarterColour(QRgb c) {
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)};
+    QRgb best = colours[0];
+    int bestDistance = INT_MAX;
+    for (const QRgb k : colours) {
+        const int d = std::abs(qRed(c) - qRed(k)) + std::abs(qGreen(c) - qGreen(k)) +
+                      std::abs(qBlue(c) - qBlue(k));
+        if (d < bestDistance)
+            best = k, bestDistance = d;
+    }
+    return best;
+}
+
 QByteArray encoded(const QImage& image, const char* format, bool progressive = false) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -77,6 +125,11 @@ private slots:
     void import_fits_the_screen_data();
     void import_fits_the_screen();
     void import_writes_safely();
+    void photo_decoded_reduced_data();
+    void photo_decoded_reduced();
+    void photo_turned_as_exif_says_data();
+    void photo_turned_as_exif_says();
+    void photo_not_jpeg_or_damaged();
     void damaged_pictures_are_refused_data();
     void damaged_pictures_are_refused();
 };
@@ -382,16 +435,97 @@ void TestOwnPictures::damaged_pictures_are_refused() {
     fixture::write(source, bytes);
     if (says.isEmpty()) {
         QCOMPARE(library::OwnPicture::import(source, my, Screen), QString("кот.bmp"));
+        QVERIFY(!library::OwnPicture::readPhoto(source, 100).isNull());
         return;
     }
-    try {
-        library::OwnPicture::import(source, my, Screen);
-        QFAIL("opened");
-    } catch (const core::Error& e) {
-        QVERIFY2(e.text().contains(says), qPrintable(e.text()));
-        QVERIFY2(e.text().contains(QDir::toNativeSeparators(source)), qPrintable(e.text()));
+    // The photo page decodes JPEGs by its own way and must refuse the same files.
+    const std::function<void()> opens[] = {
+        [&] { library::OwnPicture::import(source, my, Screen); },
+        [&] { library::OwnPicture::readPhoto(source, 100); },
+    };
+    for (const auto& open : opens) {
+        try {
+            open();
+            QFAIL("opened");
+        } catch (const core::Error& e) {
+            QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+            QVERIFY2(e.text().contains(QDir::toNativeSeparators(source)), qPrintable(e.text()));
+        }
     }
     QVERIFY(QDir(my).isEmpty());
+}
+
+// A JPEG photo is decoded at the smallest of the decoder's scales (eighths) whose longer side is
+// still at least the page's: 800 x 600 for a page of 200 decodes at 1/4.
+void TestOwnPictures::photo_decoded_reduced_data() {
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("a quarter is exactly enough") << 200 << QSize(200, 150);
+    QTest::newRow("one more pixel needs 3/8") << 201 << QSize(300, 225);
+    QTest::newRow("the eighth") << 1 << QSize(100, 75);
+    QTest::newRow("the whole picture") << 800 << QSize(800, 600);
+    QTest::newRow("never enlarged") << 1200 << QSize(800, 600);
+}
+
+void TestOwnPictures::photo_decoded_reduced() {
+    QFETCH(int, side);
+    QFETCH(QSize, decoded);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("фото.jpg");
+    fixture::write(path, quartersJpeg(QSize(800, 600)));
+    const QImage photo = library::OwnPicture::readPhoto(path, side);
+    QCOMPARE(photo.size(), decoded);
+    QCOMPARE(quarterColour(photo.pixel(decoded.width() / 4, decoded.height() / 4)),
+             qRgb(255, 0, 0));
+    QCOMPARE(quarterColour(photo.pixel(decoded.width() * 3 / 4, decoded.height() * 3 / 4)),
+             qRgb(255, 255, 255));
+}
+
+// Turned as the EXIF orientation says, as Qt's own reader turns it, at full size and reduced.
+void TestOwnPictures::photo_turned_as_exif_says_data() {
+    QTest::addColumn<int>("orientation");
+    for (int orientation = 1; orientation <= 8; ++orientation)
+        QTest::addRow("orientation %d", orientation) << orientation;
+}
+
+void TestOwnPictures::photo_turned_as_exif_says() {
+    QFETCH(int, orientation);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("фото.jpg");
+    const QByteArray jpeg = withOrientation(quartersJpeg(QSize(160, 96)), quint16(orientation));
+    fixture::write(path, jpeg);
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    const QImage expected = reader.read();
+    QVERIFY(!expected.isNull());
+    for (const int side : {INT_MAX, 40}) {
+        const QImage photo = library::OwnPicture::readPhoto(path, side);
+        QCOMPARE(photo.width() > photo.height(), expected.width() > expected.height());
+        for (const QPointF at :
+             {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)})
+            QCOMPARE(quarterColour(
+                         photo.pixel(int(at.x() * photo.width()), int(at.y() * photo.height()))),
+                     quarterColour(expected.pixel(int(at.x() * expected.width()),
+                                                  int(at.y() * expected.height()))));
+    }
+}
+
+// Other pictures are read whole, whatever their name says; a damaged JPEG is refused with
+// read()'s text.
+void TestOwnPictures::photo_not_jpeg_or_damaged() {
+    QTemporaryDir dir;
+    const QString png = dir.filePath("фото.jpg");
+    QVERIFY(bands(3, 800, 600).save(png, "PNG"));
+    QCOMPARE(library::OwnPicture::readPhoto(png, 100).size(), QSize(800, 600));
+
+    const QString damaged = dir.filePath("порча.jpg");
+    fixture::write(damaged, quartersJpeg(QSize(800, 600)).left(30));
+    try {
+        library::OwnPicture::readPhoto(damaged, 100);
+        QFAIL("a damaged picture was read");
+    } catch (const core::Error& e) {
+        QVERIFY2(e.text().contains("повреждён"), qPrintable(e.text()));
+    }
 }
 
 RASKRASKA_TEST(TestOwnPictures)

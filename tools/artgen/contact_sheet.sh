@@ -1,4 +1,5 @@
 #!/bin/sh
+# Usage: tools/artgen/contact_sheet.sh [--textures | --stamps] ART_FOLDER SHEET.png [GROUP_GLOB]
 # Lays pictures out on one sheet, enlarged, to look at after a change:
 #   tools/artgen/contact_sheet.sh resources/art /tmp/art_sheet.png [GROUP_GLOB]
 #   tools/artgen/contact_sheet.sh --textures resources/art /tmp/textures.png
@@ -6,6 +7,7 @@
 #   tools/artgen/contact_sheet.sh --stamps resources/art /tmp/stamps.png
 #       each stamp set on white and on a coloured ground, turned by a few angles, as the
 #       stamp tool prints them, and the set thumbnails
+. "$(dirname "$0")/../../scripts/help.sh"
 set -eu
 mode=plain
 case "${1:-}" in

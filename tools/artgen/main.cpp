@@ -1,7 +1,4 @@
-// raskraska-artgen OUTPUT_FOLDER: draws every built-in picture, checks the hard constraints
-// (sizes, key areas, hotspots, exact colours, the texture and stamp file contract) and only
-// then writes the files.
-// raskraska-artgen --check FOLDER: checks the texture and stamp files already in the folder.
+// raskraska-artgen: draws the program's built-in pictures (usage below).
 
 #include "buttons.h"
 #include "checks.h"
@@ -24,6 +21,16 @@
 #include <map>
 
 namespace {
+
+const char* const Usage = R"(Usage: raskraska-artgen OUTPUT_FOLDER
+       raskraska-artgen --check FOLDER
+
+Draws every built-in picture of the colouring book (tool buttons, cursors, swatches, the
+palette, textures, stamps, the icon), checks the hard constraints (sizes, key areas, hotspots,
+exact colours, the texture and stamp file contract) and only then writes the files into
+OUTPUT_FOLDER: resources/art to make the committed pictures again (resources/art/README.md).
+--check FOLDER checks the texture and stamp files already in FOLDER and writes nothing.
+)";
 
 // The texture and stamp pictures of an art folder, by path relative to it. Only regular files
 // of a sane size are read.
@@ -64,6 +71,10 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        QTextStream(stdout) << Usage;
+        return 0;
+    }
     if (args.size() == 2 && args[0] == QLatin1String("--check")) {
         const int rc = report(
             artgen::contractProblems(readArtFiles(QDir(QDir(args[1]).absolutePath()), err)), err);
@@ -71,8 +82,9 @@ int main(int argc, char** argv) {
             QTextStream(stdout) << "textures and stamps in " << args[1] << " are sound\n";
         return rc;
     }
-    if (args.size() != 1) {
-        err << "usage: raskraska-artgen OUTPUT_FOLDER | --check FOLDER\n";
+    // An option it does not know is not taken for a folder to write into.
+    if (args.size() != 1 || args[0].startsWith(QLatin1Char('-'))) {
+        err << Usage;
         return 2;
     }
     const QDir folder(args[0]);

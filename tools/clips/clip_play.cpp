@@ -13,6 +13,17 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    QTextStream out(stdout);
+    const QString usage =
+        QStringLiteral("Usage: clip_play [--loop] [--hold MS] NAME...\n"
+                       "Plays each built-in clip in turn through the program's own player (a name "
+                       "the set lacks plays the\nfallback ding), holding MS milliseconds after "
+                       "each (default: the clip's length).\nClips: ") +
+        panel::ClipSet::names().join(QLatin1Char(' ')) + QLatin1Char('\n');
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << usage;
+        return 0;
+    }
     bool looped = false;
     int hold = -1;
     QStringList names;
@@ -24,10 +35,8 @@ int main(int argc, char** argv) {
         else
             names << args[i];
     }
-    QTextStream out(stdout);
     if (names.isEmpty()) {
-        out << "usage: clip_play [--loop] [--hold MS] NAME...\nclips: "
-            << panel::ClipSet::names().join(QLatin1Char(' ')) << '\n';
+        QTextStream(stderr) << usage;
         return 2;
     }
 

@@ -6,6 +6,7 @@ synthesised by sox. Only this script needs the speech software; the build uses i
 
     tools/clips/make_clips.py [OUTPUT_FOLDER]
 """
+import argparse
 import array
 import math
 import os
@@ -15,7 +16,7 @@ import tempfile
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
-OUT = Path(sys.argv[1]) if len(sys.argv) > 1 else HERE.parent.parent / "resources" / "clips"
+OUT = HERE.parent.parent / "resources" / "clips"  # or the folder given
 
 # Slow, clear voices for small children: espeak-ng's default speed is 175 words a minute.
 VOICES = {"ru": ["-v", "ru+f3", "-s", "120", "-p", "55"],
@@ -130,6 +131,11 @@ def make_sox(recipe, target):
 
 
 def main():
+    global OUT
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("folder", nargs="?", default=OUT, type=Path,
+                        help="where the clips go (default: resources/clips of this checkout)")
+    OUT = parser.parse_args().folder
     OUT.mkdir(parents=True, exist_ok=True)
     rows = []
     for line in (HERE / "clips.tsv").read_text(encoding="utf-8").splitlines():

@@ -112,7 +112,7 @@ def verify_pack(path, expected):
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--list", default=os.path.join(HERE, "pages.tsv"))
     parser.add_argument("--svg-root", default=SVG_ROOT)
     parser.add_argument("--work", default="/tmp/raskraska-pages")

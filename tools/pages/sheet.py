@@ -8,6 +8,7 @@ each inner region in a pastel, regions too small for a child's fill in red. The 
 tile number, the file name and the check figures.
 """
 
+import argparse
 import os
 import subprocess
 import sys
@@ -20,7 +21,12 @@ import linework  # noqa: E402
 
 
 def main():
-    out, mode, svgs = sys.argv[1], sys.argv[2], sys.argv[3:]
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("out", help="the sheet, a PNG file")
+    parser.add_argument("mode", choices=("colour", "bw"), help="how the drawings are converted")
+    parser.add_argument("svgs", nargs="+", metavar="SVG")
+    a = parser.parse_args()
+    out, mode, svgs = a.out, a.mode, a.svgs
     with tempfile.TemporaryDirectory() as tmp:
         tiles = []
         for i, svg in enumerate(svgs):

@@ -365,6 +365,9 @@ int verify(const QStringList& args) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
+    // --help anywhere (extract PACK.pak --help) asks for the usage alone: nothing is written.
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")))
+        args = QStringList{QStringLiteral("--help")};
     if (args.isEmpty())
         return usage();
     const QString command = args.takeFirst();
