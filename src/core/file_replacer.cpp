@@ -15,8 +15,13 @@ namespace core {
 
 namespace {
 
-// New files get the usual permissions (0666 less the umask), not the temporary file's 0600.
-mode_t defaultMode() {
+// A file that is replaced keeps its permissions (a parent who made it private keeps it so); a new
+// one gets the usual ones (0666 less the umask), never the temporary file's 0600. A link at the
+// name gives nothing: it is replaced, not followed.
+mode_t modeFor(const QByteArray& path) {
+    struct stat info {};
+    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
+        return info.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
@@ -127,7 +132,7 @@ bool FileReplacer::commit() {
     bool ok = !m_writer->error();
     if (ok && m_synced && ::fsync(m_writer->fd()) != 0)
         ok = false, fail(errno);
-    if (ok && ::fchmod(m_writer->fd(), defaultMode()) != 0)
+    if (ok && ::fchmod(m_writer->fd(), modeFor(QFile::encodeName(m_path))) != 0)
         ok = false, fail(errno);
     if (!m_writer->closeFile() && ok)
         ok = false, fail(m_writer->error());

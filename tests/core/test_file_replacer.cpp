@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,6 +14,12 @@ namespace {
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+int modeOf(const QString& path) {
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
+                                                                     : -1;
 }
 
 } // namespace
@@ -61,6 +69,33 @@ private slots:
         QVERIFY(!allWritten);
         QVERIFY(!file.commit());
         QVERIFY(QDir(disk.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
+
+    // A replaced file keeps its permissions; a new file gets the usual ones less the umask; a
+    // link at the name is replaced, and neither the file it points to nor that file's mode is
+    // touched.
+    void keepsTheModeOfTheFileItReplaces() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("settings.ini");
+        const mode_t mask = ::umask(022);
+        QVERIFY(core::FileReplacer::write(path, "first"));
+        QCOMPARE(modeOf(path), 0644);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
+        QVERIFY(core::FileReplacer::write(path, "second"));
+        QCOMPARE(modeOf(path), 0600);
+
+        const QString outside = dir.filePath("outside");
+        QVERIFY(core::FileReplacer::write(outside, "not ours"));
+        QVERIFY(::chmod(QFile::encodeName(outside).constData(), 0400) == 0);
+        const QString link = dir.filePath("link");
+        QVERIFY(QFile::link(outside, link));
+        QVERIFY(core::FileReplacer::write(link, "ours"));
+        ::umask(mask);
+        QVERIFY(!QFileInfo(link).isSymLink());
+        QCOMPARE(readAll(link), QByteArray("ours"));
+        QCOMPARE(modeOf(link), 0644);
+        QCOMPARE(readAll(outside), QByteArray("not ours"));
+        QCOMPARE(modeOf(outside), 0400);
     }
 };
 RASKRASKA_TEST(TestFileReplacer)
