@@ -42,6 +42,14 @@ QString Album::fileNameFor(const QString& key) {
     return Prefix + QString::fromLatin1(hash.toHex().left(20)) + Suffix;
 }
 
+QString Album::filmFileFor(const QString& pageFile) {
+    return pageFile.chopped(Suffix.size()) + QStringLiteral(".film");
+}
+
+QString Album::newerFilmFileFor(const QString& pageFile) {
+    return filmFileFor(pageFile) + QStringLiteral("-new");
+}
+
 QList<AlbumEntry> Album::list() const {
     QList<AlbumEntry> entries;
     const QStringList names = QDir(m_folder).entryList({Prefix + QStringLiteral("*") + Suffix},
@@ -99,7 +107,9 @@ bool Album::keep(const QImage& page, const QString& key, const QString& caption,
         if (entry.file == name)
             continue;
         if (++count > m_limit)
-            QFile::remove(QDir(m_folder).filePath(entry.file));
+            for (const QString& file :
+                 {entry.file, filmFileFor(entry.file), newerFilmFileFor(entry.file)})
+                QFile::remove(QDir(m_folder).filePath(file));
     }
     return true;
 }
