@@ -19,6 +19,8 @@ void presentInBox(const Message& m) {
     QMessageBox box(
         m.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, m.caption,
         m.text, QMessageBox::Ok, owner && owner->isVisible() ? owner : nullptr);
+    // Messages carry file names and the system's words: never taken for HTML.
+    box.setTextFormat(Qt::PlainText);
     if (!m.details.isEmpty())
         box.setDetailedText(m.details);
     box.exec();
