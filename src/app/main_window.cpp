@@ -10,6 +10,7 @@
 #include "app/paint_box.h"
 #include "app/splash.h"
 #include "core/random_source.h"
+#include "film/film_recorder.h"
 #include "panel/qt_clip_player.h"
 #include "stats/counters.h"
 
@@ -43,7 +44,8 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     , m_player(player ? std::move(player) : std::make_unique<panel::QtClipPlayer>())
     , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
     , m_splash(splash)
-    , m_programFolder(programFolder) {
+    , m_programFolder(programFolder)
+    , m_film(std::make_unique<film::FilmRecorder>()) {
     setObjectName(QStringLiteral("Form1"));
     resize(1296, 1010);
     buildLayout();
@@ -289,6 +291,7 @@ void TForm1::FormShow() {
         Fm_Options->showParentOptions(m_startup);
     }
     startAlbumOptions();
+    followPageInFilm(); // the first page's film, now that the album's choice is known
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -301,7 +304,8 @@ void TForm1::FormClose() {
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
     guarded([this] { keepInAlbum(); }); // the colouring on the canvas is never lost
-    Settings now = m_startup;           // what has no box keeps what was read
+    m_film->end();
+    Settings now = m_startup; // what has no box keeps what was read
     now.babyTab = PageControl1->currentIndex() == 0;
     if (Fm_Options) {
         now.mouseGuard = Fm_Options->CheckBox_MouseOut->isChecked();
@@ -316,7 +320,9 @@ void TForm1::FormClose() {
 }
 
 void TForm1::menu_exitClick() {
-    // Ends at once: the window is not closed, so nothing of this run is written.
+    // Ends at once: the window is not closed, so nothing of this run is written, nor kept for the
+    // next start from the film.
+    m_film->abandon();
     QCoreApplication::exit(0);
 }
 

@@ -35,6 +35,7 @@ void TForm1::EffectClick(const EffectButton& effect) {
         effect.apply(page);
         return page.rect();
     });
+    recordFilmFrame();
     RepaintPage();
 }
 

@@ -3,8 +3,8 @@
 // exclusively, so it never follows a link someone placed there) through unbuffered writes, each
 // checked as it happens; the file is synced and only then renamed over the old name. A full disk
 // or a crash never leaves a half-written or empty file, and a link at that name is replaced
-// rather than written through. A file replaced keeps its permissions. QSaveFile is not enough: it writes through links, and its
-// commit() renames even after a failed buffered write.
+// rather than written through. A file replaced keeps its permissions. QSaveFile is not enough: it
+// writes through links, and its commit() renames even after a failed buffered write.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>

@@ -45,13 +45,12 @@ int recoverAlbum(const library::Album& album, qint64 now) {
             continue;
         }
         // A disk that refuses the page leaves the newer film for the next start.
-        if (changed &&
-            !album.keep(last, film.header().key, film.header().caption, now))
+        if (changed && !album.keep(last, film.header().key, film.header().caption, now))
             continue;
         kept += changed ? 1 : 0;
-        std::rename(QFile::encodeName(newer).constData(),
-                    QFile::encodeName(folder.filePath(library::Album::filmFileFor(pageFile)))
-                        .constData());
+        std::rename(
+            QFile::encodeName(newer).constData(),
+            QFile::encodeName(folder.filePath(library::Album::filmFileFor(pageFile))).constData());
     }
     return kept;
 }

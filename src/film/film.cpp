@@ -98,6 +98,8 @@ FrameBuilder::FrameBuilder(QImage& state, qint64 time, QSize size)
 
 bool FrameBuilder::addTile(int tile, const uchar* pixels, qsizetype stride) {
     Q_ASSERT(m_tiles.empty() || quint32(tile) > m_tiles.back());
+    if (m_state.isNull() || !pixels)
+        return false; // no memory for the page: the caller sees isValid() false
     const QRect r = tileRect(m_size, tile);
     const size_t rowBytes = size_t(r.width()) * 4;
     bool same = true;
@@ -121,7 +123,8 @@ bool FrameBuilder::addTile(int tile, const uchar* pixels, qsizetype stride) {
 }
 
 void FrameBuilder::addPage(const QImage& page) {
-    Q_ASSERT(page.size() == m_size && page.format() == QImage::Format_RGB32);
+    if (page.size() != m_size || page.format() != QImage::Format_RGB32)
+        return;
     for (int t = 0; t < tileCount(m_size); ++t) {
         const QRect r = tileRect(m_size, t);
         addTile(t, page.constScanLine(r.y()) + r.x() * 4, page.bytesPerLine());
@@ -212,10 +215,10 @@ bool Film::unpack(int i, std::vector<quint32>& tiles, QByteArray& pixels) const 
     const FrameInfo& f = frame(i);
     QByteArray raw(qsizetype(f.rawBytes), Qt::Uninitialized);
     uLongf rawSize = f.rawBytes;
-    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize,
-                   reinterpret_cast<const Bytef*>(m_bytes.constData() + f.offset +
-                                                  FrameHeaderBytes),
-                   f.packedBytes) != Z_OK ||
+    if (uncompress(
+            reinterpret_cast<Bytef*>(raw.data()), &rawSize,
+            reinterpret_cast<const Bytef*>(m_bytes.constData() + f.offset + FrameHeaderBytes),
+            f.packedBytes) != Z_OK ||
         rawSize != f.rawBytes || qint64(f.rawBytes) < qint64(f.tiles) * 4)
         return false;
     tiles.resize(f.tiles);
@@ -293,6 +296,8 @@ QByteArray rebuild(const Film& film, const std::vector<bool>& kept, int level) {
         // After dropped frames: every tile where the page differs from the last one kept.
         FrameBuilder frame(keptPage, f.time, f.size);
         frame.addPage(page);
+        if (!frame.isValid())
+            return {};
         out += frame.finish(level);
     }
     return out;

@@ -51,8 +51,8 @@ public:
             for (int y = 0; y < page.height(); ++y)
                 std::memcpy(m_picture.scanLine(y), page.constScanLine(y), size_t(page.width()) * 4);
         } else {
-            m_picture = page.scaled(m_picture.size(), Qt::IgnoreAspectRatio,
-                                    Qt::SmoothTransformation);
+            m_picture =
+                page.scaled(m_picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         return true;
     }
@@ -210,9 +210,8 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
                        const ExportProgress& progress, const std::atomic<bool>* cancel) {
     ExportResult result;
     const QSize page = film.frame(film.frameCount() - 1).size;
-    result.size = pictureSize(page, options.largest.isEmpty() ? largestFor(ExportFormat::Mp4)
-                                                              : options.largest,
-                              true);
+    result.size = pictureSize(
+        page, options.largest.isEmpty() ? largestFor(ExportFormat::Mp4) : options.largest, true);
     const auto failed = [&](const QString& why) {
         result.error = QStringLiteral("Не удалось сделать фильм: %1.").arg(why);
         return result;
@@ -220,6 +219,7 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
     const AVCodec* codec = h264Encoder();
     if (!codec)
         return failed(QStringLiteral("в библиотеках FFmpeg нет кодировщика H.264"));
+    av_log_set_level(AV_LOG_ERROR); // no encoder statistics on the console
 
     Output out;
     if (avformat_alloc_output_context2(&out.format, nullptr, "mp4", nullptr) < 0 || !out.format)
@@ -280,11 +280,12 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
         return failed(avText(header));
 
     std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    std::unique_ptr<AVFrame, FrameFree> rgb(av_frame_alloc()); // padded as swscale may read
     std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
     std::unique_ptr<SwsContext, SwsFree> convert(sws_getContext(
         c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height, AV_PIX_FMT_YUV420P,
         SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
-    if (!frame || !packet || !convert)
+    if (!frame || !rgb || !packet || !convert)
         return failed(QStringLiteral("не хватает памяти"));
     // Full-range RGB to limited-range BT.709, as the stream says.
     const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
@@ -296,7 +297,10 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
     frame->colorspace = c->colorspace;
     frame->color_primaries = c->color_primaries;
     frame->color_trc = c->color_trc;
-    if (av_frame_get_buffer(frame.get(), 0) < 0)
+    rgb->format = AV_PIX_FMT_BGRA;
+    rgb->width = c->width;
+    rgb->height = c->height;
+    if (av_frame_get_buffer(frame.get(), 0) < 0 || av_frame_get_buffer(rgb.get(), 0) < 0)
         return failed(QStringLiteral("не хватает памяти"));
 
     const auto drain = [&]() -> int {
@@ -323,9 +327,12 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
             // The encoder may still hold the last picture: it gets a copy of its own.
             if (av_frame_make_writable(frame.get()) < 0)
                 return failed(QStringLiteral("не хватает памяти"));
-            const uint8_t* source[] = {pictures.picture().constBits()};
-            const int stride[] = {int(pictures.picture().bytesPerLine())};
-            sws_scale(convert.get(), source, stride, 0, c->height, frame->data, frame->linesize);
+            const QImage& picture = pictures.picture();
+            for (int y = 0; y < c->height; ++y)
+                std::memcpy(rgb->data[0] + y * rgb->linesize[0], picture.constScanLine(y),
+                            size_t(c->width) * 4);
+            sws_scale(convert.get(), rgb->data, rgb->linesize, 0, c->height, frame->data,
+                      frame->linesize);
         }
         frame->pts = k;
         int r = avcodec_send_frame(c, frame.get());
@@ -345,9 +352,8 @@ ExportResult exportWebp(const Film& film, const QString& path, const ExportOptio
                         const ExportProgress& progress, const std::atomic<bool>* cancel) {
     ExportResult result;
     const QSize page = film.frame(film.frameCount() - 1).size;
-    result.size = pictureSize(page, options.largest.isEmpty() ? largestFor(ExportFormat::WebP)
-                                                              : options.largest,
-                              false);
+    result.size = pictureSize(
+        page, options.largest.isEmpty() ? largestFor(ExportFormat::WebP) : options.largest, false);
     WebPAnimEncoderOptions anim;
     WebPConfig config;
     if (!WebPAnimEncoderOptionsInit(&anim) || !WebPConfigInit(&config)) {

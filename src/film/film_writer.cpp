@@ -2,7 +2,9 @@
 
 #include "core/file_replacer.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,8 +21,8 @@ QByteArray encoded(const QString& path) {
 // A descriptor for appending to a regular file that is there (and reading it back when it is
 // thinned or kept), never through a link.
 int openForWriting(const QString& path) {
-    const int fd = ::open(encoded(path).constData(),
-                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    const int fd =
+        ::open(encoded(path).constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return -1;
     struct stat info {};
@@ -182,7 +184,9 @@ bool FilmWriter::replaceWith(QByteArray bytes) {
     }
     closeFile();
     m_size = 0;
-    if (!core::FileReplacer::write(m_paths.pending, bytes)) {
+    // The album's folder is made by its first page, which may come after the first film.
+    if (!QDir().mkpath(QFileInfo(m_paths.pending).absolutePath()) ||
+        !core::FileReplacer::write(m_paths.pending, bytes)) {
         m_stopped = true;
         return false;
     }

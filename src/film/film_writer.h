@@ -62,7 +62,7 @@ private:
     FilmHeader m_header;
     qint64 m_max;
     int m_level;
-    QImage m_state;   // the page after the last frame
+    QImage m_state;    // the page after the last frame
     QByteArray m_base; // what the newer film starts with: the kept film, or the header
     QByteArray m_held; // frames made but not yet written (the first, until the first change)
     int m_fd = -1;     // the newer film, open for appending

@@ -27,7 +27,8 @@ inline void change(QImage& page, const QString& kind, QRandomGenerator& random) 
     const QColor colour = QColor::fromRgb(random.bounded(0x1000000));
     if (kind == "fill") {
         p.fillRect(QRect(random.bounded(page.width()), random.bounded(page.height()),
-                         1 + random.bounded(page.width() / 2), 1 + random.bounded(page.height() / 2)),
+                         1 + random.bounded(page.width() / 2),
+                         1 + random.bounded(page.height() / 2)),
                    colour);
     } else if (kind == "stroke") {
         p.setPen(QPen(colour, 1 + random.bounded(9)));

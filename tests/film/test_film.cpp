@@ -20,8 +20,8 @@ private slots:
     void everyFrameGivesBackItsPage_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QStringList>("kinds");
-        QTest::newRow("fills and strokes") << QSize(150, 100)
-                                           << QStringList{"fill", "stroke", "fill", "stroke"};
+        QTest::newRow("fills and strokes")
+            << QSize(150, 100) << QStringList{"fill", "stroke", "fill", "stroke"};
         QTest::newRow("a half turn") << QSize(130, 70) << QStringList{"fill", "turn", "stroke"};
         QTest::newRow("noise") << QSize(64, 65) << QStringList{"noise", "noise"};
         QTest::newRow("nothing changed") << QSize(10, 10) << QStringList{"none", "fill"};
@@ -59,8 +59,7 @@ private slots:
     // a byte changed in a frame ends the film before that frame. The header cut anywhere gives
     // no film at all.
     void aTailCutOrDamagedAnywhereLeavesTheWholeFrames() {
-        const std::vector<QImage> pages =
-            colouring({90, 70}, {"fill", "stroke", "fill", "stroke"});
+        const std::vector<QImage> pages = colouring({90, 70}, {"fill", "stroke", "fill", "stroke"});
         const QByteArray bytes = filmOf(pages, {"blank:", "Чистый лист"});
         const film::Film whole = film::Film::parse(bytes);
         QCOMPARE(whole.frameCount(), 5);
@@ -147,12 +146,11 @@ private slots:
         }
         // The newer half keeps more of its frames than the older half.
         const int middle = film.frameCount() / 2;
-        const auto inOlder = std::count_if(keptAt.begin(), keptAt.end(),
-                                           [middle](int k) { return k < middle; });
-        QVERIFY2(keptAt.size() - size_t(inOlder) > size_t(inOlder),
-                 qPrintable(QString("%1 of %2 kept in the older half")
-                                .arg(inOlder)
-                                .arg(keptAt.size())));
+        const auto inOlder =
+            std::count_if(keptAt.begin(), keptAt.end(), [middle](int k) { return k < middle; });
+        QVERIFY2(
+            keptAt.size() - size_t(inOlder) > size_t(inOlder),
+            qPrintable(QString("%1 of %2 kept in the older half").arg(inOlder).arg(keptAt.size())));
     }
 
     // A target that not even the first and last frames fit gives nothing; two frames fit as they

@@ -28,7 +28,7 @@ const film::FilmHeader Cat{"pak:Звери.pak/Кот", "Кот"};
 int modeOf(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
-                                                                     : -1;
+                                                                    : -1;
 }
 
 QByteArray readAll(const QString& path) {
@@ -39,8 +39,8 @@ QByteArray readAll(const QString& path) {
 // Records the pages one after the other (the first begins the film) and waits for the thread.
 void record(film::FilmRecorder& recorder, const film::FilmPaths& paths,
             const std::vector<QImage>& pages, bool continuing = false, qint64 start = 1000) {
-    recorder.begin({paths, Cat, continuing}, pages[0],
-                   canvas::HistoryRing::tileHashes(pages[0]), start);
+    recorder.begin({paths, Cat, continuing}, pages[0], canvas::HistoryRing::tileHashes(pages[0]),
+                   start);
     for (size_t i = 1; i < pages.size(); ++i)
         recorder.record(pages[i], canvas::HistoryRing::tileHashes(pages[i]),
                         start + qint64(i) * 1000);
@@ -68,7 +68,8 @@ private slots:
     // kept one; the next colouring goes on from it; letting go leaves the kept film as it was.
     void recordKeepGoOnLetGo() {
         QTemporaryDir dir;
-        const film::FilmPaths paths = film::filmPaths(dir.path(), Cat.key);
+        // The album's folder is not there yet: the first film makes it.
+        const film::FilmPaths paths = film::filmPaths(dir.filePath("Мой альбом"), Cat.key);
         film::FilmRecorder recorder;
         const std::vector<QImage> pages = colouring({150, 100}, {"fill", "stroke", "fill"});
         record(recorder, paths, {pages[0]});
@@ -120,8 +121,8 @@ private slots:
         QTemporaryDir dir;
         const film::FilmPaths paths = film::filmPaths(dir.path(), Cat.key);
         std::vector<QImage> pages = colouring({200, 130}, {"fill", "stroke", "turn", "turn"});
-        pages.push_back(pages[1]);                                 // back two changes
-        pages.push_back(outlinePage({90, 200}));                   // another size
+        pages.push_back(pages[1]);               // back two changes
+        pages.push_back(outlinePage({90, 200})); // another size
         pages.push_back(colouring({90, 200}, {"stroke"}, 5)[1]);
         film::FilmRecorder recorder;
         record(recorder, paths, pages);
@@ -234,14 +235,14 @@ private slots:
         recorder.begin({paths, Cat, false}, page, canvas::HistoryRing::tileHashes(page), 0);
         QByteArray first;
         qint64 largest = 0;
-        for (int i = 1; i <= 14; ++i) { // the bound is passed at the 8th, and thinned thrice
+        for (int i = 1; i <= 14; ++i) {    // the bound is passed at the 8th, and thinned thrice
             change(page, "noise", random); // 0.75 MB a frame, which no packing makes smaller
             recorder.record(page, canvas::HistoryRing::tileHashes(page), 1000 * i);
             recorder.flush();
             largest = std::max(largest, QFileInfo(paths.pending).size());
             if (i == 1)
-                first = readAll(paths.pending).left(
-                    qsizetype(film::Film::read(paths.pending).frame(1).offset));
+                first = readAll(paths.pending)
+                            .left(qsizetype(film::Film::read(paths.pending).frame(1).offset));
         }
         QVERIFY(!recorder.isStopped());
         const film::Film film = film::Film::read(paths.pending);
@@ -264,7 +265,8 @@ private slots:
         record(recorder, paths, {pages[0], pages[2]});
         QVERIFY(!QFile::exists(paths.pending)); // a page of noise alone passes 20 KB
         QVERIFY(recorder.isStopped());
-        film::FilmRecorder roomy(40000); // room for the first two pages, not for one of noise (48 KB)
+        film::FilmRecorder roomy(
+            40000); // room for the first two pages, not for one of noise (48 KB)
         record(roomy, paths, pages);
         QVERIFY(roomy.isStopped());
         const film::Film film = film::Film::read(paths.pending);
@@ -344,7 +346,8 @@ private slots:
 
         QCOMPARE(film::recoverAlbum(album, 5000), kept ? 1 : 0);
         const QList<library::AlbumEntry> entries = album.list();
-        const QString pagePath = QDir(album.folder()).filePath(library::Album::fileNameFor(Cat.key));
+        const QString pagePath =
+            QDir(album.folder()).filePath(library::Album::fileNameFor(Cat.key));
         if (what == "other name") {
             QVERIFY(entries.isEmpty());
             return;
