@@ -1,7 +1,5 @@
 #include "film/film_recorder.h"
 
-#include <cstring>
-
 namespace film {
 
 FilmRecorder::FilmRecorder(qint64 maxBytes, int level)
@@ -70,25 +68,16 @@ void FilmRecorder::record(const QImage& page, std::vector<quint64> hashes, qint6
         return;
     if (page.size() != m_size || hashes.size() != m_hashes.size() ||
         page.format() != QImage::Format_RGB32) {
-        post([this, page, time] { m_writer->addPage(time, page); });
+        post([this, page, time]() mutable { m_writer->addPage(time, std::move(page)); });
     } else {
         std::vector<int> tiles;
-        QByteArray pixels;
-        for (size_t t = 0; t < hashes.size(); ++t) {
-            if (hashes[t] == m_hashes[t])
-                continue;
-            const QRect r = tileRect(page.size(), int(t));
-            const size_t rowBytes = size_t(r.width()) * 4;
-            qsizetype at = pixels.size();
-            pixels.resize(at + qsizetype(rowBytes) * r.height());
-            for (int y = r.top(); y <= r.bottom(); ++y, at += qsizetype(rowBytes))
-                std::memcpy(pixels.data() + at, page.constScanLine(y) + r.x() * 4, rowBytes);
-            tiles.push_back(int(t));
-        }
+        for (size_t t = 0; t < hashes.size(); ++t)
+            if (hashes[t] != m_hashes[t])
+                tiles.push_back(int(t));
         if (tiles.empty())
             return;
-        post([this, tiles = std::move(tiles), pixels = std::move(pixels), time] {
-            m_writer->add(time, tiles, pixels);
+        post([this, tiles = std::move(tiles), page, time]() mutable {
+            m_writer->add(time, tiles, std::move(page));
         });
     }
     m_size = page.size();

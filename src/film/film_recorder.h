@@ -1,10 +1,12 @@
 #pragma once
 // Records the film of the page on the canvas while the child colours. The window tells it each
-// change with the page's tile hashes; it compares them with the last ones it saw and hands only
-// the tiles that changed (copied out of the page) to a thread of its own, which packs them and
-// appends them to the film at once. So a change costs the window a comparison of hashes and the
-// copy of the tiles it touched, and a killed program loses only what that thread had not yet
-// written (milliseconds of work).
+// change with the page's tile hashes; it compares them with the last ones it saw and hands the
+// numbers of the tiles that changed, with the page itself (shared, not copied), to a thread of
+// its own, which reads those tiles, packs them and appends them to the film at once. So a change
+// costs the window a comparison of hashes; the page is copied only if the next stroke starts
+// before the thread has read it (a stroke comes a tenth of a second later at the very least, the
+// thread takes a few milliseconds). A killed program loses only what that thread had not yet
+// written.
 #include "film/film_writer.h"
 
 #include <condition_variable>

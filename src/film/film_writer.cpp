@@ -116,31 +116,33 @@ void FilmWriter::start(const QImage& page, qint64 time, bool continuing) {
         m_held = frame.finish(m_level);
 }
 
-void FilmWriter::add(qint64 time, const std::vector<int>& tiles, const QByteArray& pixels) {
+void FilmWriter::add(qint64 time, const std::vector<int>& tiles, QImage page) {
     if (m_stopped || m_state.isNull())
         return;
+    if (page.size() != m_state.size() || page.format() != QImage::Format_RGB32)
+        return addPage(time, std::move(page));
     FrameBuilder frame(m_state, time, m_state.size());
-    qsizetype at = 0;
     for (int t : tiles) {
-        const QRect r = tileRect(m_state.size(), t);
-        const qsizetype bytes = qsizetype(r.width()) * r.height() * 4;
-        if (t < 0 || t >= tileCount(m_state.size()) || at + bytes > pixels.size())
+        if (t < 0 || t >= tileCount(m_state.size()))
             return; // not this page's tiles: nothing is recorded rather than a wrong frame
-        frame.addTile(t, reinterpret_cast<const uchar*>(pixels.constData() + at), r.width() * 4);
-        at += bytes;
+        const QRect r = tileRect(m_state.size(), t);
+        frame.addTile(t, page.constScanLine(r.y()) + r.x() * 4, page.bytesPerLine());
     }
+    page = QImage();
     if (!frame.isEmpty())
         append(frame.finish(m_level));
 }
 
-void FilmWriter::addPage(qint64 time, const QImage& page) {
+void FilmWriter::addPage(qint64 time, QImage page) {
     if (m_stopped || page.isNull())
         return;
-    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    page = QImage();
     FrameBuilder frame(m_state, time, rgb.size());
     if (!frame.isValid())
         return;
     frame.addPage(rgb);
+    rgb = QImage();
     if (!frame.isEmpty())
         append(frame.finish(m_level));
 }

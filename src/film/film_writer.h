@@ -33,10 +33,11 @@ public:
     // damaged or another page's, a new film starts with this page. Nothing is written before the
     // first change.
     void start(const QImage& page, qint64 time, bool continuing);
-    // A change: the tiles (ascending) and their new pixels, packed tile after tile.
-    void add(qint64 time, const std::vector<int>& tiles, const QByteArray& pixels);
+    // A change: the tiles (ascending) that may differ, read from the page (of the film's size).
+    // The page is let go as soon as they are read, before the frame is packed and written.
+    void add(qint64 time, const std::vector<int>& tiles, QImage page);
     // A change given as the whole page (a new size, or no tiles known).
-    void addPage(qint64 time, const QImage& page);
+    void addPage(qint64 time, QImage page);
 
     // The page was kept: the newer film becomes the kept one.
     bool commit();
