@@ -255,6 +255,7 @@ void FilmWindow::saveFilm() {
                                           : film::ExportFormat::Mp4;
     m_cancel = false;
     m_savingTo = path;
+    m_savingNow = true;
     Label_Saved->hide();
     Progress_Save->setValue(0);
     Progress_Save->show();
@@ -279,6 +280,7 @@ void FilmWindow::cancelSave() {
 }
 
 void FilmWindow::finishSave() {
+    m_savingNow = false;
     Progress_Save->hide();
     Button_CancelSave->hide();
     Button_SaveFilm->setEnabled(true);

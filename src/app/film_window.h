@@ -57,7 +57,8 @@ public:
 
     bool isPlaying() const { return m_clock.isActive(); }
     int speed() const { return m_speed; }
-    bool isSaving() const { return m_saving.isRunning(); }
+    // From "Сохранить фильм..." until the window has shown how it went.
+    bool isSaving() const { return m_savingNow; }
     const film::FilmPlayer& player() const { return m_player; }
     // The last export's result (for the window's message and for tests).
     const film::ExportResult& lastSave() const { return m_lastSave; }
@@ -97,6 +98,7 @@ private:
     QFutureWatcher<film::ExportResult> m_saving;
     std::atomic<bool> m_cancel{false};
     QString m_savingTo;
+    bool m_savingNow = false;
     film::ExportResult m_lastSave;
 };
 
