@@ -11,14 +11,21 @@ packages=(
     libturbojpeg0-dev qt6-translations-l10n
     # colouring pages made from photos: OpenCV's core and image processing
     libopencv-imgproc-dev
+    # films of the colourings: H.264 in MP4 through FFmpeg's libraries (libx264 inside Debian's
+    # libavcodec), animated WebP through libwebp, the film's own packing through zlib
+    libavcodec-dev libavformat-dev libswscale-dev libwebp-dev zlib1g-dev
     # tests: real X server with a window manager for screenshots and the end-to-end walk, real
     # audio through a private PulseAudio, PDF printing
     xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
+    # a real browser: the exported MP4 played in Chromium's <video> element
+    chromium
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy libbenchmark-dev
+    # the film export's benchmark runs the ffmpeg program on the same pictures
+    ffmpeg
     # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' run-time
     clang libclang-rt-14-dev
 )
