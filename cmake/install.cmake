@@ -23,9 +23,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/art/icon/raskraska.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${RASKRASKA_ID}.svg)
 
 # Manual pages and the changelog are installed compressed, without time stamps (reproducible).
+# The manual pages are Russian, and English under man/en/, which man shows where the locale is
+# English.
 find_program(GZIP gzip REQUIRED)
 set(compressed)
-foreach(file raskraska.1 raskraska-pak.1 changelog)
+foreach(file raskraska.1 raskraska-pak.1 raskraska.en.1 raskraska-pak.en.1 changelog)
     set(out ${CMAKE_BINARY_DIR}/packaging/${file}.gz)
     add_custom_command(OUTPUT ${out}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
@@ -34,9 +36,11 @@ foreach(file raskraska.1 raskraska-pak.1 changelog)
     list(APPEND compressed ${out})
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
-install(FILES ${CMAKE_BINARY_DIR}/packaging/raskraska.1.gz
-              ${CMAKE_BINARY_DIR}/packaging/raskraska-pak.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(page raskraska raskraska-pak)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.en.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/en/man1 RENAME ${page}.1.gz)
+endforeach()
 install(FILES ${packaging}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -15,8 +15,10 @@ packages=(
     # libavcodec), animated WebP through libwebp, the film's own packing through zlib
     libavcodec-dev libavformat-dev libswscale-dev libwebp-dev zlib1g-dev
     # tests: real X server with a window manager for screenshots and the end-to-end walk, real
-    # audio through a private PulseAudio, PDF printing
-    xvfb xauth xdotool openbox x11-apps imagemagick poppler-utils pulseaudio pulseaudio-utils
+    # audio through a private PulseAudio, PDF printing; setxkbmap gives the walk a keymap with
+    # the Russian letters it types
+    xvfb xauth xdotool openbox x11-apps x11-xkb-utils imagemagick poppler-utils pulseaudio
+    pulseaudio-utils
     fonts-noto-color-emoji fonts-dejavu-core e2fsprogs
     # a real browser: the exported MP4 played in Chromium's <video> element
     chromium

@@ -10,6 +10,7 @@
 #include "app/paint_box.h"
 #include "app/splash.h"
 #include "core/random_source.h"
+#include "core/version.h"
 #include "film/film_recorder.h"
 #include "panel/qt_clip_player.h"
 #include "stats/counters.h"
@@ -32,10 +33,6 @@
 #include <QWindow>
 
 namespace app {
-
-namespace {
-const QString Caption = QStringLiteral("Zorbello раскраска 3.8");
-} // namespace
 
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
                std::unique_ptr<panel::ClipPlayer> player, QWidget* parent)
@@ -214,7 +211,7 @@ void TForm1::FormCreate() {
     AppState.PenSize = 25;
     HideSidePanels();
     splashStep();
-    setWindowTitle(Caption);
+    setWindowTitle(core::windowCaption());
     guarded([this] { LoadTreeFile(); });
     splashStep();
 }

@@ -127,7 +127,14 @@ public:
     bool printPage(QPrinter& printer);
     int selectedNode() const;
 
-    // Tools and colours
+    // Tools and colours. The six tool buttons' handlers keep their layout names, BitBtn6's the
+    // name of the pipette it replaced.
+    void But_PipetkaClick(); // the shapes
+    void But_kistClick();
+    void But_EraseClick();
+    void But_KrasClick();
+    void But_SnegClick();
+    void But_BolonchikClick();
     void NewCursor(const QString& name, core::TColor colour, bool speak);
     void PenSizeClick(std::size_t choice); // one of panel::penSizes()
     void ShapeClick(const QString& shape);
@@ -136,6 +143,10 @@ public:
     // The texture row and the stamp-set row
     void Button_3Click();
     void But_Load_Tex2Click();
+    void Button_1Click();         // the texture row back by one
+    void Button_2Click();         // and on by one
+    void BitBtn9Click();          // the stamp-set row back by one
+    void BitBtn3Click();          // and on by one
     void box_img4Click(int box);  // any of box_img1..5: the texture it shows
     void BitBtn17Click();         // plain colour
     void box2_img1Click(int box); // any of box2_img1..5: the stamp set it shows
@@ -208,6 +219,7 @@ public:
         const char* control;
         QString tool;
         bool right; // below the catalogue buttons, else down the left panel
+        void (TForm1::*click)();
     };
     static const std::vector<ToolButtonPlace>& toolButtons();
     struct PenSizeButton {
@@ -235,6 +247,9 @@ public:
         ThumbnailRow* TForm1::*row;
         ThumbnailRowSpec spec;
         void (TForm1::*choose)(int box);
+        void (TForm1::*back)(); // the handlers of the arrows and of the hidden load button
+        void (TForm1::*on)();
+        void (TForm1::*load)();
     };
     static const std::vector<ThumbnailRowPlace>& thumbnailRows();
 
@@ -311,6 +326,8 @@ private:
     void buildRightRegion();
     void buildStatPanel();
     void showStatChart(const std::vector<int>& earlierClicks);
+    void fitDateColumn(double scale);
+    void fitRunLabels();
     void applyScale();
     void showPalettesAt(double scale);
     QWidget* buildPageRegion();

@@ -113,8 +113,12 @@ const std::vector<TForm1::ToolButtonPlace>& TForm1::toolButtons() {
     using namespace core::tool;
     // BitBtn6's handler was named for the pipette it replaced.
     static const std::vector<ToolButtonPlace> table = {
-        {"BitBtn6", Shapes, false}, {"But_kist", Brush, false}, {"But_Erase", Eraser, false},
-        {"But_Kras", Fill, false},  {"But_Sneg", Stamp, true},  {"But_Bolonchik", Spray, true},
+        {"BitBtn6", Shapes, false, &TForm1::But_PipetkaClick},
+        {"But_kist", Brush, false, &TForm1::But_kistClick},
+        {"But_Erase", Eraser, false, &TForm1::But_EraseClick},
+        {"But_Kras", Fill, false, &TForm1::But_KrasClick},
+        {"But_Sneg", Stamp, true, &TForm1::But_SnegClick},
+        {"But_Bolonchik", Spray, true, &TForm1::But_BolonchikClick},
     };
     return table;
 }
@@ -276,6 +280,7 @@ void TForm1::buildRightRegion() {
     TreeView1->setIconSize(QSize(24, 24));
     TreeView1->setIndentation(27);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setExpandsOnDoubleClick(false); // one click opens a pack; two keep it open
     treeLayout->addWidget(TreeView1, 1);
     auto* pnl1 = panel(Panel_Tree, "pnl1");
     pnl1->hide();

@@ -84,6 +84,13 @@ void TForm1::OpenPageNode(int index) {
 
 void TForm1::TreeView1Click() {
     int selected = selectedNode();
+    // A child who cannot read opens a pack (or "Мои раскраски", "Мой альбом") with one click on
+    // its picture or caption, not only by its small arrow. It stays open: a double click must not
+    // close it again.
+    if (selected >= 0 && !m_catalogue.isPageNode(selected)) {
+        m_treeItems.at(std::size_t(selected))->setExpanded(true);
+        return;
+    }
     // The page on the canvas is never reopened from its file here: that would throw the
     // colouring away ("Очистить" is the way back to the clean page).
     if (!m_catalogue.isPageNode(selected) || selected == AppState.CurrentPageIndex)
@@ -150,7 +157,7 @@ void TForm1::menu_openClick() {
     const QString chosen = chooseOwnPicture();
     if (chosen.isEmpty())
         return;
-    // A picture that cannot be read or written ends the command quietly.
+    // A parent chose this file: a picture that cannot be read or written is told.
     try {
         // Stored no larger than the largest drawing area this screen allows.
         const QSize screenSize = screen() ? screen()->size() : QSize();
@@ -168,7 +175,9 @@ void TForm1::menu_openClick() {
         setPageName(index, name);
         m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
         LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
-    } catch (const core::Error&) {
+    } catch (const core::Error& e) {
+        showMessage(
+            {e.text(), QStringLiteral("Открыть свою раскраску"), MessageIcon::Warning, e.detail()});
     }
 }
 

@@ -77,8 +77,8 @@ void TForm1::menu_ColroingSendClick() {
     PaintBox1->render(&shown);
     const std::optional<online::UploadPicture> picture = online::saveUploadPicture(shown, folder);
     if (!picture) {
-        showMessage({QStringLiteral("Ощибка при создание изображения\nПопробуйте еще раз, если "
-                                    "ошибка повториться обратитесть к разработчику!"),
+        showMessage({QStringLiteral("Ошибка при создании изображения\nПопробуйте еще раз, если "
+                                    "ошибка повторится, обратитесь к разработчику!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
         return;
     }

@@ -43,6 +43,7 @@ void TForm1::menu_photoClick() {
             index = m_catalogue.addOwnPicture(name);
             addTreeItem(index);
         }
+        startThumbnails({index});
         TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
         AppState.CurrentPageIndex = index;
         setPageName(index, name);

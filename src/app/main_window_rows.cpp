@@ -49,12 +49,14 @@ const std::vector<TForm1::ThumbnailRowPlace>& TForm1::thumbnailRows() {
          ThumbnailRowSpec{"Button_1", "pnl2", "box_img", "Button_2", "Button_3",
                           panel::TextureCount, panel::TexturePictureSize,
                           [](int item) { return panel::texturePicture(item + 1); }, 4, 148, false},
-         &TForm1::box_img4Click},
+         &TForm1::box_img4Click, &TForm1::Button_1Click, &TForm1::Button_2Click,
+         &TForm1::Button_3Click},
         {&TForm1::Tab_Shtamp, &TForm1::StampRow,
          ThumbnailRowSpec{"BitBtn9", "Panel5", "box2_img", "BitBtn3", "But_Load_Tex2",
                           panel::StampSetCount, panel::StampThumbnailSize,
                           [](int item) { return panel::stampThumbnail(item + 1); }, 3, 79, true},
-         &TForm1::box2_img1Click},
+         &TForm1::box2_img1Click, &TForm1::BitBtn9Click, &TForm1::BitBtn3Click,
+         &TForm1::But_Load_Tex2Click},
     };
     return table;
 }
@@ -77,6 +79,12 @@ void TForm1::buildThumbnailRows() {
             layout->addWidget(plain);
         auto* row = new ThumbnailRow(place.spec, page);
         row->onChoose = [this, choose = place.choose](int box) { (this->*choose)(box); };
+        for (const auto& [control, handler] :
+             {std::pair{place.spec.back, place.back}, std::pair{place.spec.on, place.on},
+              std::pair{place.spec.load, place.load}})
+            connect(row->findChild<QAbstractButton*>(QLatin1String(control)),
+                    &QAbstractButton::clicked, this,
+                    [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
         layout->addWidget(row, 1);
         this->*place.row = row;
     }
@@ -88,6 +96,23 @@ void TForm1::Button_3Click() {
 
 void TForm1::But_Load_Tex2Click() {
     StampRow->fillRow();
+}
+
+// The arrows of both rows share the row's own scrolling.
+void TForm1::Button_1Click() {
+    TextureRow->scrollBack();
+}
+
+void TForm1::Button_2Click() {
+    TextureRow->scrollOn();
+}
+
+void TForm1::BitBtn9Click() {
+    StampRow->scrollBack();
+}
+
+void TForm1::BitBtn3Click() {
+    StampRow->scrollOn();
 }
 
 void TForm1::box_img4Click(int box) {

@@ -6,6 +6,7 @@
 #include "app/message_box.h"
 #include "stats/counters.h"
 #include "stats/stat_file.h"
+#include "stats/stat_record.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -17,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -117,6 +117,8 @@ void TForm1::buildStatPanel() {
     chart->addAxis(clicks, Qt::AlignLeft);
     series->attachAxis(runs);
     series->attachAxis(clicks);
+    // A run's number or "Сейчас" wider than its bar would be cut: the labels turn upright.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { fitRunLabels(); });
     Chart_Clicks = new QChartView(chart, Panel_Stat);
     Chart_Clicks->setObjectName(QStringLiteral("Chart_Clicks"));
     Chart_Clicks->setRenderHint(QPainter::Antialiasing);
@@ -207,7 +209,40 @@ void TForm1::Statload() {
                              QString::number(r.Clicks)});
         earlier.push_back(r.Clicks);
     }
+    fitDateColumn(scale);
     showStatChart(earlier);
+}
+
+void TForm1::fitDateColumn(double scale) {
+    // The dates show whole: their column takes what it lacks from the page names' column, where
+    // a cut name shows whole as a tip.
+    const int dates = 1, pages = 2;
+    const QFontMetrics metrics = StringGrid1->fontMetrics();
+    int widest = 0;
+    for (int r = 0; r < StringGrid1->rowCount(); ++r)
+        if (const QTableWidgetItem* item = StringGrid1->item(r, dates))
+            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
+    const int lacking = widest + design::scaled(12, scale) - StringGrid1->columnWidth(dates);
+    if (lacking <= 0)
+        return;
+    StringGrid1->setColumnWidth(dates, StringGrid1->columnWidth(dates) + lacking);
+    StringGrid1->setColumnWidth(
+        pages, std::max(design::scaled(40, scale), StringGrid1->columnWidth(pages) - lacking));
+}
+
+void TForm1::fitRunLabels() {
+    QChart* chart = Chart_Clicks->chart();
+    auto* runs = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
+    if (!runs->labelsVisible() || runs->count() == 0)
+        return;
+    const QFontMetrics metrics(runs->labelsFont());
+    int widest = 0;
+    for (const QString& label : runs->categories())
+        widest = std::max(widest, metrics.horizontalAdvance(label));
+    const qreal share = chart->plotArea().width() / runs->count();
+    const int angle = widest + metrics.averageCharWidth() > share ? -90 : 0;
+    if (runs->labelsAngle() != angle)
+        runs->setLabelsAngle(angle);
 }
 
 void TForm1::showStatChart(const std::vector<int>& earlierClicks) {
@@ -250,12 +285,13 @@ void TForm1::showStatChart(const std::vector<int>& earlierClicks) {
     font.setPixelSize(std::max(8, design::scaled(13, scale)));
     chart->setTitleFont(font);
     clicks->setRange(0, chartTop(int(*std::max_element(values.begin(), values.end()))));
+    fitRunLabels();
 }
 
 bool TForm1::Statsave() {
     stats::StatRecord record;
     record.Clicks = AppState.TotalClicks;
-    record.Date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    record.Date = stats::recordDate(QDate::currentDate());
     record.FavouriteColour = AppState.FavouriteColour;
     record.FavouritePage = AppState.FavouritePage;
     QString reason;

@@ -21,13 +21,38 @@ void TForm1::wireToolButtons() {
                 this, [handler = std::move(handler)] { guarded(handler); });
     };
     for (const ToolButtonPlace& b : toolButtons())
-        wire(b.control, [this, tool = b.tool] { m_tools->chooseTool(tool); });
+        wire(b.control, [this, click = b.click] { (this->*click)(); });
     for (const PenSizeButton& b : penSizeButtons())
         wire(b.control, [this, choice = b.choice] { PenSizeClick(choice); });
     for (const ShapeButton& b : shapeButtons())
         wire(b.control, [this, shape = b.shape] { ShapeClick(shape); });
     for (const EffectButton& b : effectButtons())
         wire(b.control, [this, &b] { EffectClick(b); });
+}
+
+// One body serves the six tool buttons: each sets its tool and commits the colour.
+void TForm1::But_PipetkaClick() {
+    m_tools->chooseTool(core::tool::Shapes);
+}
+
+void TForm1::But_kistClick() {
+    m_tools->chooseTool(core::tool::Brush);
+}
+
+void TForm1::But_EraseClick() {
+    m_tools->chooseTool(core::tool::Eraser);
+}
+
+void TForm1::But_KrasClick() {
+    m_tools->chooseTool(core::tool::Fill);
+}
+
+void TForm1::But_SnegClick() {
+    m_tools->chooseTool(core::tool::Stamp);
+}
+
+void TForm1::But_BolonchikClick() {
+    m_tools->chooseTool(core::tool::Spray);
 }
 
 void TForm1::EffectClick(const EffectButton& effect) {

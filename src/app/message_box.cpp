@@ -1,5 +1,7 @@
 #include "app/message_box.h"
 
+#include "core/version.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
@@ -75,7 +77,8 @@ MessagePresenter setMessagePresenter(MessagePresenter next) {
 }
 
 void showError(const QString& text, const QString& details) {
-    showMessage({text, QStringLiteral("Zorbello Раскраска"), MessageIcon::Warning, details});
+    // Titled as the window it speaks for.
+    showMessage({text, core::windowCaption(), MessageIcon::Warning, details});
 }
 
 } // namespace app

@@ -81,10 +81,6 @@ ThumbnailRow::ThumbnailRow(const ThumbnailRowSpec& spec, QWidget* parent)
     load->setObjectName(QLatin1String(spec.load));
     load->hide();
     row->addStretch(1);
-
-    connect(back, &QToolButton::clicked, this, [this] { guarded([this] { scrollBack(); }); });
-    connect(on, &QToolButton::clicked, this, [this] { guarded([this] { scrollOn(); }); });
-    connect(load, &QPushButton::clicked, this, [this] { guarded([this] { fillRow(); }); });
 }
 
 void ThumbnailRow::drawBox(int box) {

@@ -1,6 +1,7 @@
 #pragma once
 // A row of five picture boxes between two arrows, over a list of pictures. The texture row and
 // the stamp-set row are both this class, told apart by their row of the window's layout table.
+// The window wires the arrows and the hidden load button to its handlers of their names.
 #include "panel/thumbnail_strip.h"
 
 #include <QImage>

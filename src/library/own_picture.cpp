@@ -22,6 +22,15 @@ QSize fittedInside(QSize size, QSize box) {
     return size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// Whether a JPEG file ends before its picture does: no end marker after the last scan. The
+// decoder fills what is missing with grey and calls it a warning; a page made of that would
+// keep a grey lower part. (Inside a scan a 0xFF byte is always followed by 0x00 or a restart
+// marker, so an end marker there is the real one.)
+bool jpegCutShort(const QByteArray& bytes) {
+    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA"));
+    return lastScan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9"), lastScan + 2) < 0;
+}
+
 } // namespace
 
 QString OwnPicture::bmpName(const QString& sourcePath) {
@@ -65,6 +74,11 @@ QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
                                          "не картинка.")
                               .arg(shown),
                           reader.errorString());
+    if (file.bytes.startsWith("\xFF\xD8") && jpegCutShort(file.bytes))
+        throw core::Error(QStringLiteral("Картинка %1 записана не до конца: файл обрывается, и "
+                                         "нижней части картинки нет. Откройте её, когда она "
+                                         "будет записана целиком.")
+                              .arg(shown));
     return picture;
 }
 

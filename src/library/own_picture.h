@@ -14,7 +14,8 @@ public:
 
     // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or
     // BMP, told by content); one too large to decode whole is decoded reduced towards the
-    // larger side of maxSize. Throws core::Error.
+    // larger side of maxSize. Throws core::Error with a Russian text for a file that is no
+    // picture, a damaged one, and a JPEG file cut short (whose lower part would come out grey).
     static QImage read(const QString& sourcePath, QSize maxSize);
 
     // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or

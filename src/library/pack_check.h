@@ -11,7 +11,8 @@ namespace library {
 struct PackProblem {
     int record = 0; // 1-based record number
     QString name;
-    QString text; // in Russian, for the user
+    QString text;    // in Russian, for the user
+    QString english; // the same in English
 };
 
 struct PackCheckReport {

@@ -9,8 +9,8 @@ class LinkLabel;
 
 using UrlOpener = std::function<void(const QUrl&)>;
 
-// "О программе": the program's name and a link to the site; following the link leaves the
-// window open, Esc closes it.
+// "О программе": the program's name, its version, a link to the site and who made the pages,
+// stamps and voices. Following the link leaves the window open; "Закрыть" and Esc close it.
 class TFm_About : public QDialog {
     Q_OBJECT
 public:

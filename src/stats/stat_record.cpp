@@ -76,6 +76,10 @@ QString shortString(QByteArrayView record, int at) {
 
 } // namespace
 
+QString recordDate(QDate day) {
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
 QString shortStringText(const QString& text) {
     return fromBytes(shortStringBytes(text));
 }

@@ -4,6 +4,7 @@
 // files can be thrown at it without a disk.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -20,6 +21,10 @@ struct StatRecord {
 
 inline constexpr int RecordSize = 68;
 inline constexpr int ShortStringChars = 20;
+
+// The date of a run as its record keeps it: the Russian short date (15.12.2026), whatever the
+// system's locale, for a program whose every other word is Russian.
+QString recordDate(QDate day);
 
 // The text as it will be stored: its first 20 characters, each one a Windows-1251 character
 // ('?' for one the code page lacks).

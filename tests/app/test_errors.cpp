@@ -24,6 +24,9 @@ private slots:
         QCOMPARE(messages.messages[1].details, QString("vector::_M_range_check"));
         QCOMPARE(messages.messages[2].text, QString("Не хватает памяти, действие не выполнено."));
         QCOMPARE(messages.messages[2].details, QString("std::bad_alloc"));
+        // Each box is titled as the window it speaks for.
+        for (const app::Message& m : messages.messages)
+            QCOMPARE(m.caption, QString("Zorbello раскраска 3.8"));
     }
 
     // However many lines a message has, the box keeps to a few (and each to a screen's width).

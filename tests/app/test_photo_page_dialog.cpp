@@ -75,6 +75,16 @@ private slots:
             ++asked;
             return library::PhotoPage::make(picture).page;
         };
+        app::TForm1* form = s.form;
+        const auto thumbnailsDone = [form] {
+            return QTest::qWaitFor(
+                [form] {
+                    return form->TreeView1->iconSize().height() > 24 &&
+                           form->thumbnailsPending() == 0;
+                },
+                60000);
+        };
+        QVERIFY(thumbnailsDone()); // the catalogue's pictures of the start are made
         s.form->menu_photoClick();
         QCOMPARE(asked, 1);
         const QString kept = QDir(s.form->AppState.folders.myPages).filePath("кот - раскраска.bmp");
@@ -83,6 +93,11 @@ private slots:
         const QImage& page = s.form->page().PageBitmap();
         QVERIFY(page.pixel(page.width() / 2, page.height() / 2) == qRgb(255, 255, 255) ||
                 page.pixel(page.width() / 2, page.height() / 2) == qRgb(0, 0, 0));
+        // The catalogue shows its picture, as it does an opened picture's.
+        QTreeWidgetItem* node = form->TreeView1->currentItem();
+        QVERIFY(thumbnailsDone());
+        QCOMPARE(node->icon(0).availableSizes().value(0).height(),
+                 form->TreeView1->iconSize().height());
 
         // Cancelled: nothing is written.
         QFile::remove(kept);

@@ -133,6 +133,25 @@ private slots:
         QCOMPARE(uploads(s).size(), 1);
     }
 
+    // A picture that cannot be written is told in the box's own words, and nothing is sent.
+    void aPictureThatCannotBeWrittenIsTold() {
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        MessageRecorder messages;
+        Started s(true, siteAt(server.address(), true));
+        QVERIFY(QDir(s.dir.path()).mkpath("upload"));
+        ReadOnlyFolder readOnly(s.dir.filePath("upload"));
+        if (!readOnly.ok())
+            QSKIP("no way to make a folder read-only here");
+        send(s.form);
+        QCOMPARE(messages.messages.size(), 1u);
+        QCOMPARE(messages.messages[0].caption, QString("Предупреждение"));
+        QCOMPARE(messages.messages[0].text,
+                 QString("Ошибка при создании изображения\nПопробуйте еще раз, если ошибка "
+                         "повторится, обратитесь к разработчику!"));
+        QVERIFY(server.requests.empty());
+    }
+
     // A failed sending says so, names the kept file, and never claims success.
     void failures_data() {
         QTest::addColumn<QString>("kind");

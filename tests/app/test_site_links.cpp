@@ -86,6 +86,31 @@ private slots:
         QCOMPARE(s.opened[0], Site);
     }
 
+    // About tells the version, and its "Закрыть" closes it.
+    void aboutShowsTheVersionAndCloses() {
+        Linked s;
+        ModalScript script;
+        QString version;
+        bool closed = false;
+        script.then([](QWidget* w) { return w->objectName() == "Fm_About"; },
+                    [&](QWidget* w) {
+                        if (auto* label = w->findChild<QLabel*>("Label_Version"))
+                            version = label->text();
+                        if (auto* close = w->findChild<QPushButton*>("Button1")) {
+                            QCOMPARE(close->text(), QString("Закрыть"));
+                            QTest::mouseClick(close, Qt::LeftButton);
+                            closed = !w->isVisible();
+                        }
+                        if (!closed)
+                            static_cast<QDialog*>(w)->reject(); // the test ends either way
+                    });
+        s.form->findChild<QAction*>("menu_Menu_About")->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(version, QString("Версия 3.8"));
+        QVERIFY(closed);
+        QVERIFY(s.opened.empty());
+    }
+
     // The new-version window is out of reach; its button opens the download address only
     // where the settings name one.
     void newVersionWindow_data() {

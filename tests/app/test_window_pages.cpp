@@ -141,6 +141,44 @@ private slots:
         QCOMPARE(s.form->page().PageBitmap(), coloured);
     }
 
+    // One click on a pack's picture or on its caption opens it, and a double click keeps it
+    // open; the page on the canvas stays. So does "Мои раскраски".
+    void oneClickOnABranchOpensIt() {
+        Started s;
+        const QImage page = s.form->page().PageBitmap();
+        const int current = s.form->AppState.CurrentPageIndex;
+        s.form->Button_FolderClick();
+        QTreeWidget* tree = s.form->TreeView1;
+        QTreeWidgetItem* pack = s.item(0);
+        QTreeWidgetItem* own = s.item(s.form->catalogue().ownPagesNode());
+        const auto click = [tree](QTreeWidgetItem* item, bool onPicture, bool twice = false) {
+            tree->scrollToItem(item);
+            const QRect row = tree->visualItemRect(item);
+            const QPoint at =
+                onPicture ? QPoint(row.left() + tree->iconSize().width() / 2 + 4, row.center().y())
+                          : row.center();
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+            if (twice) { // as a double click comes: press, release, double click, release
+                QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, at);
+            }
+        };
+        QVERIFY(!pack->isExpanded());
+        click(pack, true);
+        QVERIFY(pack->isExpanded());
+        pack->setExpanded(false);
+        click(pack, false);
+        QVERIFY(pack->isExpanded());
+        pack->setExpanded(false);
+        click(pack, false, true);
+        QVERIFY(pack->isExpanded());
+        QVERIFY(!own->isExpanded());
+        click(own, false);
+        QVERIFY(own->isExpanded());
+        QCOMPARE(s.form->page().PageBitmap(), page);
+        QCOMPARE(s.form->AppState.CurrentPageIndex, current);
+    }
+
     // What the window plays, heard through the player it was given: the page chime at the start,
     // the fill chime, the rotate word in the language chosen, nothing once sounds are off.
     void theWindowsSounds() {
@@ -272,6 +310,47 @@ private slots:
         QImage saved(target);
         QCOMPARE(saved.depth(), 8);
         QCOMPARE(saved.size(), s.form->page().PageBitmap().size());
+    }
+
+    // A parent who opens a picture that cannot become a page is told why; the catalogue and the
+    // page stay as they were.
+    void aPictureThatCannotBeOpenedIsTold_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("says");
+        QBuffer jpeg;
+        jpeg.open(QIODevice::WriteOnly);
+        QImage picture(200, 150, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) // busy enough that half is the scan's half
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x * 7 % 256, y * 13 % 256, (x ^ y) % 256));
+        picture.save(&jpeg, "JPEG");
+        QTest::newRow("a text file named .jpg") << QByteArray("не картинка\n") << "повреждён";
+        QTest::newRow("a JPEG cut short")
+            << jpeg.data().left(jpeg.data().size() / 2) << "не до конца";
+    }
+    void aPictureThatCannotBeOpenedIsTold() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        Started s;
+        MessageRecorder messages;
+        QTemporaryDir elsewhere;
+        const QString file = elsewhere.filePath("фото.jpg");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        const QImage page = s.form->page().PageBitmap();
+        const int nodes = s.form->catalogue().size();
+        s.form->chooseOwnPicture = [&] { return file; };
+        s.form->findChild<QAction*>("menu_open")->trigger();
+        QCOMPARE(messages.messages.size(), size_t(1));
+        const app::Message& m = messages.messages[0];
+        QCOMPARE(m.caption, QString("Открыть свою раскраску"));
+        QCOMPARE(m.icon, app::MessageIcon::Warning);
+        QVERIFY2(m.text.contains(says) && m.text.contains("фото.jpg"), qPrintable(m.text));
+        QCOMPARE(s.form->catalogue().size(), nodes);
+        QCOMPARE(s.form->page().PageBitmap(), page);
+        QVERIFY(!QFile::exists(s.dir.filePath("Мои раскраски/фото.bmp")));
     }
 
     void withoutAPrinterItSaysSoAndPrintsNothing() {

@@ -13,7 +13,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDate>
-#include <QLocale>
+#include <QGraphicsTextItem>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -59,8 +59,10 @@ std::vector<stats::StatRecord> recordsIn(const QString& folder) {
     return stats::decodeRecords(core::readRegularFile(folder + "/stat.dat", 1 << 20).bytes);
 }
 
+// A record's date is the Russian short date whatever the system's locale (the tests run under
+// C.UTF-8 or an English one, whose short date reads 12/15/26).
 QString today() {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return QDate::currentDate().toString("dd.MM.yyyy");
 }
 
 } // namespace
@@ -200,6 +202,38 @@ private slots:
         const QByteArray after = core::readRegularFile(s.dir.filePath("stat.dat"), 1024).bytes;
         QCOMPARE(after.size(), 3 * 68);
         QVERIFY(after.startsWith(earlier + damaged));
+    }
+
+    // On a 1024 x 768 screen a dozen runs show whole: the dates in their column (an older
+    // record's longer date too), every run's label under its bar, "Сейчас" included.
+    void aDozenRunsFitASmallScreen() {
+        Started s(
+            false,
+            [](const QDir& folder) {
+                QFile file(folder.filePath("stat.dat"));
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                // The first runs written before the dates were Russian, under an English
+                // locale.
+                for (int run = 1; run <= 11; ++run)
+                    file.write(stats::encodeRecord(
+                        {run * 40, run < 4 ? "28 Dec 2026" : "28.12.2026", "Зеленый", "Кот"}));
+            },
+            {1024, 718});
+        openStatistics(s.form);
+        const QTableWidget* grid = s.form->StringGrid1;
+        QCOMPARE(grid->rowCount(), 12);
+        QVERIFY2(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance("28 Dec 2026") + 8,
+                 qPrintable(QString::number(grid->columnWidth(1))));
+        const auto labels = [&s] {
+            QStringList shown;
+            for (const QGraphicsItem* item : s.form->Chart_Clicks->scene()->items())
+                if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
+                    shown << text->toPlainText();
+            return shown;
+        };
+        QTRY_VERIFY2(labels().contains("Сейчас"), qPrintable(labels().join(" | ")));
+        for (int run = 1; run <= 11; ++run)
+            QVERIFY2(labels().contains(QString::number(run)), qPrintable(labels().join(" | ")));
     }
 
     // "Выход" ends the program without closing the window: no record.

@@ -196,6 +196,37 @@ private slots:
         }
         QCOMPARE(s.player->requests, QStringList{word});
     }
+
+    // The handlers keep their names: a tool button's handler chooses its tool, and the rows'
+    // arrows scroll their row, as clicking the button does.
+    void handlersKeepTheirNames() {
+        Started s;
+        using Handler = void (app::TForm1::*)();
+        const std::pair<Handler, QString> tools[] = {
+            {&app::TForm1::But_PipetkaClick, core::tool::Shapes},
+            {&app::TForm1::But_kistClick, core::tool::Brush},
+            {&app::TForm1::But_EraseClick, core::tool::Eraser},
+            {&app::TForm1::But_KrasClick, core::tool::Fill},
+            {&app::TForm1::But_SnegClick, core::tool::Stamp},
+            {&app::TForm1::But_BolonchikClick, core::tool::Spray},
+        };
+        for (const auto& [handler, tool] : tools) {
+            (s.form->*handler)();
+            QCOMPARE(s.form->AppState.CurrentTool, tool);
+        }
+        const struct {
+            app::ThumbnailRow* row;
+            Handler back, on;
+        } rows[] = {{s.form->TextureRow, &app::TForm1::Button_1Click, &app::TForm1::Button_2Click},
+                    {s.form->StampRow, &app::TForm1::BitBtn9Click, &app::TForm1::BitBtn3Click}};
+        for (const auto& r : rows) {
+            const int first = r.row->strip().First;
+            (s.form->*r.on)();
+            QCOMPARE(r.row->strip().First, first + 1);
+            (s.form->*r.back)();
+            QCOMPARE(r.row->strip().First, first);
+        }
+    }
 };
 RASKRASKA_TEST(TestWindowTools)
 #include "test_window_tools.moc"

@@ -10,6 +10,8 @@ the output); 77: the walk cannot run here (no X server, a tool missing).
 
 import argparse
 import configparser
+import ctypes
+import ctypes.util
 import http.server
 import os
 import select
@@ -121,8 +123,76 @@ RED_MAX = (255, 60, 60)
 OWN_PICTURE_RGB = (128, 0, 128)  # the purple block: one of the 16 colours a page keeps
 
 
+# How long a wait may last before the step fails. A wait ends as soon as its condition holds,
+# so this costs time only when something is wrong; it is long enough for a machine three times
+# slower than a busy 2-core one.
+PATIENCE = 30.0
+
+
 class StepFailed(Exception):
     pass
+
+
+class Screen:
+    """Screenshots straight from the X server through Xlib: a tenth of the time of a program
+    such as ImageMagick's import, which on a busy machine spends a second starting up."""
+
+    class _Funcs(ctypes.Structure):
+        _fields_ = [("create_image", ctypes.c_void_p),
+                    ("destroy_image", ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p)),
+                    ("rest", ctypes.c_void_p * 4)]
+
+    class _XImage(ctypes.Structure):
+        pass
+
+    _XImage._fields_ = [
+        ("width", ctypes.c_int), ("height", ctypes.c_int), ("xoffset", ctypes.c_int),
+        ("format", ctypes.c_int), ("data", ctypes.POINTER(ctypes.c_ubyte)),
+        ("byte_order", ctypes.c_int), ("bitmap_unit", ctypes.c_int),
+        ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int), ("depth", ctypes.c_int),
+        ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int),
+        ("red_mask", ctypes.c_ulong), ("green_mask", ctypes.c_ulong),
+        ("blue_mask", ctypes.c_ulong), ("obdata", ctypes.c_void_p), ("f", _Funcs)]
+
+    def __init__(self, display):
+        name = ctypes.util.find_library("X11")
+        if not name:
+            raise SkipWalk("libX11 is not installed")
+        x = ctypes.CDLL(name)
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XGetImage.restype = ctypes.POINTER(Screen._XImage)
+        x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int,
+                                ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self._x = x
+        self._display = x.XOpenDisplay(display.encode())
+        if not self._display:
+            raise SkipWalk(f"cannot open the display {display}")
+        self._root = x.XDefaultRootWindow(self._display)
+
+    def grab(self, width, height):
+        """The screen as a BGR array."""
+        z_pixmap, all_planes = 2, 0xFFFFFFFF
+        pointer = self._x.XGetImage(self._display, self._root, 0, 0, width, height, all_planes,
+                                    z_pixmap)
+        if not pointer:
+            raise StepFailed("the X server gave no screenshot")
+        image = pointer.contents
+        try:
+            # A 24-bit screen: 4 bytes a pixel, blue first (least significant byte first).
+            if (image.bits_per_pixel != 32 or image.byte_order != 0
+                    or image.red_mask != 0xFF0000 or image.blue_mask != 0xFF):
+                raise StepFailed("the screen is not 24-bit BGRX")
+            rows = np.ctypeslib.as_array(image.data, shape=(height, image.bytes_per_line))
+            return rows.reshape(height, -1, 4)[:, :width, :3].copy()
+        finally:
+            image.f.destroy_image(ctypes.cast(pointer, ctypes.c_void_p))
+
+    def close(self):
+        self._x.XCloseDisplay(self._display)
 
 
 def check(condition, message):
@@ -130,7 +200,7 @@ def check(condition, message):
         raise StepFailed(message)
 
 
-def wait_for(what, predicate, timeout=10.0, interval=0.15):
+def wait_for(what, predicate, timeout=PATIENCE, interval=0.15):
     """Polls predicate until it returns something other than None or False (that result is
     returned); fails with `what` after timeout."""
     end = time.monotonic() + timeout
@@ -157,6 +227,7 @@ class Session:
         self.home = self.workdir / "home"
         self.home.mkdir()
         self.procs = []
+        self.screen_grabber = None
         self.env = None
         self.window = None  # client area: x, y, width, height on the screen
         self.shot_count = 0
@@ -191,7 +262,7 @@ class Session:
         self.procs.append(xvfb)
         number = b""
         with os.fdopen(read_fd, "rb") as pipe:
-            end = time.monotonic() + 15
+            end = time.monotonic() + PATIENCE
             while not number.endswith(b"\n") and time.monotonic() < end:
                 ready, _, _ = select.select([pipe], [], [], 0.5)
                 if ready:
@@ -215,13 +286,20 @@ class Session:
                         XDG_RUNTIME_DIR=os.environ.get("XDG_RUNTIME_DIR", str(runtime)),
                         TMPDIR=str(temp), QT_QPA_PLATFORM="xcb", LANG="C.UTF-8",
                         LC_ALL="C.UTF-8")
+        self.screen_grabber = Screen(self.env["DISPLAY"])
         self.spawn(["openbox", "--sm-disable"], "openbox.log")
         # The window manager is up once it announces its desktops on the root window.
         def desktops():
             r = subprocess.run(["xdotool", "get_num_desktops"], env=self.env,
                                capture_output=True, text=True, timeout=10)
             return r.returncode == 0 and r.stdout.strip() not in ("", "0")
-        wait_for("the window manager", desktops, 10)
+        wait_for("the window manager", desktops)
+        # A keymap that holds the Russian letters. xdotool types a letter of the second layout
+        # by locking that group around its key press, in order with the other input; a letter
+        # missing from the keymap it would type by remapping a spare key for a moment, and a
+        # busy program that reads the key after the mapping is restored loses the letter.
+        self.run(["setxkbmap", "-layout", "us,ru"])
+        check("ru" in self.run(["setxkbmap", "-query"]), "setxkbmap did not add the layout ru")
 
     def spawn(self, argv, logname, cwd=None):
         log = open(self.workdir / logname, "wb")
@@ -243,7 +321,7 @@ class Session:
                     return wid, g
             return None
 
-        wid, self.window = wait_for("the maximised main window", main_window, 30)
+        wid, self.window = wait_for("the maximised main window", main_window, 3 * PATIENCE)
         self.window_id = wid
 
     def geometry(self, wid):
@@ -261,6 +339,9 @@ class Session:
             return None
 
     def stop(self):
+        if self.screen_grabber:
+            self.screen_grabber.close()
+            self.screen_grabber = None
         for p in reversed(self.procs):
             if p.poll() is None:
                 p.terminate()
@@ -280,11 +361,7 @@ class Session:
 
     def shot(self, name=None):
         """The whole screen as a BGR array; with a name it is kept in the screenshot folder."""
-        data = subprocess.run(["import", "-window", "root", "ppm:-"], env=self.env,
-                              capture_output=True, timeout=30).stdout
-        image = cv2.imdecode(np.frombuffer(data, np.uint8), cv2.IMREAD_COLOR)
-        if image is None:
-            raise StepFailed("import could not take a screenshot")
+        image = self.screen_grabber.grab(*self.screen)
         if name:
             self.save_shot(image, name)
         return image
@@ -334,8 +411,17 @@ class Session:
         return image[y:y + h, x:x + w]
 
     def find(self, control, image=None, threshold=0.85):
-        """Screen rectangle (x, y, w, h) of a control, found by its picture."""
-        image = self.shot() if image is None else image
+        """Screen rectangle (x, y, w, h) of a control, found by its picture in the screenshot
+        given, or else waited for: a window just shown may not have drawn it yet."""
+        what = f"control '{control}' ({PICTURES[control]})"
+        if image is None:
+            return wait_for(f"{what} on the screen",
+                            lambda: self._find(control, self.shot(), threshold))
+        rect = self._find(control, image, threshold)
+        check(rect, f"{what} not found on the screen")
+        return rect
+
+    def _find(self, control, image, threshold):
         picture = PICTURES[control]
         template = art(picture)
         known = self._found.get(picture)
@@ -351,17 +437,18 @@ class Session:
                     rect = (max(0, x - pad) + at[0], max(0, y - pad) + at[1], w, h)
                     self._found[picture] = (scale, rect)
                     return rect
-            scales = [scale, None]  # moved; and if not found at its old size, resized
+            tries = [[scale], None]  # moved; and if not found at its old size, resized
         else:
-            scales = [None]
-        for scale in scales:
-            t = scaled(template, find_scale(image, template) if scale is None else scale)
-            score, at = best_match(image, t)
-            if score >= threshold and similar_colour(image, at, t):
-                rect = (at[0], at[1], t.shape[1], t.shape[0])
-                self._found[picture] = (t.shape[1] / template.shape[1], rect)
-                return rect
-        raise StepFailed(f"control '{control}' ({picture}) not found on the screen")
+            # The window scales its controls by one factor: first the sizes seen so far, then
+            # every size.
+            seen = sorted({round(scale, 2) for scale, _ in self._found.values()})
+            tries = [seen, None] if seen else [None]
+        for scales in tries:
+            found = locate(image, template, scales, threshold)
+            if found:
+                self._found[picture] = found
+                return found[1]
+        return None
 
     def find_all(self, control, image, region, threshold=0.85):
         """Every place a small picture shows inside region (x, y, w, h), top to bottom."""
@@ -434,18 +521,60 @@ class Session:
     def key(self, *keys):
         self.run(["xdotool", "key", "--delay", "60", *keys])
 
+    def type_text(self, text):
+        """Types text into the focused field, Russian letters included (the keymap has them)."""
+        self.run(["xdotool", "type", "--delay", "60", text])
+
+    def pointer(self):
+        out = self.run(["xdotool", "getmouselocation", "--shell"])
+        where = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(where["X"]), int(where["Y"])
+
+    def sync(self):
+        """Waits until the program has handled and drawn all the input sent so far: the pointer
+        visits the white swatch, which shows its face only once the program has handled the
+        pointer's arrival, and X hands the program its input in order. Then the pointer goes
+        back. For checks that something did NOT happen, where no picture can be waited for."""
+        x, y, w, h = self.find("white")
+        plain = self.shot()[y:y + h, x:x + w].copy()
+        back = self.pointer()
+        self.move_to(x + w // 2, y + h // 2)
+        self.wait_screen("the program to catch up: the face on the white swatch under the "
+                         "pointer", lambda i: not np.array_equal(i[y:y + h, x:x + w], plain))
+        self.move_to(*back)
+        self.wait_screen("the white swatch without its face when the pointer left it",
+                         lambda i: np.array_equal(i[y:y + h, x:x + w], plain))
+
+    def program_windows(self):
+        """The program's windows on the screen (the main window, a menu, a dialog)."""
+        return set(self.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid)],
+                            check=False).split())
+
+    def open_menu(self, title=(0, 0)):
+        """Clicks a title of the menu bar (LAYOUT's "menu_file" plus an offset) and waits for
+        its menu to show: keys sent before would go to the window instead."""
+        before = self.program_windows()
+        x, y = LAYOUT["menu_file"]
+        self.click_at(*self.client(x + title[0], y + title[1]))
+        wait_for("the menu to open", lambda: self.program_windows() - before)
+
     def file_menu(self, item):
-        self.click_at(*self.client(*LAYOUT["menu_file"]))
-        time.sleep(0.3)  # the menu pops up; its first key press must not be lost
+        self.open_menu()
         self.key(*["Down"] * FILE_MENU[item], "Return")
+
+    def active_window(self):
+        return self.run(["xdotool", "getactivewindow"], check=False).strip()
 
     def active_window_name(self):
         return self.run(["xdotool", "getactivewindow", "getwindowname"], check=False).strip()
 
-    def wait_dialog(self, title_start, timeout=10, also=None):
-        """Waits for a dialog to come to the front by the start of its title. A dialog titled
-        `also` instead (the untranslated title) fails at once."""
+    def wait_dialog(self, title_start, timeout=PATIENCE, also=None, not_window=None):
+        """Waits for a dialog to come to the front by the start of its title; returns the
+        title. A dialog titled `also` instead (the untranslated title) fails at once; the window
+        `not_window` (a box of the same title that is to close) does not count."""
         def probe():
+            if not_window is not None and self.active_window() == not_window:
+                return None
             name = self.active_window_name()
             if also and name.startswith(also):
                 raise StepFailed(f"the dialog is titled {name!r}, not {title_start!r}...")
@@ -458,21 +587,24 @@ class Session:
         for _ in range(3):
             if self.app.poll() is not None:
                 return
-            active = self.run(["xdotool", "getactivewindow"], check=False).strip()
+            active = self.active_window()
             if active == self.window_id:
                 break
             self.key("Escape")
-            time.sleep(0.3)
+            try:
+                wait_for("the dialog to close", lambda: self.active_window() != active, 5)
+            except StepFailed:
+                pass
         self.key("Escape")  # a menu of the main window
 
-    def wait_screen(self, what, predicate, timeout=10):
+    def wait_screen(self, what, predicate, timeout=PATIENCE):
         """Waits until predicate(screenshot) holds; returns that screenshot."""
         def probe():
             image = self.shot()
             return image if predicate(image) else None
         return wait_for(what, probe, timeout)
 
-    def wait_page(self, what, predicate, timeout=10):
+    def wait_page(self, what, predicate, timeout=PATIENCE):
         """Waits until predicate(page image) holds; returns that page image."""
         def probe():
             page = self.page(self.shot())
@@ -515,32 +647,55 @@ def best_match(image, template):
     return score, at
 
 
-def find_scale(image, template):
-    """The scale a picture is shown at: a coarse search on half-size grey images, refined at
-    full size where the coarse search saw it."""
-    grey = cv2.cvtColor(cv2.resize(image, None, fx=0.5, fy=0.5, interpolation=cv2.INTER_AREA),
-                        cv2.COLOR_BGR2GRAY)
-    t_grey = cv2.cvtColor(template, cv2.COLOR_BGR2GRAY)
-    best = (-1, 1.0, (0, 0))
-    for scale in np.arange(0.3, 1.55, 0.05):
-        t = scaled(t_grey, scale * 0.5)
-        if t.shape[0] < 8 or t.shape[0] > grey.shape[0] or t.shape[1] > grey.shape[1]:
-            continue
-        score, at = best_match(grey, t)
-        best = max(best, (score, float(scale), at))
-    _, coarse, (cx, cy) = best
+def fits(template, image):
+    return 8 <= template.shape[0] <= image.shape[0] and template.shape[1] <= image.shape[1]
+
+
+def locate(image, template, scales=None, threshold=0.85):
+    """Where a picture shows on the screen and at what size: (scale, (x, y, w, h)), or None.
+    The search runs on a half-size screen, over `scales` (None: the size is found first, on
+    grey, from 0.3 to 1.5), and is refined at full size around its best places in turn:
+    swatches share one shape, so a place must share the picture's colours too. A search of the
+    whole screen at full size would cost a second on a busy machine."""
+    half = cv2.resize(image, None, fx=0.5, fy=0.5, interpolation=cv2.INTER_AREA)
+    if scales is None:
+        grey = cv2.cvtColor(half, cv2.COLOR_BGR2GRAY)
+        t_grey = cv2.cvtColor(template, cv2.COLOR_BGR2GRAY)
+        sizes = [(best_match(grey, t)[0], float(scale))
+                 for scale in np.arange(0.3, 1.55, 0.05)
+                 for t in [scaled(t_grey, scale * 0.5)] if fits(t, grey)]
+        scales = [max(sizes)[1]] if sizes else []
+    best = None
+    for scale in scales:
+        t = scaled(template, scale * 0.5)
+        if fits(t, half):
+            result = cv2.matchTemplate(half, t, cv2.TM_CCOEFF_NORMED)
+            if best is None or result.max() > best[0]:
+                best = (result.max(), scale, result, t.shape[:2])
+    if best is None:
+        return None
+    _, coarse, result, (th, tw) = best
     h, w = template.shape[:2]
     pad = int(max(w, h) * coarse * 0.3) + 4
-    x0, y0 = max(0, 2 * cx - pad), max(0, 2 * cy - pad)
-    roi = image[y0:2 * cy + int(h * coarse) + pad, x0:2 * cx + int(w * coarse) + pad]
-    best = (-1, coarse)
-    for scale in np.arange(coarse - 0.06, coarse + 0.061, 0.01):
+    for _ in range(6):
+        _, score, _, (cx, cy) = cv2.minMaxLoc(result)
+        if score < threshold - 0.2:
+            break
+        cv2.rectangle(result, (cx - tw // 2, cy - th // 2), (cx + tw // 2, cy + th // 2), -1, -1)
+        x0, y0 = max(0, 2 * cx - pad), max(0, 2 * cy - pad)
+        roi = image[y0:2 * cy + int(h * coarse) + pad, x0:2 * cx + int(w * coarse) + pad]
+        fine = (-1, coarse, (0, 0))
+        for scale in np.arange(coarse - 0.06, coarse + 0.061, 0.01):
+            t = scaled(template, scale)
+            if t.shape[0] <= roi.shape[0] and t.shape[1] <= roi.shape[1]:
+                score, at = best_match(roi, t)
+                fine = max(fine, (score, float(scale), at))
+        score, scale, (ax, ay) = fine
         t = scaled(template, scale)
-        if t.shape[0] > roi.shape[0] or t.shape[1] > roi.shape[1]:
-            continue
-        score, _ = best_match(roi, t)
-        best = max(best, (score, float(scale)))
-    return best[1]
+        at = (x0 + ax, y0 + ay)
+        if score >= threshold and similar_colour(image, at, t):
+            return t.shape[1] / template.shape[1], (at[0], at[1], t.shape[1], t.shape[0])
+    return None
 
 
 def similar_colour(image, at, template):
@@ -548,6 +703,11 @@ def similar_colour(image, at, template):
     h, w = template.shape[:2]
     seen = image[at[1]:at[1] + h, at[0]:at[0] + w].reshape(-1, 3).mean(axis=0)
     return np.abs(seen - template.reshape(-1, 3).mean(axis=0)).max() < 25
+
+
+def highlighted_pixels(image):
+    """Pixels in the colour of a chosen row (Qt's highlight, 48, 140, 198)."""
+    return cv2.countNonZero(cv2.inRange(image, (198, 140, 48), (198, 140, 48)))
 
 
 def black_share(page):
@@ -670,8 +830,7 @@ class Walk:
     def random_page_appears(self):
         s = self.s
         try:
-            page = s.wait_page("a page in the drawing area", lambda p: black_share(p) > 0.005,
-                               20)
+            page = s.wait_page("a page in the drawing area", lambda p: black_share(p) > 0.005)
         except StepFailed:
             # The random choice may fall on the branch "Мои раскраски" itself, which keeps the
             # (white) sheet; the child presses "Случайная" once more.
@@ -746,7 +905,7 @@ class Walk:
             s.click_at(*arrow)
             s.wait_screen(f"the pack's arrow to show or hide its pages ({turn} click)",
                           lambda i: (self._pages_shown(i) != shown) == (turn == "first"))
-            time.sleep(0.3)  # a reload of the page, were there one, would show by now
+            s.sync()  # a reload of the page, were there one, shows by now
             image = s.shot(f"pack-arrow-{turn}-click")
             still = (self._red_in_sight(image) & red).sum() / red.sum()
             check(still > 0.99, f"the {turn} click on a pack's arrow threw the colouring on the "
@@ -865,7 +1024,7 @@ class Walk:
         s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
         s.key("alt+F4")
         try:
-            s.app.wait(15)
+            s.app.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             raise StepFailed("the program did not end after Alt+F4")
         records = stat_records(s.folder / "stat.dat")
@@ -890,11 +1049,9 @@ class Walk:
         check(is_red(coloured, first) and is_red(coloured, second), "the page is not coloured")
         for _ in range(5):  # "Мои раскраски" may be drawn, which keeps the page: press again
             s.click("random")
-            try:
-                s.wait_page("another page", lambda p: not np.array_equal(p, coloured), 3)
+            s.sync()
+            if not np.array_equal(s.page(s.shot()), coloured):
                 break
-            except StepFailed:
-                pass
         check(not np.array_equal(s.page(s.shot()), coloured), "Random never opened a page")
         self.open_the_catalogue()
         tree = self.memo["tree"]
@@ -903,13 +1060,12 @@ class Walk:
                 s.move_to(tree[0] + tree[2] // 2, tree[1] + tree[3] // 2)
                 for _ in range(15):
                     s.run(["xdotool", "click", "5"])
-                time.sleep(0.3)
+                s.sync()
             scroll_down()
             image = s.shot()
             album = s.find_all("tree_own", image, tree)
             check(len(album) >= 2, "no 'Мой альбом' after 'Мои раскраски' in the catalogue")
             s.click_at(*self._branch_arrow(image, album[-1]))
-            time.sleep(0.3)
             scroll_down()
 
             def kept_rows(i):
@@ -932,13 +1088,19 @@ class Walk:
         s.file_menu("open")
         # The dialog's title is Qt's own ("Open"), so Russian here means the translation works.
         title = s.wait_dialog("Открыть", also="Open")
-        time.sleep(0.5)  # the dialog lists the folder
         s.save_shot(s.shot(), "open-dialog")
         # Like a parent with the keyboard: from the name field back to the list, take the first
-        # (only) file, open it.
-        s.key("shift+Tab", "Home", "space")
-        time.sleep(0.3)
-        s.save_shot(s.shot(), "open-dialog-file-chosen")
+        # (only) file, open it. The dialog lists the folder in the background: until the file
+        # shows, Home and space choose nothing, so they go again until its row is highlighted.
+        s.key("shift+Tab")
+
+        def file_chosen():
+            s.key("Home", "space")
+            image = s.shot()
+            return image if highlighted_pixels(image) > 1000 else None
+        image = wait_for("the first file of the open dialog's list to be chosen (does the list "
+                         "show the picture?)", file_chosen)
+        s.save_shot(image, "open-dialog-file-chosen")
         s.key("Return")
         wait_for("the open dialog to close on the first file of its list (does the list show "
                  "the picture?)", lambda: s.active_window_name() != title)
@@ -970,11 +1132,10 @@ class Walk:
         s = self.s
         s.file_menu("save")
         title = s.wait_dialog("Сохранить раскраску")
-        time.sleep(0.3)
         s.save_shot(s.shot(), "save-dialog")
         s.key("Return")  # the proposed name as it stands
         saved = s.folder / "Сохраненные раскраски" / "Ребенок1.bmp"
-        wait_for(f"{saved}", lambda: saved.is_file() and saved.stat().st_size > 0, 10)
+        wait_for(f"{saved}", lambda: saved.is_file() and saved.stat().st_size > 0)
         wait_for("the save dialog to close", lambda: s.active_window_name() != title)
         check(bmp_bits_per_pixel(saved) == 8, "the saved page is not 8 bits per pixel")
         bmp = cv2.imdecode(np.fromfile(str(saved), np.uint8), cv2.IMREAD_COLOR)
@@ -1009,8 +1170,7 @@ class Walk:
         cv2.imwrite(str(path), picture)
         s.file_menu("open")
         title = s.wait_dialog("Открыть", also="Open")
-        time.sleep(0.5)
-        s.run(["xdotool", "type", "--delay", "30", str(path)])
+        s.type_text(str(path))
         s.key("Return")
         wait_for("the open dialog to close", lambda: s.active_window_name() != title)
         def circle(p):
@@ -1048,7 +1208,6 @@ class Walk:
         """"Очистить" twice: the page as loaded, then a white sheet for free drawing."""
         s = self.s
         s.click("clear")
-        time.sleep(0.3)
         s.click("clear")
         s.wait_page("a white sheet", lambda p: (p == 255).all(axis=2).mean() > 0.999)
 
@@ -1080,7 +1239,7 @@ class Walk:
                            lambda p: p[y, w // 8][0] > 200 and p[y, w // 8][2] < 60)
         for x in range(w // 4, 3 * w // 4, 40):
             s.move_to(*s.page_point(x, y + 60))
-        time.sleep(0.5)
+        s.sync()
         page = s.page(s.shot())
         check((page[y + 60, w // 4:3 * w // 4] == 255).all(),
               "moving over the page after a release outside it went on drawing")
@@ -1126,7 +1285,6 @@ class Walk:
         for i in range(7):
             s.click_at(int(px + bx * scale + i * pitch + size / 2),
                        int(strip_top + by * scale + size / 2))
-            time.sleep(0.2)
             x0, y0 = cell // 2 + i * cell, h // 3
             # Down and right: every shape's outline lies in the box of the drag (the circle's
             # diameter is the vertical distance, no wider than the cell).
@@ -1169,10 +1327,8 @@ class Walk:
         texture tiled from the page's corner."""
         s = self.s
         s.click("fill")
-        time.sleep(0.3)
         s.click_at(*self._row_box("texture_row", 3))
-        time.sleep(0.3)
-        check(self._framed_red("texture_row", 3), "no red frame on the texture chosen")
+        wait_for("a red frame on the texture chosen", lambda: self._framed_red("texture_row", 3))
         page = s.page(s.shot())
         areas = enclosed_white_areas(page)
         check(areas, "no closed white area among the shapes")
@@ -1197,18 +1353,16 @@ class Walk:
         shape, its top left 20 px left of and 70 px above the click, with no white ground."""
         s = self.s
         s.click("stamp")
-        time.sleep(0.3)
         x, y = self.memo["textured_at"]
         before = s.page(s.shot()).copy()
         s.click_page(x, y)
-        time.sleep(0.5)
+        s.sync()
         check(np.array_equal(s.page(s.shot()), before), "a stamp printed before a set was chosen")
         s.click_at(*self._row_box("stamp_row", 5))
-        time.sleep(0.3)
-        check(self._framed_red("stamp_row", 5), "no red frame on the stamp set chosen")
+        wait_for("a red frame on the stamp set chosen", lambda: self._framed_red("stamp_row", 5))
         s.click_page(x, y)
         if not (ART / "stamps" / "set5" / "01.png").is_file():
-            time.sleep(0.5)
+            s.sync()
             print("        no stamp pictures built in yet: checked that nothing printed")
             check(np.array_equal(s.page(s.shot()), before), "a stamp printed without pictures")
             return
@@ -1231,28 +1385,21 @@ class Walk:
         s = self.s
         site = self.memo["site"]
         before = len(site.requests)
-        s.click_at(*s.client(*LAYOUT["menu_file"]))
-        time.sleep(0.3)
+        s.open_menu()
         # The next menu opens on its first item: "Раскраски детей" > "Отправить работу ребенка".
         s.key("Right", "Return")
         s.wait_dialog("Информация")  # what the site shows publicly, before the first sending
         s.save_shot(s.shot(), "send-notice")
         s.key("Return")
         s.wait_dialog("Параметры")
-        time.sleep(0.3)
-        # One letter at a time: xdotool maps each Cyrillic letter onto a spare key first, and
-        # letters typed in one go can lose one another.
-        for letter in "Маша & Петя":
-            s.run(["xdotool", "type", "--delay", "120", letter])
-            time.sleep(0.05)
+        s.type_text("Маша & Петя")
         s.save_shot(s.shot(), "send-name")
+        name_box = s.active_window()
         s.key("Return")
-        time.sleep(0.5)
-        s.wait_dialog("Параметры")
-        s.run(["xdotool", "type", "--delay", "60", "5"])
+        s.wait_dialog("Параметры", not_window=name_box)  # the age's box, a window of its own
+        s.type_text("5")
         s.key("Return")
         s.wait_dialog("Отправить работу ребенка")
-        time.sleep(0.3)
         s.save_shot(s.shot(), "send-preview")
         check(len(site.requests) == before, "something was sent before 'Отправить'")
         s.key("shift+Tab", "space")  # from "Отмена" (Return's button) to "Отправить"
@@ -1283,7 +1430,7 @@ class Walk:
         s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
         s.key("alt+F4")
         try:
-            s.app.wait(15)
+            s.app.wait(PATIENCE)
         except subprocess.TimeoutExpired:
             s.shot("not-closed")
             raise StepFailed("the program did not end after Alt+F4")
@@ -1353,7 +1500,7 @@ def main():
     parser.add_argument("--stop", action="store_true", help="stop at the first failed step")
     args = parser.parse_args()
 
-    for tool in ("Xvfb", "openbox", "xdotool", "import"):
+    for tool in ("Xvfb", "openbox", "xdotool", "setxkbmap"):
         if not shutil.which(tool):
             print(f"SKIP: '{tool}' is not installed (scripts/setup.sh installs it)")
             return SKIP

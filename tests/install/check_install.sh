@@ -35,18 +35,33 @@ for f in usr/bin/raskraska usr/bin/raskraska-pak usr/share/raskraska/config.ini 
          usr/share/metainfo/ru.zorbello.Raskraska.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/ru.zorbello.Raskraska.svg \
          usr/share/icons/hicolor/48x48/apps/ru.zorbello.Raskraska.png \
-         usr/share/man/man1/raskraska-pak.1.gz usr/share/doc/raskraska/copyright; do
+         usr/share/man/man1/raskraska.1.gz usr/share/man/man1/raskraska-pak.1.gz \
+         usr/share/man/en/man1/raskraska.1.gz usr/share/man/en/man1/raskraska-pak.1.gz \
+         usr/share/doc/raskraska/copyright; do
     [ -f "$root/$f" ] || fail "not installed: /$f"
 done
 ls "$root"/usr/share/raskraska/pak/*.pak >/dev/null || fail "no sample packs in /usr/share/raskraska/pak"
 
 echo "== validate the menu entry, the metadata and the manual pages"
 out=$(desktop-file-validate "$root"/usr/share/applications/*.desktop 2>&1 || true)
-echo "$out" | grep -E 'error:' && fail "desktop-file-validate: $out"
+# A hint counts too: two main categories show the program twice in a menu.
+echo "$out" | grep -E 'error:|hint:' && fail "desktop-file-validate: $out"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml || fail "appstreamcli validate"
-for page in "$root"/usr/share/man/man1/*.gz; do
+for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/en/man1/*.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
-    [ -z "$warnings" ] || fail "man page $(basename "$page"): $warnings"
+    [ -z "$warnings" ] || fail "man page $page: $warnings"
+done
+# Russian first: the pages man shows by default are the Russian ones.
+for page in raskraska raskraska-pak; do
+    zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH ОПИСАНИЕ' ||
+        fail "the manual page $page(1) is not Russian"
+    zcat "$root/usr/share/man/en/man1/$page.1.gz" | grep -q '^\.SH DESCRIPTION' ||
+        fail "the English manual page $page(1) is missing"
+done
+# Where the program keeps what a parent looks for.
+for kept in stat.dat "Мой альбом" upload/; do
+    zcat "$root/usr/share/man/man1/raskraska.1.gz" | grep -qF "$kept" ||
+        fail "raskraska(1) does not say where $kept lives"
 done
 
 if [ "$deb" = "--deb" ]; then

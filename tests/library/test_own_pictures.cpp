@@ -7,8 +7,10 @@
 #include "small_disk.h"
 #include "test_registry.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -48,6 +50,15 @@ int pixelsOf(const QImage& rgb32, QRgb colour) {
     return n;
 }
 
+QByteArray encoded(const QImage& image, const char* format, bool progressive = false) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    writer.write(image);
+    return buffer.data();
+}
+
 } // namespace
 
 class TestOwnPictures : public QObject {
@@ -66,6 +77,8 @@ private slots:
     void import_fits_the_screen_data();
     void import_fits_the_screen();
     void import_writes_safely();
+    void damaged_pictures_are_refused_data();
+    void damaged_pictures_are_refused();
 };
 
 void TestOwnPictures::save_name_data() {
@@ -332,6 +345,53 @@ void TestOwnPictures::import_writes_safely() {
     QVERIFY_THROWS_EXCEPTION(core::Error,
                              library::OwnPicture::import(QDir(my).filePath("кот.bmp"), my, Screen));
     QVERIFY(!QFile::exists(QDir(my).filePath("труба.bmp")));
+}
+
+// A file that is no picture, a damaged one, and a JPEG cut short (a download broken off, whose
+// lower part the decoder would fill with grey) are refused with a reason; nothing is written.
+void TestOwnPictures::damaged_pictures_are_refused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("says"); // empty: opened
+    const QImage picture = bands(6, 200, 150);
+    const QByteArray jpeg = encoded(picture, "jpeg");
+    const QByteArray progressive = encoded(picture, "jpeg", true);
+    const QByteArray png = encoded(picture, "png");
+    const QString damaged = "файл повреждён или это не картинка";
+    const QString cut = "записана не до конца";
+    QTest::newRow("whole JPEG") << jpeg << "";
+    QTest::newRow("whole JPEG, stray bytes after it") << jpeg + "\r\n"
+                                                      << "";
+    QTest::newRow("whole progressive JPEG") << progressive << "";
+    QTest::newRow("JPEG cut in half") << jpeg.left(jpeg.size() / 2) << cut;
+    QTest::newRow("JPEG without its end marker") << jpeg.chopped(2) << cut;
+    QTest::newRow("progressive JPEG cut after its first scan")
+        << progressive.left(progressive.indexOf("\xFF\xDA", progressive.indexOf("\xFF\xDA") + 2))
+        << cut;
+    QTest::newRow("PNG cut in half") << png.left(png.size() / 2) << damaged;
+    QTest::newRow("text") << QByteArray("это не картинка\n") << damaged;
+    QTest::newRow("empty") << QByteArray() << damaged;
+}
+
+void TestOwnPictures::damaged_pictures_are_refused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    QTemporaryDir dir;
+    const QString my = dir.filePath("Мои раскраски");
+    QVERIFY(QDir().mkpath(my));
+    const QString source = dir.filePath("кот.jpg");
+    fixture::write(source, bytes);
+    if (says.isEmpty()) {
+        QCOMPARE(library::OwnPicture::import(source, my, Screen), QString("кот.bmp"));
+        return;
+    }
+    try {
+        library::OwnPicture::import(source, my, Screen);
+        QFAIL("opened");
+    } catch (const core::Error& e) {
+        QVERIFY2(e.text().contains(says), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QDir::toNativeSeparators(source)), qPrintable(e.text()));
+    }
+    QVERIFY(QDir(my).isEmpty());
 }
 
 RASKRASKA_TEST(TestOwnPictures)
