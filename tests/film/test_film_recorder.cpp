@@ -133,6 +133,29 @@ private slots:
         QVERIFY(film.frame(2).tiles < film.frame(3).tiles);
     }
 
+    // The window paints on the very page it handed over, at once and in place, while the thread
+    // may not have read it yet: each frame is still the page as it was at its change.
+    void theNextChangeDoesNotReachTheFrameBefore() {
+        QTemporaryDir dir;
+        const film::FilmPaths paths = film::filmPaths(dir.path(), Cat.key);
+        QImage page = outlinePage({640, 384}); // 10 x 6 tiles: packing takes the thread a while
+        std::vector<QImage> expected{page.copy()};
+        film::FilmRecorder recorder;
+        recorder.begin({paths, Cat, false}, page, canvas::HistoryRing::tileHashes(page), 1000);
+        for (int i = 1; i <= 40; ++i) {
+            // Every pixel anew, row by row in place, as the canvas's fills and strokes write.
+            for (int y = 0; y < page.height(); ++y) {
+                auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
+                for (int x = 0; x < page.width(); ++x)
+                    row[x] = 0xFF000000u | quint32(i * 0x010305 + x * 7 + y * 0x0100);
+            }
+            expected.push_back(page.copy());
+            recorder.record(page, canvas::HistoryRing::tileHashes(page), 1000 + i * 1000);
+        }
+        recorder.flush();
+        QCOMPARE(pagesOf(film::Film::read(paths.pending)), expected);
+    }
+
     // A film that goes on after a crash: its damaged tail is cut from the file at the last whole
     // frame, and the new frames follow it; the page as opened is a frame when the film ended
     // elsewhere.
