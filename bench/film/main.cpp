@@ -237,8 +237,8 @@ int exportFilm(const Options& o) {
     QDir(work).removeRecursively();
     QDir().mkpath(work + "/png");
     std::printf("export %dx%d, a %d s film of %d steps, H.264 through %s, load average %s\n",
-                size.width(), size.height(), seconds, steps,
-                qPrintable(film::h264EncoderName()), qPrintable(load()));
+                size.width(), size.height(), seconds, steps, qPrintable(film::h264EncoderName()),
+                qPrintable(load()));
 
     // Ours: the film in, the MP4 out.
     film::ExportOptions options;
@@ -251,8 +251,8 @@ int exportFilm(const Options& o) {
     const double oursWall = timer.elapsed(), oursCpu = processCpuMs() - cpu0;
     if (!mp4.ok)
         fail(mp4.error);
-    std::printf("  ours    MP4  %6.0f ms wall %6.0f ms CPU  %d pictures %dx%d, %.2f MB\n",
-                oursWall, oursCpu, mp4.pictures, mp4.size.width(), mp4.size.height(),
+    std::printf("  ours    MP4  %6.0f ms wall %6.0f ms CPU  %d pictures %dx%d, %.2f MB\n", oursWall,
+                oursCpu, mp4.pictures, mp4.size.width(), mp4.size.height(),
                 QFileInfo(work + "/ours.mp4").size() / 1048576.0);
 
     // The same pictures as PNG files (not timed): a page that does not change is one file,
@@ -274,12 +274,36 @@ int exportFilm(const Options& o) {
     }
     // The ffmpeg program, same settings, same output; a process the bench waits for, so its CPU
     // is counted whole.
-    const QStringList arguments{"-v", "error", "-y", "-framerate", "30", "-i", work + "/png/%04d.png",
-                                "-c:v", "libx264", "-preset", "veryfast", "-tune", "animation",
-                                "-crf", "20", "-g", "60", "-pix_fmt", "yuv420p",
-                                "-color_range", "tv", "-colorspace", "bt709",
-                                "-color_primaries", "bt709", "-color_trc", "bt709",
-                                "-movflags", "+faststart", work + "/ffmpeg.mp4"};
+    const QStringList arguments{"-v",
+                                "error",
+                                "-y",
+                                "-framerate",
+                                "30",
+                                "-i",
+                                work + "/png/%04d.png",
+                                "-c:v",
+                                "libx264",
+                                "-preset",
+                                "veryfast",
+                                "-tune",
+                                "animation",
+                                "-crf",
+                                "20",
+                                "-g",
+                                "60",
+                                "-pix_fmt",
+                                "yuv420p",
+                                "-color_range",
+                                "tv",
+                                "-colorspace",
+                                "bt709",
+                                "-color_primaries",
+                                "bt709",
+                                "-color_trc",
+                                "bt709",
+                                "-movflags",
+                                "+faststart",
+                                work + "/ffmpeg.mp4"};
     cpu0 = processCpuMs(RUSAGE_CHILDREN);
     timer.restart();
     QProcess ffmpeg;
