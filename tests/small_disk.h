@@ -14,22 +14,24 @@
 
 class SmallDisk {
 public:
-    explicit SmallDisk(int kilobytes) {
+    // Mounted on a fresh temporary folder, or on mountPoint (an existing folder) when given.
+    explicit SmallDisk(int kilobytes, const QString& mountPoint = QString())
+        : m_path(mountPoint.isEmpty() ? m_dir.path() : mountPoint) {
         const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k,mode=0700";
-        m_ok = m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_dir.path()).constData(),
-                                          "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+        m_ok = m_dir.isValid() && ::mount("tmpfs", QFile::encodeName(m_path).constData(), "tmpfs",
+                                          MS_NOSUID | MS_NODEV, options.constData()) == 0;
     }
     ~SmallDisk() {
         if (m_ok)
-            ::umount2(QFile::encodeName(m_dir.path()).constData(), MNT_DETACH);
+            ::umount2(QFile::encodeName(m_path).constData(), MNT_DETACH);
     }
     SmallDisk(const SmallDisk&) = delete;
     SmallDisk& operator=(const SmallDisk&) = delete;
 
     bool ok() const { return m_ok; }
     static const char* skipReason() { return "cannot mount a small tmpfs here (needs root)"; }
-    QString path() const { return m_dir.path(); }
-    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
 
     // Takes every free byte, so the next write of any size fails.
     void fill() {
@@ -47,5 +49,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_path;
     bool m_ok = false;
 };

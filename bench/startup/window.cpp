@@ -3,6 +3,7 @@
 // second (every picture cached); with the pictures switched off for comparison. Run with the
 // offscreen platform: QT_QPA_PLATFORM=offscreen build-*/bench/bench_startup_window
 #include "app/main_window.h"
+#include "app/message_box.h"
 #include "app/program.h"
 #include "core/cp1251.h"
 #include "library/pack_writer.h"
@@ -121,6 +122,24 @@ int main(int argc, char** argv) {
     if (all || args.contains(QStringLiteral("samples"))) {
         measure(out, QStringLiteral("sample packs"), samples, false);
         measure(out, QStringLiteral("sample packs"), samples, true);
+    }
+    if (args.contains(QStringLiteral("many"))) {
+        // The sample packs and one pack of 100,000 empty pages (1.9 MB), which a start refuses
+        // with a message (answered here by nobody: the box is only counted).
+        int messages = 0;
+        app::setMessagePresenter([&messages](const app::Message&) { ++messages; });
+        QTemporaryDir many(scratch());
+        const QString folder = many.filePath(QStringLiteral("pak"));
+        QDir().mkpath(folder);
+        for (const QFileInfo& pak : QDir(samples).entryInfoList({QStringLiteral("*.pak")}))
+            QFile::copy(pak.filePath(), QDir(folder).filePath(pak.fileName()));
+        std::vector<library::PackEntry> empty;
+        for (int i = 0; i < 100000; ++i)
+            empty.push_back({QStringLiteral("Пустая %1.bmp").arg(i, 6, 10, QLatin1Char('0')), {}});
+        library::PackWriter::writeFile(QDir(folder).filePath(QStringLiteral("Пустые.pak")), empty);
+        measure(out, QStringLiteral("sample packs and 100,000 empty pages"), folder, true);
+        out << "  refusals shown: " << messages << "\n";
+        return 0;
     }
     if (!all && !args.contains(QStringLiteral("generated")))
         return 0;

@@ -1,5 +1,7 @@
 #include "app/folders.h"
 
+#include "core/own_folder.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -26,8 +28,10 @@ core::Folders resolveFolders(const QString& programFolder) {
     f.shared = installedShare.isEmpty() ? f.program : installedShare;
     f.pack = f.shared + QStringLiteral("/pak/");
     f.data = f.program;
-    // An installed program's folder (bin/) is never ours to write into, even for root.
-    if (!installedShare.isEmpty() || !canCreateFilesIn(f.program)) {
+    // An installed program's folder (bin/) is never ours to write into, even for root; nor is a
+    // folder that others can write into: they could plant links named like our folders there.
+    if (!installedShare.isEmpty() || core::othersCanWrite(f.program) ||
+        !canCreateFilesIn(f.program)) {
         const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         if (!userData.isEmpty())
             f.data = QDir::cleanPath(userData);
@@ -44,11 +48,12 @@ core::Folders resolveFolders(const QString& programFolder) {
     return f;
 }
 
-bool createWritableFolders(const core::Folders& f) {
-    bool ok = true;
+int createWritableFolders(const core::Folders& f) {
+    int firstError = 0;
     for (const QString& folder : {f.data, f.myPages, f.savedPages})
-        ok = QDir().mkpath(folder) && ok;
-    return ok;
+        if (const int error = core::makeOwnFolder(folder); error && !firstError)
+            firstError = error;
+    return firstError;
 }
 
 } // namespace app

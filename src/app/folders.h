@@ -11,12 +11,14 @@ bool canCreateFilesIn(const QString& folder);
 // pak/), or empty when the program runs from a folder with its own pak/ (the build tree, a copy).
 QString installedShareFolder(const QString& programFolder);
 
-// The program's folders. When the program folder is writable everything lives beside the
-// program; an installed copy keeps its writable files in the user's data folder instead.
+// The program's folders. When the program folder is the user's and only theirs to write into,
+// everything lives beside the program; an installed copy, or one in a folder others can write
+// into, keeps its writable files in the user's data folder instead.
 core::Folders resolveFolders(const QString& programFolder);
 
-// Creates the folders the start needs (own and saved pictures); returns false if one could not
-// be made.
-bool createWritableFolders(const core::Folders& folders);
+// Creates the folders the start needs (the data folder, own and saved pictures) as real folders
+// of the user's (core::makeOwnFolder); returns 0, or the errno value of the first that could not
+// be made or is not such a folder (a link, someone else's).
+int createWritableFolders(const core::Folders& folders);
 
 } // namespace app

@@ -8,12 +8,17 @@
 
 namespace app {
 
-// Runs a step and shows any error it raises; returns false if it raised one. The user reads a
-// Russian sentence; the library's own (English) text goes to the details.
+// Thrown by a step the user chose not to go on with (a page kept on the canvas): the handler
+// ends there, quietly.
+struct Abandoned {};
+
+// Runs a step and shows any error it raises; returns false if it raised one or was abandoned.
+// The user reads a Russian sentence; the library's own (English) text goes to the details.
 template <typename Step> bool guarded(Step&& step) {
     try {
         step();
         return true;
+    } catch (const Abandoned&) {
     } catch (const core::Error& e) {
         showError(e.text(), e.detail());
     } catch (const std::bad_alloc& e) {

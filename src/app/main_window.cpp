@@ -9,9 +9,12 @@
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
+#include "core/file_replacer.h"
 #include "core/random_source.h"
+#include "core/system_error.h"
 #include "core/version.h"
 #include "film/film_recorder.h"
+#include "library/album.h"
 #include "panel/qt_clip_player.h"
 #include "stats/counters.h"
 
@@ -185,11 +188,14 @@ void TForm1::FormCreate() {
 
     AppState.folders = resolveFolders(m_programFolder);
     guarded([this] {
-        if (!createWritableFolders(AppState.folders))
+        if (const int error = createWritableFolders(AppState.folders))
             throw core::Error(QStringLiteral("Не удалось создать папки «Мои раскраски» и "
-                                             "«Сохраненные раскраски» в %1")
-                                  .arg(QDir::toNativeSeparators(AppState.folders.data)));
+                                             "«Сохраненные раскраски» в %1: %2.")
+                                  .arg(QDir::toNativeSeparators(AppState.folders.data),
+                                       core::russianReason(error)),
+                              core::systemText(error));
     });
+    removeLeftovers();
 
     // As wide as the desktop's work area reaches.
     if (const QScreen* s = screen())
@@ -214,6 +220,19 @@ void TForm1::FormCreate() {
     setWindowTitle(core::windowCaption());
     guarded([this] { LoadTreeFile(); });
     splashStep();
+}
+
+void TForm1::removeLeftovers() {
+    // What a killed run left half-written: our own temporary names only, in our own folders.
+    const core::Folders& f = AppState.folders;
+    const std::pair<QString, QStringList> ours[] = {
+        {f.data, {QStringLiteral("config.ini")}},  {f.album, {library::Album::fileNamePattern()}},
+        {f.myPages, {QStringLiteral("*.bmp")}},    {f.savedPages, {QStringLiteral("*.bmp")}},
+        {f.thumbnails, {QStringLiteral("*.png")}},
+    };
+    for (const auto& [folder, names] : ours)
+        if (!folder.isEmpty())
+            core::FileReplacer::removeLeftovers(folder, names);
 }
 
 void TForm1::readSettings() {
@@ -292,6 +311,14 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
+    // the parent has answered, and keeps the window open if they keep the page on the canvas.
+    CanvasKeep kept = CanvasKeep::NothingKept;
+    guarded([&] { kept = keepInAlbum(); });
+    if (kept == CanvasKeep::Stays) {
+        event->ignore();
+        return;
+    }
     guarded([this] { FormClose(); });
     event->accept();
 }
@@ -300,7 +327,6 @@ void TForm1::FormClose() {
     // A record that cannot be written is reported on its own and never keeps the settings
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
-    guarded([this] { keepInAlbum(); }); // the colouring on the canvas is never lost
     m_film->end();
     Settings now = m_startup; // what has no box keeps what was read
     now.babyTab = PageControl1->currentIndex() == 0;
@@ -311,16 +337,20 @@ void TForm1::FormClose() {
         Fm_Options->storeParentOptions(now);
     }
     writeSiteSettings(now);
-    if (!SettingsFile(settingsPath()).write(now))
-        showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!"),
-                     QStringLiteral("Ошибка"), MessageIcon::Warning});
+    QString reason, detail;
+    if (!SettingsFile(settingsPath()).write(now, &reason, &detail))
+        showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!\n"
+                                    "Причина: %1.")
+                         .arg(reason),
+                     QStringLiteral("Ошибка"), MessageIcon::Warning, detail});
 }
 
 void TForm1::menu_exitClick() {
-    // Ends at once: the window is not closed, so nothing of this run is written, nor kept for the
-    // next start from the film.
-    m_film->abandon();
-    QCoreApplication::exit(0);
+    // Ends at once: the window is not closed, so the settings and the statistics of this run are
+    // not written. The colouring is kept as at every close.
+    if (keepInAlbum() == CanvasKeep::Stays)
+        return;
+    endMessageLoop();
 }
 
 void TForm1::menu_optionsClick() {

@@ -11,6 +11,7 @@
 #include "panel/speech.h"
 #include "panel/tool_selector.h"
 
+#include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
 #include <QThreadPool>
@@ -88,6 +89,10 @@ public:
     std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage =
         [this](const QImage& photo) { return askPhotoPage(photo); };
 
+    // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's
+    // own loop would end every later dialog of the test at once.
+    std::function<void()> endMessageLoop = [] { QCoreApplication::exit(0); };
+
     // Handlers
     void FormCreate();
     void FormShow();
@@ -118,6 +123,8 @@ public:
     void LeaveCatalogue();
     void menu_openClick();
     void menu_SaveClick();
+    // The save dialog and the writing of "Сохранить раскраску..."; false when cancelled.
+    bool savePageAs();
     void menu_printClick();
     void menu_openfolderClick();
     void menu_photoClick(); // "Сделать раскраску из фото..."
@@ -182,6 +189,8 @@ public:
     std::function<bool(const QUrl& site)> isOnline;
     // How long a request to the site may go without progress before it is given up.
     int sendTimeoutMs = online::SendSequence::DefaultTimeoutMs;
+    // How long the whole sending may take.
+    int sendOverallLimitMs = online::SendSequence::DefaultOverallLimitMs;
     online::TFm_About* Fm_About = nullptr;
     online::TFm_Update* Fm_Update = nullptr;
 
@@ -195,8 +204,12 @@ public:
     bool thumbnailsOn() const;
     void setAlbumOn(bool on);
     void setThumbnailsOn(bool on);
-    // Keeps the page on the canvas in the album if the child changed it since it was loaded.
-    bool keepInAlbum();
+    // Keeps the page on the canvas in the album if the child changed it since it was loaded. A
+    // page that cannot be kept is never dropped in silence: the parent is told why and chooses
+    // to save it elsewhere, to let it go, or to keep it on the canvas (Stays: whatever was
+    // about to replace the page or end the program must not).
+    enum class CanvasKeep { Kept, NothingKept, Stays };
+    CanvasKeep keepInAlbum();
     // Thumbnail jobs not yet finished, and how many of the finished ones came from the cache
     // (tests and the start-up benchmark watch them).
     int thumbnailsPending() const { return m_thumbnailsPending; }
@@ -334,6 +347,8 @@ private:
     void buildThumbnailRows();
     void fillThumbnailRows();
     void readSettings();
+    void removeLeftovers();
+    bool letUnkeptPageGo(const QString& reason);
     void applyLargestSize();
     void removeMaximiseBox();
     void splashStep();

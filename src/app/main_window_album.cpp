@@ -3,6 +3,8 @@
 #include "app/main_window.h"
 
 #include "app/design_scale.h"
+#include "app/guarded.h"
+#include "app/message_box.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "canvas/page_loader.h"
@@ -89,18 +91,52 @@ void TForm1::noteCanvasPage(const QString& path) {
     m_canvasCaption = QFileInfo(path).fileName();
 }
 
-bool TForm1::keepInAlbum() {
+TForm1::CanvasKeep TForm1::keepInAlbum() {
     const QImage& page = m_page->PageBitmap();
     if (!albumOn() || page.isNull() || m_canvasKey.isEmpty() || page == m_albumBase)
-        return false;
-    // A disk that is full or read-only never stops the page change or the close: the page is
-    // then not kept, and the album's older files stay as they were.
-    if (!library::Album(AppState.folders.album).keep(page, m_canvasKey, m_canvasCaption))
-        return false;
+        return CanvasKeep::NothingKept;
+    QString reason;
+    if (!library::Album(AppState.folders.album)
+             .keep(page, m_canvasKey, m_canvasCaption, library::Album::currentTime(), &reason))
+    {
+        if (!letUnkeptPageGo(reason))
+            return CanvasKeep::Stays;
+        m_film->abandon(); // its film goes with it: no later start keeps the page from the film
+        return CanvasKeep::NothingKept;
+    }
     m_albumBase = page;
     m_film->commit(); // the film goes with the page kept
     syncAlbumBranch();
-    return true;
+    return CanvasKeep::Kept;
+}
+
+bool TForm1::letUnkeptPageGo(const QString& reason) {
+    // The album's older files stay as they were; the page on the canvas goes only when the
+    // parent has it saved elsewhere or lets it go. Keeping it is the answer to Esc.
+    enum { SaveAs, LetGo, Keep };
+    const QString text = QStringLiteral("Раскраску не удалось сохранить в «Мой альбом»: %1.\n"
+                                        "Сохраните её в другом месте или оставьте на экране, "
+                                        "иначе она пропадёт.")
+                             .arg(reason);
+    for (;;) {
+        switch (ask(text, QStringLiteral("Мой альбом"),
+                    {{QStringLiteral("Button_SaveAs"), QStringLiteral("Сохранить как...")},
+                     {QStringLiteral("Button_LetGo"), QStringLiteral("Не сохранять")},
+                     {QStringLiteral("Button_Keep"), QStringLiteral("Оставить на экране")}},
+                    Keep)) {
+        case SaveAs: {
+            bool saved = false;
+            // A save that fails is told; the question comes back.
+            if (guarded([&] { saved = savePageAs(); }) && saved)
+                return true;
+            break;
+        }
+        case LetGo:
+            return true;
+        default:
+            return false;
+        }
+    }
 }
 
 void TForm1::syncAlbumBranch() {

@@ -369,6 +369,7 @@ QWidget* TForm1::buildPageRegion() {
     Label_Error->setGeometry(40, 115, 360, 30);
     Label_Error->hide();
     Label_Error2 = named(new QLabel(Panel2), "Label_Error2");
+    Label_Error2->setTextFormat(Qt::PlainText); // the site's address, from the settings
     Label_Error2->setStyleSheet(
         QStringLiteral("color: blue; text-decoration: underline; font-size: 18px;"));
     Label_Error2->setCursor(Qt::PointingHandCursor);

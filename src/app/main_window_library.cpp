@@ -6,6 +6,8 @@
 #include "app/paint_box.h"
 #include "app/splash.h"
 #include "core/error.h"
+#include "core/own_folder.h"
+#include "core/system_error.h"
 #include "library/own_picture.h"
 #include "library/page_saver.h"
 #include "library/random_page.h"
@@ -170,11 +172,13 @@ void TForm1::menu_openClick() {
             addTreeItem(index);
         }
         startThumbnails({index});
+        // First the page: a page on the canvas that the parent keeps there leaves the rest
+        // undone.
+        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
         TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
         AppState.CurrentPageIndex = index;
         setPageName(index, name);
         m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
-        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
     } catch (const core::Error& e) {
         showMessage(
             {e.text(), QStringLiteral("Открыть свою раскраску"), MessageIcon::Warning, e.detail()});
@@ -182,14 +186,21 @@ void TForm1::menu_openClick() {
 }
 
 void TForm1::menu_SaveClick() {
+    savePageAs();
+}
+
+bool TForm1::savePageAs() {
     const QString folder = AppState.folders.savedPages;
-    if (!QDir().mkpath(folder))
-        throw core::Error(
-            QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder)));
+    if (const int error = core::makeOwnFolder(folder))
+        throw core::Error(QStringLiteral("Не удалось создать папку %1: %2.")
+                              .arg(QDir::toNativeSeparators(folder), core::russianReason(error)),
+                          core::systemText(error));
     const QString proposed = QDir(folder).filePath(library::SaveName::propose(folder));
     const QString chosen = chooseSaveFile(proposed);
-    if (!chosen.isEmpty())
-        library::PageSaver::save(m_page->PageBitmap(), chosen, PaintBox1->size());
+    if (chosen.isEmpty())
+        return false;
+    library::PageSaver::save(m_page->PageBitmap(), chosen, PaintBox1->size());
+    return true;
 }
 
 bool TForm1::printPage(QPrinter& printer) {

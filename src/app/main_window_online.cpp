@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/paint_box.h"
+#include "core/own_folder.h"
+#include "core/system_error.h"
 #include "online/about_dialog.h"
 #include "online/connection.h"
 #include "online/send_preview.h"
@@ -67,9 +69,10 @@ void TForm1::menu_ColroingSendClick() {
         return; // offline: the command does nothing, silently
 
     const QString folder = AppState.folders.upload;
-    if (!QDir().mkpath(folder))
-        throw core::Error(
-            QStringLiteral("Не удалось создать папку %1").arg(QDir::toNativeSeparators(folder)));
+    if (const int error = core::makeOwnFolder(folder))
+        throw core::Error(QStringLiteral("Не удалось создать папку %1: %2.")
+                              .arg(QDir::toNativeSeparators(folder), core::russianReason(error)),
+                          core::systemText(error));
 
     // The drawing area as it shows now, overlay included, at its own size.
     QImage shown(PaintBox1->size(), QImage::Format_RGB32);
@@ -126,7 +129,7 @@ void TForm1::sendPicture(const online::UploadPicture& picture, const QString& ch
                          const QString& age) {
     if (!m_network)
         m_network = new QNetworkAccessManager(this);
-    online::SendSequence sequence(*m_network, sendTimeoutMs);
+    online::SendSequence sequence(*m_network, sendTimeoutMs, sendOverallLimitMs);
 
     // The requests run while this box waits: the window keeps painting, and the parent may
     // give up; the picture stays in the upload folder either way.
@@ -156,7 +159,8 @@ void TForm1::sendPicture(const online::UploadPicture& picture, const QString& ch
         break;
     case online::SendSequence::State::Failed:
         showError(QStringLiteral("Рисунок не отправлен: %1.\nОн сохранен в файле %2")
-                      .arg(sequence.failure(), QDir::toNativeSeparators(picture.path)));
+                      .arg(sequence.failure(), QDir::toNativeSeparators(picture.path)),
+                  sequence.failureDetail());
         break;
     default:
         break; // cancelled by the parent: nothing more to say

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 
 #include "app/gap_blink.h"
+#include "app/guarded.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "canvas/magnifier.h"
@@ -14,6 +15,7 @@
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QTreeWidget>
 
 namespace app {
 
@@ -22,7 +24,16 @@ void TForm1::LoadKartinka(const QString& path) {
     QImage next = loadPageImage(path);
     // The page about to be replaced goes to the album. Opened from the album itself, the page
     // comes back as just kept.
-    if (keepInAlbum() && isAlbumFile(path) &&
+    const CanvasKeep kept = keepInAlbum();
+    if (kept == CanvasKeep::Stays) {
+        // The parent keeps the page on the canvas: the catalogue shows it as the chosen one
+        // again, and nothing of what called for another page happens.
+        const auto current = std::size_t(AppState.CurrentPageIndex);
+        if (current < m_treeItems.size())
+            TreeView1->setCurrentItem(m_treeItems[current]);
+        throw Abandoned();
+    }
+    if (kept == CanvasKeep::Kept && isAlbumFile(path) &&
         QFileInfo(path).fileName() == library::Album::fileNameFor(m_canvasKey))
         next = m_page->PageBitmap();
     m_page->LoadPage(std::move(next));

@@ -4,7 +4,6 @@
 #include "app/message_box.h"
 #include "app/photo_page_dialog.h"
 #include "core/error.h"
-#include "library/bmp_file.h"
 #include "library/own_picture.h"
 
 #include <QDir>
@@ -36,19 +35,21 @@ void TForm1::menu_photoClick() {
         if (!page)
             return;
         const QString name = photoPageName(chosen);
-        library::BmpFile::save(page->convertToFormat(QImage::Format_RGB888),
-                               QDir(AppState.folders.myPages).filePath(name));
+        library::OwnPicture::store(page->convertToFormat(QImage::Format_RGB888),
+                                   AppState.folders.myPages, name);
         int index = m_catalogue.ownPictureNode(name);
         if (index < 0) {
             index = m_catalogue.addOwnPicture(name);
             addTreeItem(index);
         }
         startThumbnails({index});
+        // First the page: a page on the canvas that the parent keeps there leaves the rest
+        // undone.
+        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
         TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
         AppState.CurrentPageIndex = index;
         setPageName(index, name);
         m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
-        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
     } catch (const core::Error& e) {
         // A parent chose this on purpose: unlike a child's click, a failure is told.
         showMessage({e.text(), caption, MessageIcon::Warning});

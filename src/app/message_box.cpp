@@ -1,10 +1,12 @@
 #include "app/message_box.h"
 
+#include "core/plain_text.h"
 #include "core/version.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -16,13 +18,16 @@ constexpr int TextLines = 8;
 constexpr int DetailLines = 40;
 constexpr int LineCharacters = 200;
 
-void presentInBox(const Message& m) {
+QWidget* visibleOwner() {
     QWidget* owner = QApplication::activeWindow();
-    QMessageBox box(
-        m.icon == MessageIcon::Warning ? QMessageBox::Warning : QMessageBox::Information, m.caption,
-        m.text, QMessageBox::Ok, owner && owner->isVisible() ? owner : nullptr);
-    // Messages carry file names and the system's words: never taken for HTML.
-    box.setTextFormat(Qt::PlainText);
+    return owner && owner->isVisible() ? owner : nullptr;
+}
+
+void presentInBox(const Message& m) {
+    QMessageBox box(m.icon == MessageIcon::Warning ? QMessageBox::Warning
+                                                   : QMessageBox::Information,
+                    m.caption, m.text, QMessageBox::Ok, visibleOwner());
+    box.setTextFormat(Qt::PlainText); // else Qt guesses, and renders what looks like HTML
     if (!m.details.isEmpty())
         box.setDetailedText(m.details);
     box.exec();
@@ -49,27 +54,62 @@ QString boundedText(const QString& text, int maxLines) {
     return lines.join(QLatin1Char('\n'));
 }
 
-void showMessage(const Message& message) {
-    Message shown = message;
-    shown.text = boundedText(message.text, TextLines);
-    shown.details = boundedText(message.details, DetailLines);
+namespace {
 
-    // A window that stays on top would cover the box, and a modal box nobody can see looks like
-    // a hung start.
-    QList<QPointer<QWidget>> hidden;
-    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+// A window that stays on top would cover the box, and a modal box nobody can see looks like a
+// hung start: such windows are hidden while the box shows.
+class TopWindowsHidden {
+public:
+    TopWindowsHidden() {
+        if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+            return;
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->isVisible() && w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
                 w->hide();
-                hidden.append(w);
+                m_hidden.append(w);
             }
         }
     }
-    presenter()(shown);
-    for (const QPointer<QWidget>& w : hidden) {
-        if (w)
-            w->show();
+    ~TopWindowsHidden() {
+        for (const QPointer<QWidget>& w : m_hidden)
+            if (w)
+                w->show();
     }
+
+private:
+    QList<QPointer<QWidget>> m_hidden;
+};
+
+} // namespace
+
+void showMessage(const Message& message) {
+    Message shown = message;
+    shown.text = boundedText(core::printableText(message.text), TextLines);
+    shown.details = boundedText(core::printableText(message.details), DetailLines);
+    const TopWindowsHidden hidden;
+    presenter()(shown);
+}
+
+int ask(const QString& text, const QString& caption, const std::vector<Answer>& answers,
+        int escapeAnswer) {
+    QMessageBox box(QMessageBox::Warning, caption,
+                    boundedText(core::printableText(text), TextLines), QMessageBox::NoButton,
+                    visibleOwner());
+    box.setTextFormat(Qt::PlainText);
+    std::vector<QPushButton*> buttons;
+    for (const Answer& answer : answers) {
+        QPushButton* button = box.addButton(answer.text, QMessageBox::ActionRole);
+        button->setObjectName(answer.name);
+        buttons.push_back(button);
+    }
+    if (escapeAnswer >= 0 && escapeAnswer < int(buttons.size())) {
+        box.setEscapeButton(buttons[std::size_t(escapeAnswer)]);
+        box.setDefaultButton(buttons[std::size_t(escapeAnswer)]);
+    }
+    const TopWindowsHidden hidden;
+    box.exec();
+    const auto chosen = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return chosen == buttons.end() ? escapeAnswer : int(chosen - buttons.begin());
 }
 
 MessagePresenter setMessagePresenter(MessagePresenter next) {

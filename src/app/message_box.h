@@ -3,6 +3,7 @@
 // opening a modal box.
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace app {
 
@@ -19,7 +20,18 @@ using MessagePresenter = std::function<void(const Message&)>;
 
 // Shows the message with its text and details kept to a size a screen holds (boundedText), and
 // with any window that stays on top (the splash) hidden meanwhile, so nothing covers the box.
+// Text and details are plain text (core::printableText): a server's answer or a file name that
+// looks like markup shows as it is written.
 void showMessage(const Message& message);
+
+// A question whose answers are the box's buttons, each with an object name a test can press.
+// Returns the index of the answer chosen; Esc and the close button give escapeAnswer.
+struct Answer {
+    QString name;
+    QString text;
+};
+int ask(const QString& text, const QString& caption, const std::vector<Answer>& answers,
+        int escapeAnswer);
 // Returns the previous presenter so a test can restore it.
 MessagePresenter setMessagePresenter(MessagePresenter presenter);
 

@@ -131,12 +131,18 @@ QByteArray SettingsFile::encode(const Settings& s) {
     return core::toCp1251(text);
 }
 
-bool SettingsFile::write(const Settings& settings) const {
+bool SettingsFile::write(const Settings& settings, QString* reason, QString* detail) const {
+    QByteArray bytes;
     try {
-        return core::FileReplacer::write(m_path, encode(settings));
-    } catch (const core::Error&) {
-        return false; // no codec to write it with
+        bytes = encode(settings);
+    } catch (const core::Error& e) {
+        if (reason)
+            *reason = QStringLiteral("в системе нет кодировки Windows-1251");
+        if (detail)
+            *detail = e.detail();
+        return false;
     }
+    return core::FileReplacer::write(m_path, bytes, reason, detail);
 }
 
 } // namespace app

@@ -37,8 +37,10 @@ public:
 
     SettingsReadResult read() const;
     // Replaces the file as a whole (core::FileReplacer), so a failed write never leaves it empty
-    // or half-written. Returns false on failure; the old file then stays.
-    bool write(const Settings& settings) const;
+    // or half-written. Returns false on failure, with a short Russian reason and the system's
+    // own text in reason and detail; the old file then stays.
+    bool write(const Settings& settings, QString* reason = nullptr,
+               QString* detail = nullptr) const;
 
     static QByteArray encode(const Settings& settings);
     // The file's bytes as read() sees them.

@@ -5,8 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,16 +19,31 @@ namespace core {
 
 namespace {
 
-// A file that is replaced keeps its permissions (a parent who made it private keeps it so); a new
-// one gets the usual ones (0666 less the umask), never the temporary file's 0600. A link at the
-// name gives nothing: it is replaced, not followed.
+// A file it replaces keeps its permissions (a config.ini set to 0600 stays 0600); a new file
+// gets the usual ones (0666 less the umask), not the temporary file's 0600. A link at the name
+// is replaced, not followed, so it lends no mode.
 mode_t modeFor(const QByteArray& path) {
-    struct stat info {};
-    if (::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode))
-        return info.st_mode & 07777;
+    struct stat old {};
+    if (::lstat(path.constData(), &old) == 0 && S_ISREG(old.st_mode))
+        return old.st_mode & 0777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// A temporary name of ours: "." + the final name + "." + the six letters or digits of mkstemp.
+bool isTemporaryName(const QString& name, const QList<QRegularExpression>& finalNames) {
+    constexpr int Tail = 7; // ".XXXXXX"
+    if (name.size() < Tail + 2 || !name.startsWith(QLatin1Char('.')) ||
+        name.at(name.size() - Tail) != QLatin1Char('.'))
+        return false;
+    for (const QChar c : QStringView(name).right(Tail - 1))
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
+            return false;
+    const QString finalName = name.mid(1, name.size() - Tail - 1);
+    return std::any_of(finalNames.begin(), finalNames.end(), [&](const QRegularExpression& re) {
+        return re.match(finalName).hasMatch();
+    });
 }
 
 } // namespace
@@ -174,6 +193,43 @@ bool FileReplacer::write(const QString& path, const QByteArray& bytes, QString* 
     if (!ok && detail)
         *detail = file.detail();
     return ok;
+}
+
+int FileReplacer::removeLeftovers(const QString& folder, const QStringList& finalNames,
+                                  int olderThanSeconds) {
+    QList<QRegularExpression> patterns;
+    for (const QString& pattern : finalNames)
+        patterns.append(
+            QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));
+    // Every step through the folder's descriptor and without following links: a folder that is
+    // a link is not entered, and an entry swapped for a link is never followed.
+    const int dirFd = ::open(QFile::encodeName(QDir::cleanPath(folder)).constData(),
+                             O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (dirFd < 0)
+        return 0;
+    const int listing = ::dup(dirFd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        ::close(dirFd);
+        return 0;
+    }
+    const time_t before = std::time(nullptr) - olderThanSeconds;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(QFile::decodeName(entry->d_name), patterns))
+            continue;
+        struct stat info {};
+        // Ours, a plain file, and old enough that no running copy is still writing it.
+        if (::fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && info.st_mtime < before &&
+            ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(dir);
+    ::close(dirFd);
+    return removed;
 }
 
 } // namespace core

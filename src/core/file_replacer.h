@@ -3,11 +3,13 @@
 // exclusively, so it never follows a link someone placed there) through unbuffered writes, each
 // checked as it happens; the file is synced and only then renamed over the old name. A full disk
 // or a crash never leaves a half-written or empty file, and a link at that name is replaced
-// rather than written through. A file replaced keeps its permissions. QSaveFile is not enough: it
-// writes through links, and its commit() renames even after a failed buffered write.
+// rather than written through; the new file keeps the permissions of the one it replaces.
+// QSaveFile is not enough: it writes through links, and its commit() renames even after a failed
+// buffered write.
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace core {
@@ -33,6 +35,13 @@ public:
     // The system's own text for it, for the details of a message.
     QString detail() const;
     int errorNumber() const;
+
+    // Removes the temporary files that a killed run left in folder: only names of ours ("." +
+    // a final name matching one of the wildcard patterns + "." + six letters or digits), only
+    // regular files of ours last written more than olderThanSeconds ago (a running copy may be
+    // writing a younger one), never following a link. Returns how many went.
+    static int removeLeftovers(const QString& folder, const QStringList& finalNames,
+                               int olderThanSeconds = 60);
 
     // The whole cycle for content already in memory.
     static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr,

@@ -2,7 +2,9 @@
 
 #include "canvas/page_loader.h"
 #include "core/file_replacer.h"
+#include "core/own_folder.h"
 #include "core/regular_file.h"
+#include "core/system_error.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -50,10 +52,16 @@ QString Album::newerFilmFileFor(const QString& pageFile) {
     return filmFileFor(pageFile) + QStringLiteral("-new");
 }
 
+QString Album::fileNamePattern() {
+    return Prefix + QStringLiteral("*") + Suffix;
+}
+
 QList<AlbumEntry> Album::list() const {
     QList<AlbumEntry> entries;
-    const QStringList names = QDir(m_folder).entryList({Prefix + QStringLiteral("*") + Suffix},
-                                                       QDir::Files | QDir::NoSymLinks, QDir::Name);
+    if (core::checkOwnFolder(m_folder) != 0)
+        return entries;
+    const QStringList names =
+        QDir(m_folder).entryList({fileNamePattern()}, QDir::Files | QDir::NoSymLinks, QDir::Name);
     for (const QString& name : names) {
         const core::FileBytes file =
             core::readRegularFile(QDir(m_folder).filePath(name), MaxFileBytes);
@@ -77,9 +85,19 @@ QList<AlbumEntry> Album::list() const {
     return entries;
 }
 
-bool Album::keep(const QImage& page, const QString& key, const QString& caption, qint64 now) const {
-    if (page.isNull() || key.isEmpty() || !QDir().mkpath(m_folder))
+bool Album::keep(const QImage& page, const QString& key, const QString& caption, qint64 now,
+                 QString* reason, QString* detail) const {
+    const auto fail = [&](const QString& why, const QString& systemText = QString()) {
+        if (reason)
+            *reason = why;
+        if (detail)
+            *detail = systemText;
         return false;
+    };
+    if (page.isNull() || key.isEmpty())
+        return fail(QStringLiteral("нет страницы"));
+    if (const int error = core::makeOwnFolder(m_folder))
+        return fail(core::russianReason(error), core::systemText(error));
     const QList<AlbumEntry> before = list();
     // Strictly newer than every entry, whatever the clock says.
     const qint64 kept = before.isEmpty() ? now : std::max(now, before.front().kept + 1);
@@ -96,10 +114,11 @@ bool Album::keep(const QImage& page, const QString& key, const QString& caption,
     // flat areas packs well even so.
     writer.setQuality(80);
     if (!writer.write(stored))
-        return false;
+        return fail(QStringLiteral("рисунок не удалось сжать"), writer.errorString());
     const QString name = fileNameFor(key);
-    if (!core::FileReplacer::write(QDir(m_folder).filePath(name), bytes))
-        return false;
+    QString why, systemText;
+    if (!core::FileReplacer::write(QDir(m_folder).filePath(name), bytes, &why, &systemText))
+        return fail(why, systemText);
 
     // The oldest beyond the limit go; the page just kept is the newest.
     int count = 1;

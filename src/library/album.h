@@ -33,15 +33,20 @@ public:
     // Beside a page its film, and the newer film of a colouring not yet kept; they go with it.
     static QString filmFileFor(const QString& pageFile);
     static QString newerFilmFileFor(const QString& pageFile);
+    // The wildcard every such name matches.
+    static QString fileNamePattern();
 
     // Keeps page as the newest entry: written whole beside its old copy and renamed over it, so
     // a full disk or a read-only folder leaves the older file as it was. Then the oldest files
-    // beyond the limit go. Returns false (nothing changed) when the page could not be written.
+    // beyond the limit go. Returns false (nothing changed) when the page could not be written,
+    // with a short Russian reason and the system's own text in reason and detail. The folder is
+    // made if missing and used only as a real folder of the user's, never through a link.
     bool keep(const QImage& page, const QString& key, const QString& caption,
-              qint64 now = currentTime()) const;
+              qint64 now = currentTime(), QString* reason = nullptr,
+              QString* detail = nullptr) const;
 
-    // The entries, newest first. Files that are not album pages (a foreign name, no key, not a
-    // PNG, not a regular file, too large) are skipped.
+    // The entries, newest first; none when the folder is a link. Files that are not album pages (a
+    // foreign name, no key, not a PNG, not a regular file, too large) are skipped.
     QList<AlbumEntry> list() const;
 
     // The page kept in the file at path, fitted to a drawing area of size area: as it was when it

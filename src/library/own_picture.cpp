@@ -2,7 +2,9 @@
 
 #include "canvas/page_loader.h"
 #include "core/error.h"
+#include "core/own_folder.h"
 #include "core/regular_file.h"
+#include "core/system_error.h"
 #include "library/bmp_file.h"
 #include "library/page_encoder.h"
 
@@ -93,8 +95,17 @@ QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFold
         PageEncoder::prepare(picture).convertToFormat(QImage::Format_RGB888); // 24-bit BMP
 
     const QString name = bmpName(sourcePath);
-    BmpFile::save(page, QDir(myPagesFolder).filePath(name));
+    store(page, myPagesFolder, name);
     return name;
+}
+
+void OwnPicture::store(const QImage& page, const QString& myPagesFolder, const QString& name) {
+    if (const int error = core::makeOwnFolder(myPagesFolder))
+        throw core::Error(
+            QStringLiteral("Не удалось сохранить картинку в папку %1: %2.")
+                .arg(QDir::toNativeSeparators(myPagesFolder), core::russianReason(error)),
+            core::systemText(error));
+    BmpFile::save(page, QDir(myPagesFolder).filePath(name));
 }
 
 } // namespace library

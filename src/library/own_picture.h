@@ -26,6 +26,10 @@ public:
     // a 24-bit BMP to myPagesFolder + bmpName(sourcePath), through a temporary file renamed
     // over an older file of that name. Returns the name. Throws core::Error.
     static QString import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize);
+
+    // Writes page as a BMP named name into myPagesFolder, made if missing and used only as a
+    // real folder of the user's, never through a link. Throws core::Error.
+    static void store(const QImage& page, const QString& myPagesFolder, const QString& name);
 };
 
 } // namespace library

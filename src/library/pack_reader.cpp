@@ -4,7 +4,9 @@
 #include "core/regular_file.h"
 #include "core/system_error.h"
 
+#include <QLocale>
 #include <QtEndian>
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -18,9 +20,10 @@ PackReader::PackReader(QIODevice* device)
 
 bool PackReader::open() {
     m_pos = 0;
+    m_dataLeft = 0;
     if (m_device != &m_file) {
         m_size = m_device->isOpen() ? m_device->size() : 0;
-        return m_device->isOpen();
+        return m_device->isOpen() && withinRecordLimit();
     }
     core::FileBytes::Status status = core::FileBytes::Missing;
     const int fd = core::openRegularFile(m_file.fileName(), &status);
@@ -36,7 +39,35 @@ bool PackReader::open() {
         return false;
     }
     m_size = m_file.size();
+    if (!withinRecordLimit()) {
+        m_file.close();
+        return false;
+    }
     return true;
+}
+
+bool PackReader::withinRecordLimit() {
+    // The lengths alone, each record's name and data skipped: a few milliseconds for the largest
+    // pack allowed.
+    int records = 0;
+    qint64 pos = 0;
+    while (pos < m_size && records <= MaxRecords && m_device->seek(pos)) {
+        uchar field[4] = {};
+        m_device->read(reinterpret_cast<char*>(field), 2);
+        pos += 2 + qFromLittleEndian<quint16>(field);
+        if (pos < m_size && m_device->seek(pos)) {
+            std::fill(field, field + 4, uchar(0));
+            m_device->read(reinterpret_cast<char*>(field), 4);
+            pos += 4 + qint64(qFromLittleEndian<quint32>(field));
+        }
+        ++records;
+    }
+    m_device->seek(0);
+    if (records <= MaxRecords)
+        return true;
+    m_error = QStringLiteral("в нём больше %1 страниц")
+                  .arg(QLocale(QLocale::Russian).toString(MaxRecords));
+    return false;
 }
 
 QByteArray PackReader::readUpTo(qint64 count, bool& shortRead) {

@@ -21,13 +21,17 @@ class PackReader {
 public:
     // The copy buffer: memory use never grows with a page's or a pack's size.
     static constexpr qint64 BufferSize = 4096;
+    // A pack of more pages is refused whole: a 2 MB pack of 100,000 empty pages made a start of
+    // 46 s and 100,000 files. The sample packs hold a few dozen each.
+    static constexpr int MaxRecords = 10000;
 
     explicit PackReader(const QString& path);
     // Reads a pack already open on device (a pack in memory); the device must be able to seek.
     explicit PackReader(QIODevice* device);
 
-    // False if the pack cannot be opened, or is not a regular file (a pipe or a device would
-    // block or never end); errorString() tells why, in Russian.
+    // False if the pack cannot be opened, is not a regular file (a pipe or a device would
+    // block or never end) or holds more than MaxRecords pages; errorString() tells why, in
+    // Russian.
     bool open();
     QString errorString() const { return m_error; }
     qint64 size() const { return m_size; }
@@ -45,6 +49,7 @@ public:
 
 private:
     QByteArray readUpTo(qint64 count, bool& shortRead);
+    bool withinRecordLimit();
 
     QFile m_file;
     QIODevice* m_device = &m_file;

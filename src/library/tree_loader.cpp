@@ -2,10 +2,11 @@
 
 #include "core/app_state.h"
 #include "core/error.h"
+#include "core/own_folder.h"
 #include "library/catalogue.h"
 #include "library/unpack_folder.h"
 
-#include <QDir>
+#include <cerrno>
 
 namespace library {
 
@@ -32,10 +33,10 @@ UnpackReport TreeLoader::load(Catalogue& catalogue, core::Folders& folders,
     }
 
     catalogue.addOwnPagesNode();
-    if (!folders.myPages.isEmpty()) {
-        QDir().mkpath(folders.myPages);
+    // Listed from a real folder only, never through a link (which could show anyone's files);
+    // a folder of another owner is read as any folder is.
+    if (const int error = core::makeOwnFolder(folders.myPages); error == 0 || error == EACCES)
         catalogue.addOwnPictures(folders.myPages);
-    }
     return report;
 }
 

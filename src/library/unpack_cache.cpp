@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUrl>
 #include <cstring>
 #include <vector>
@@ -114,6 +115,7 @@ QString UnpackCache::indexPath() const {
 void UnpackCache::load() {
     m_last.clear();
     const QString path = indexPath();
+    core::FileReplacer::removeLeftovers(QFileInfo(path).path(), {QFileInfo(path).fileName()});
     const Stat s = lstatOf(path);
     if (!s.ok || !S_ISREG(s.info.st_mode) || s.info.st_size > MaxIndexBytes)
         return;

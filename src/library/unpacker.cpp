@@ -46,6 +46,8 @@ QStringList Unpacker::packEntries() const {
 
 UnpackReport Unpacker::unpack(Catalogue& catalogue, const SplashHooks& hooks) {
     UnpackReport report;
+    // Pages that a killed start left half-written under our temporary names.
+    core::FileReplacer::removeLeftovers(m_unpackFolder, {QStringLiteral("*")});
     m_cache.load();
     const QStringList entries = packEntries();
     if (hooks.raiseMaximum)

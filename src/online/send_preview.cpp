@@ -21,6 +21,7 @@ SendPreview::SendPreview(const QImage& picture, const QString& childName, const 
     auto* heading = new QLabel(
         QStringLiteral("На сайт %1 будет отправлено:").arg(site.toDisplayString()), this);
     heading->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    heading->setTextFormat(Qt::PlainText); // the address comes from the settings
     Image_Picture = new QLabel(this);
     Image_Picture->setObjectName(QStringLiteral("Image_Picture"));
     Image_Picture->setAlignment(Qt::AlignCenter);

@@ -1,5 +1,6 @@
 #include "online/send_sequence.h"
 
+#include "core/plain_text.h"
 #include "core/regular_file.h"
 #include "online/upload_request.h"
 
@@ -10,36 +11,108 @@ namespace online {
 
 namespace {
 
-QString describe(QNetworkReply& reply) {
-    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status >= 400) {
-        const QString reason =
-            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-        return QStringLiteral("сайт ответил ошибкой %1%2")
-            .arg(status)
-            .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason));
-    }
+// A limit as the user reads it: whole minutes, or seconds.
+QString duration(int ms) {
+    if (ms >= 60000 && ms % 60000 == 0)
+        return QStringLiteral("%1 мин").arg(ms / 60000);
+    return QStringLiteral("%1 с").arg((ms + 999) / 1000);
+}
+
+int statusOf(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+// The host from the settings, as one short plain line.
+QString hostOf(const QNetworkReply& reply) {
+    return core::plainLine(reply.url().host(), 60);
+}
+
+// What went wrong on the way, in our words; the network library's own text goes to the details.
+QString connectionFailure(const QNetworkReply& reply) {
+    const QString host = hostOf(reply);
     switch (reply.error()) {
     case QNetworkReply::InsecureRedirectError:
     case QNetworkReply::TooManyRedirectsError:
         return QStringLiteral("сайт перенаправил запрос по неверному адресу");
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("нет связи с сайтом %1: он не принимает соединения").arg(host);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("нет связи с сайтом %1: такой адрес не найден").arg(host);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("нет связи с сайтом %1: он прервал соединение").arg(host);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("нет связи с сайтом %1: не удалось установить защищённое соединение")
+            .arg(host);
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("нет связи с сайтом %1 через прокси-сервер").arg(host);
     default:
-        return QStringLiteral("нет связи с сайтом %1 (%2)")
-            .arg(reply.url().host(), reply.errorString());
+        return QStringLiteral("нет связи с сайтом %1").arg(host);
     }
 }
 
 } // namespace
 
-SendSequence::SendSequence(QNetworkAccessManager& network, int timeoutMs, QObject* parent)
+QString SendSequence::statusSentence(int status) {
+    struct Sentence {
+        int status;
+        const char16_t* text;
+    };
+    static const Sentence sentences[] = {
+        {400, u"сайт не понял запрос"},
+        {401, u"сайт не разрешил отправку"},
+        {403, u"сайт не разрешил отправку"},
+        {404, u"на сайте нет страницы для приёма рисунков"},
+        {405, u"сайт не принимает рисунки по этому адресу"},
+        {408, u"сайт не дождался рисунка"},
+        {410, u"на сайте нет страницы для приёма рисунков"},
+        {413, u"рисунок слишком большой для сайта"},
+        {429, u"сайт просит отправить рисунок позже"},
+        {500, u"на сайте произошла ошибка"},
+        {502, u"сайт сейчас недоступен, попробуйте позже"},
+        {503, u"сайт сейчас недоступен, попробуйте позже"},
+        {504, u"сайт сейчас недоступен, попробуйте позже"},
+    };
+    QString text;
+    for (const Sentence& s : sentences)
+        if (s.status == status)
+            text = QString::fromUtf16(s.text);
+    if (text.isEmpty())
+        text = status >= 500 ? QStringLiteral("на сайте произошла ошибка")
+               : status >= 400 ? QStringLiteral("сайт отказался принять рисунок")
+                               : QStringLiteral("сайт ответил не так, как ожидалось");
+    return QStringLiteral("%1 (код ответа %2)").arg(text).arg(status);
+}
+
+bool SendSequence::redirectAllowed(const QUrl& from, const QUrl& to) {
+    if (!to.isValid() || to.host().isEmpty() || to.host().compare(from.host(), Qt::CaseInsensitive))
+        return false;
+    const QString scheme = from.scheme().toLower(), next = to.scheme().toLower();
+    if (scheme == next)
+        return to.port(next == u"https" ? 443 : 80) == from.port(scheme == u"https" ? 443 : 80);
+    return scheme == u"http" && next == u"https";
+}
+
+SendSequence::SendSequence(QNetworkAccessManager& network, int timeoutMs, int overallLimitMs,
+                           QObject* parent)
     : QObject(parent)
     , m_network(network)
-    , m_timeoutMs(timeoutMs) {
+    , m_timeoutMs(timeoutMs)
+    , m_overallLimitMs(overallLimitMs) {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         m_timedOut = true;
         if (m_reply)
             m_reply->abort(); // finishes the reply at once
+    });
+    m_overall.setSingleShot(true);
+    connect(&m_overall, &QTimer::timeout, this, [this] {
+        m_overrun = true;
+        if (m_reply)
+            m_reply->abort();
     });
 }
 
@@ -53,20 +126,29 @@ SendSequence::~SendSequence() {
 
 void SendSequence::setState(State state) {
     m_state = state;
+    if (isDone()) {
+        m_timer.stop();
+        m_overall.stop();
+    }
     emit stateChanged(state);
     if (isDone())
         emit finished();
 }
 
-void SendSequence::fail(const QString& why) {
+void SendSequence::fail(const QString& why, const QString& detail) {
     m_failure = why;
+    m_failureDetail = core::printableText(detail);
     setState(State::Failed);
 }
 
 void SendSequence::start(const Job& job) {
     m_job = job;
     m_failure.clear();
+    m_failureDetail.clear();
     m_timedOut = false;
+    m_overrun = false;
+    m_redirects = 0;
+    m_overall.start(m_overallLimitMs);
     setState(State::Announcing);
     // The answer is never examined: only an error counts.
     watch(m_network.get(makeRequest(announceUrl(job.site, job.fileName, job.childName, job.age))));
@@ -78,17 +160,28 @@ void SendSequence::upload() {
         fail(QStringLiteral("рисунок не удалось прочитать"));
         return;
     }
-    const MultipartForm form = uploadForm(m_job.fileName, jpeg.bytes);
-    QNetworkRequest request = makeRequest(uploadUrl(m_job.site));
-    request.setHeader(QNetworkRequest::ContentTypeHeader, form.contentType);
+    MultipartForm form = uploadForm(m_job.fileName, jpeg.bytes);
+    m_form = std::move(form.body);
+    m_formType = form.contentType;
     setState(State::Uploading);
-    watch(m_network.post(request, form.body));
+    post(uploadUrl(m_job.site));
+}
+
+void SendSequence::post(const QUrl& url) {
+    QNetworkRequest request = makeRequest(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, m_formType);
+    // Redirects of the upload are ours to follow: the network library would repeat a POST
+    // answered by 301, 302 or 303 as a GET without the picture, and call that a success.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    watch(m_network.post(request, m_form));
 }
 
 void SendSequence::watch(QNetworkReply* reply) {
     m_reply = reply;
-    // Any progress restarts the limit: a slow line still gets a large picture through, a site
-    // that has stopped answering does not hold the window for ever.
+    // Any progress restarts the silence limit: a slow line still gets a large picture through,
+    // a site that has stopped answering does not hold the window for ever, and the overall
+    // limit ends a site that keeps trickling.
     const auto alive = [this] { m_timer.start(m_timeoutMs); };
     connect(reply, &QNetworkReply::uploadProgress, this, alive);
     connect(reply, &QNetworkReply::downloadProgress, this, alive);
@@ -102,7 +195,6 @@ void SendSequence::watch(QNetworkReply* reply) {
 void SendSequence::cancel() {
     if (isDone() || m_state == State::Idle)
         return;
-    m_timer.stop();
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -119,18 +211,55 @@ void SendSequence::replyFinished() {
     if (!reply)
         return;
     reply->deleteLater();
+    if (m_overrun) {
+        fail(QStringLiteral("сайт не принял рисунок за %1, связь слишком медленная")
+                 .arg(duration(m_overallLimitMs)));
+        return;
+    }
     if (m_timedOut) {
-        fail(QStringLiteral("сайт не ответил за %1 с").arg((m_timeoutMs + 999) / 1000));
+        fail(QStringLiteral("сайт не ответил за %1").arg(duration(m_timeoutMs)));
+        return;
+    }
+    const int status = statusOf(*reply);
+    if (status >= 400) {
+        fail(statusSentence(status));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        fail(describe(*reply));
+        fail(connectionFailure(*reply), reply->errorString());
         return;
     }
     if (m_state == State::Announcing)
         upload(); // only after the announcement went through
     else
+        uploadAnswered(*reply);
+}
+
+void SendSequence::uploadAnswered(QNetworkReply& reply) {
+    const int status = statusOf(reply);
+    // Only a success status answering the POST itself means the picture arrived.
+    if (status >= 200 && status < 300) {
         setState(State::Sent);
+        return;
+    }
+    const QUrl target = reply.attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (status < 300 || status >= 400 || target.isEmpty()) {
+        fail(statusSentence(status));
+        return;
+    }
+    const QUrl from = reply.url();
+    const QUrl to = from.resolved(target);
+    if (!redirectAllowed(from, to)) {
+        fail(QStringLiteral("сайт перенаправил рисунок на другой адрес (%1)")
+                 .arg(core::plainLine(to.host(), 60)));
+        return;
+    }
+    if (++m_redirects > MaxRedirects) {
+        fail(QStringLiteral("сайт перенаправил рисунок слишком много раз"));
+        return;
+    }
+    // The picture again, whatever the status: 301, 302 and 303 as well as 307 and 308.
+    post(to);
 }
 
 } // namespace online

@@ -26,12 +26,19 @@ public:
     };
 
     static constexpr int DefaultTimeoutMs = 30000;
+    // The whole sending, both requests: a large picture (1 MB) gets through a slow mobile line
+    // (32 kbit/s, 4 KB a second) in about four minutes; a site that trickles a byte now and then
+    // holds the window no longer than this.
+    static constexpr int DefaultOverallLimitMs = 5 * 60 * 1000;
+    // Redirects of the upload followed at most.
+    static constexpr int MaxRedirects = 10;
     // A kept picture larger than this is not ours to send.
     static constexpr qint64 MaxPictureBytes = 64 * 1024 * 1024;
 
-    // timeoutMs: how long a request may go without any progress before it is given up.
+    // timeoutMs: how long a request may go without any progress before it is given up;
+    // overallLimitMs: how long the whole sending may take.
     SendSequence(QNetworkAccessManager& network, int timeoutMs = DefaultTimeoutMs,
-                 QObject* parent = nullptr);
+                 int overallLimitMs = DefaultOverallLimitMs, QObject* parent = nullptr);
     ~SendSequence() override;
 
     void start(const Job& job);
@@ -42,8 +49,18 @@ public:
     bool isDone() const {
         return m_state == State::Sent || m_state == State::Failed || m_state == State::Cancelled;
     }
-    // Why the sending failed, in Russian, for the user.
+    // Why the sending failed, in Russian, for the user: always our own sentence, never the
+    // site's wording.
     QString failure() const { return m_failure; }
+    // The network library's own (English) text behind it, for the details; plain text.
+    QString failureDetail() const { return m_failureDetail; }
+
+    // Our sentence for an HTTP status that is not a success (the site's own reason phrase is
+    // never shown: it can be anything, markup included).
+    static QString statusSentence(int status);
+    // Whether the upload may follow a redirect from one address to another: the same host, by
+    // the same scheme and port, or from http to https.
+    static bool redirectAllowed(const QUrl& from, const QUrl& to);
 
 signals:
     void stateChanged(online::SendSequence::State state);
@@ -51,19 +68,28 @@ signals:
 
 private:
     void setState(State state);
-    void fail(const QString& why);
+    void fail(const QString& why, const QString& detail = QString());
     void watch(QNetworkReply* reply);
     void replyFinished();
     void upload();
+    void post(const QUrl& url);
+    void uploadAnswered(QNetworkReply& reply);
 
     QNetworkAccessManager& m_network;
     int m_timeoutMs;
+    int m_overallLimitMs;
     Job m_job;
     State m_state = State::Idle;
     QString m_failure;
+    QString m_failureDetail;
     QPointer<QNetworkReply> m_reply;
-    QTimer m_timer;
+    QTimer m_timer;   // silence
+    QTimer m_overall; // the whole sending
     bool m_timedOut = false;
+    bool m_overrun = false;
+    QByteArray m_form; // the upload's body and type, sent again to a redirect's target
+    QByteArray m_formType;
+    int m_redirects = 0;
 };
 
 } // namespace online

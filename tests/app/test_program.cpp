@@ -5,14 +5,17 @@
 #include "app/splash.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
+#include "started.h"
 #include "test_registry.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -22,6 +25,8 @@
 #include <QTreeWidget>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -376,6 +381,110 @@ private slots:
         QVERIFY(!splashCovered);
         // Every page still has its node.
         QCOMPARE(program.mainWindow()->TreeView1->topLevelItem(0)->childCount(), 10000);
+    }
+
+    // A copy of the program in a folder others can write into keeps the child's files in the
+    // user's data folder: another user (nobody) has planted links there named like our folders,
+    // pointing into folders of theirs, and nothing the program writes goes through them.
+    void aProgramFolderOthersCanWriteIsNotTheDataFolder() {
+        if (::geteuid() != 0)
+            QSKIP("a second user needs root here (runuser -u nobody)");
+        QTemporaryDir home, dir;
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        const auto restoreHome = qScopeGuard([&] { qputenv("HOME", oldHome); });
+        const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        QVERIFY(data.startsWith(home.path()));
+        QVERIFY(QDir(dir.path()).mkpath("pak"));
+        for (const QFileInfo& pak :
+             QDir(RASKRASKA_SOURCE_DIR "/resources/pak").entryInfoList({"*.pak"}))
+            QVERIFY(QFile::copy(pak.filePath(), dir.filePath("pak/" + pak.fileName())));
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QStringList ours = {"Мой альбом", "upload", "Мои раскраски", "Сохраненные раскраски"};
+        QString plant = "set -e; cd \"$1\"; mkdir theirs; chmod 777 theirs; ";
+        for (const QString& name : ours)
+            plant +=
+                QString("mkdir -m 777 \"theirs/%1\"; ln -s \"$1/theirs/%1\" \"%1\"; ").arg(name);
+        if (QProcess::execute("runuser",
+                              {"-u", "nobody", "--", "sh", "-c", plant, "sh", dir.path()}) != 0)
+            QSKIP("cannot act as the user nobody here (runuser)");
+        QCOMPARE(QFileInfo(dir.filePath("upload")).ownerId(), 65534u);
+
+        MessageRecorder messages;
+        {
+            app::Program program(dir.path());
+            program.start();
+            app::TForm1* form = program.mainWindow();
+            QCOMPARE(form->AppState.folders.data, QDir::cleanPath(data));
+            for (const QString& folder :
+                 {form->AppState.folders.album, form->AppState.folders.upload,
+                  form->AppState.folders.myPages, form->AppState.folders.savedPages})
+                QVERIFY2(folder.startsWith(data + "/"), qPrintable(folder));
+            QVERIFY(showAndWait(form));
+            // A coloured page goes to the album at the next page and at the close.
+            const QPoint at = whitePoint(form->page().PageBitmap());
+            form->PaintBox1MouseDown(Qt::LeftButton, at.x(), at.y());
+            form->PaintBox1MouseUp(Qt::LeftButton, at.x(), at.y());
+            QVERIFY(form->close());
+        }
+        for (const QString& name : ours)
+            QVERIFY2(QDir(dir.filePath("theirs/" + name)).isEmpty(), qPrintable(name));
+        QVERIFY(QFileInfo::exists(data + "/config.ini"));
+        QVERIFY(QFileInfo::exists(data + "/stat.dat"));
+        QVERIFY(!QFileInfo::exists(dir.filePath("config.ini")));
+        QVERIFY(!QFileInfo::exists(dir.filePath("stat.dat")));
+        QVERIFY2(messages.messages.empty(),
+                 messages.messages.empty() ? "" : qPrintable(messages.messages[0].text));
+        QVERIFY(QProcess::execute("rm", {"-rf", dir.filePath("theirs")}) == 0);
+    }
+
+    // The box of a settings file that cannot be written says why, on a second line.
+    void aSettingsWriteErrorSaysWhy() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath("config.ini")); // a folder where the file must go
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        program.start();
+        QVERIFY(showAndWait(program.mainWindow()));
+        QVERIFY(program.mainWindow()->close());
+        QCOMPARE(messages.messages.size(), size_t(1));
+        QCOMPARE(messages.messages[0].text, QString("Ошибка при записи файла конфигурации "
+                                                    "config.ini!\nПричина: на этом месте папка."));
+        QCOMPARE(messages.messages[0].caption, QString("Ошибка"));
+        QCOMPARE(messages.messages[0].details, QString::fromLocal8Bit(std::strerror(EISDIR)));
+    }
+
+    // The temporary files a killed run left (a page for the album, the settings) go at the next
+    // start once they are a minute old; anything else of those names stays.
+    void aKilledRunsTemporaryFilesGoAtTheNextStart() {
+        QTemporaryDir dir;
+        const QDir d(dir.path());
+        QVERIFY(d.mkpath("Мой альбом"));
+        const auto plant = [](const QString& path, int ageSeconds) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("half");
+            f.close();
+            const QDateTime then = QDateTime::currentDateTime().addSecs(-ageSeconds);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(then, QFileDevice::FileModificationTime));
+        };
+        const QStringList old = {"Мой альбом/.page-0123456789abcdef0123.png.aB3xYz",
+                                 ".config.ini.Q1w2E3", "Мои раскраски/.кот.bmp.Zz11Aa"};
+        const QStringList kept = {"Мой альбом/.page-0123456789abcdef0123.png.Young1",
+                                  ".stat.dat.Q1w2E3", "Мой альбом/.page-notes.txt.aB3xYz"};
+        QVERIFY(d.mkpath("Мои раскраски"));
+        for (const QString& name : old)
+            plant(d.filePath(name), 120);
+        for (const QString& name : kept)
+            plant(d.filePath(name), name.contains("Young") ? 0 : 120);
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        program.start();
+        for (const QString& name : old)
+            QVERIFY2(!d.exists(name), qPrintable(name));
+        for (const QString& name : kept)
+            QVERIFY2(d.exists(name), qPrintable(name));
     }
 
     void readOnlyProgramFolderStillStartsComplete() {

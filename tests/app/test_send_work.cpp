@@ -5,6 +5,7 @@
 #include "test_registry.h"
 
 #include <QAction>
+#include <QMessageBox>
 
 namespace {
 
@@ -164,18 +165,28 @@ private slots:
                                    << "не ответил";
         QTest::newRow("cancel while sending") << "cancel"
                                               << "";
+        QTest::newRow("upload moved to another host") << "elsewhere"
+                                                      << "перенаправил рисунок на другой адрес";
+        QTest::newRow("upload moved on the same host") << "moved"
+                                                       << "Рисунок успешно закачен на сайт!";
     }
     void failures() {
         QFETCH(QString, kind);
         QFETCH(QString, says);
         LocalHttpServer server;
         QVERIFY(server.listen());
-        server.respond = [kind](const HttpRequest&) {
+        server.respond = [kind, &server](const HttpRequest& r) {
             HttpResponse answer;
             answer.hang = kind == "slow" || kind == "cancel";
             if (kind == "500") {
                 answer.status = 500;
                 answer.reason = "Internal Server Error";
+            } else if ((kind == "elsewhere" || kind == "moved") && r.target == "/get_image.php") {
+                answer.status = kind == "moved" ? 301 : 302;
+                const QByteArray host = kind == "moved" ? "127.0.0.1" : "localhost";
+                answer.headers.append({"Location", "http://" + host + ':' +
+                                                       QByteArray::number(server.address().port()) +
+                                                       "/new.php"});
             }
             return answer;
         };
@@ -203,9 +214,54 @@ private slots:
         }
         QCOMPARE(messages.messages.size(), 1u);
         const app::Message& m = messages.messages[0];
-        QCOMPARE(m.icon, app::MessageIcon::Warning);
         QVERIFY2(m.text.contains(says), qPrintable(m.text));
+        if (kind == "moved") {
+            // The picture went again to the new address, and only its answer counted.
+            QCOMPARE(server.requests.size(), 3u);
+            QCOMPARE(server.requests[2].method + ' ' + server.requests[2].target,
+                     QByteArray("POST /new.php"));
+            QCOMPARE(server.requests[2].body, server.requests[1].body);
+            return;
+        }
+        QCOMPARE(m.icon, app::MessageIcon::Warning);
         QVERIFY2(m.text.contains(uploads(s)[0]), qPrintable(m.text));
+    }
+    // The real error box of a site that answers with markup in its reason and body: our own
+    // sentence as plain text, nothing of the site's, and never the success box.
+    void aSitesMarkupNeverReachesTheBox() {
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        server.respond = [](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.method == "POST") {
+                answer.status = 404;
+                answer.reason = "<h1 style=\"font-size:60px;color:red\">\xd0\x92\xd0\xb8\xd1\x80"
+                                "\xd1\x83\xd1\x81!</h1><img src=\"/usr/share/pixmaps/x.png\">";
+                answer.body = answer.reason;
+            }
+            return answer;
+        };
+        Started s(true, siteAt(server.address(), true));
+        ModalScript script;
+        QString text, details;
+        Qt::TextFormat format = Qt::AutoText;
+        script.type("Маша").type("5").press("Button_Send");
+        script.then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                    [&](QWidget* w) {
+                        auto* box = static_cast<QMessageBox*>(w);
+                        text = box->text();
+                        details = box->detailedText();
+                        format = box->textFormat();
+                        box->accept();
+                    });
+        send(s.form);
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QCOMPARE(format, Qt::PlainText);
+        QVERIFY2(text.startsWith("Рисунок не отправлен: на сайте нет страницы для приёма рисунков "
+                                 "(код ответа 404).\n"),
+                 qPrintable(text));
+        for (const QString& theirs : {QString("<"), QString("Вирус"), QString("img")})
+            QVERIFY2(!text.contains(theirs) && !details.contains(theirs), qPrintable(theirs));
     }
 };
 

@@ -6,10 +6,14 @@
 #include "app_fixture.h"
 #include "core/random_source.h"
 #include "library/album.h"
+#include "modal_script.h"
+#include "small_disk.h"
 #include "started.h"
 #include "test_registry.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -79,12 +83,10 @@ private slots:
         } else if (action == "close") {
             form->close();
         } else {
-            form->menu_exitClick();
-            const QString folder = form->AppState.folders.album;
-            s->program.reset(); // the window goes without being closed
-            QVERIFY(library::Album(folder).list().isEmpty());
-            QVERIFY(messages.messages.empty());
-            return;
+            bool ended = false;
+            form->endMessageLoop = [&ended] { ended = true; };
+            form->findChild<QAction*>("menu_exit")->trigger();
+            QVERIFY(ended);
         }
         const QList<library::AlbumEntry> album = albumOf(*s);
         QVERIFY(messages.messages.empty());
@@ -104,6 +106,12 @@ private slots:
             QCOMPARE(form->catalogue().node(node).caption, QString("Мой альбом"));
             QCOMPARE(form->catalogue().ownPagesNode(), node - 1);
             QCOMPARE(form->TreeView1->topLevelItem(6)->childCount(), 1);
+        }
+        if (action == "exit") {
+            // "Выход" keeps the page, and still writes neither the settings nor the statistics.
+            const QDir data(form->AppState.folders.data);
+            s->program.reset(); // the window goes without being closed
+            QVERIFY(!data.exists("config.ini") && !data.exists("stat.dat"));
         }
     }
 
@@ -174,24 +182,128 @@ private slots:
                                  form->page().PageBitmap().size()));
     }
 
-    // A full disk or a folder that refuses files never stops the page change or the close, and
-    // shows the child nothing.
-    void aFolderThatRefusesFilesDoesNotBlock() {
+    // A page the album cannot take (a full disk, a folder that refuses files) is never dropped
+    // in silence: every way of replacing it and both ways of ending ask the parent, with the
+    // reason, and wait for the answer. "Оставить на экране" (also Esc) keeps the canvas and the
+    // window as they are; "Сохранить как..." saves it elsewhere and goes on; "Не сохранять"
+    // goes on without it.
+    void aPageTheAlbumCannotTakeIsNeverDroppedInSilence_data() {
+        QTest::addColumn<QString>("disk");   // "full" or "read-only"
+        QTest::addColumn<QString>("action"); // what would replace the page or end the program
+        QTest::addColumn<QString>("answer"); // the button the parent presses
+        for (const char* action : {"random", "catalogue", "clear", "open", "close", "exit"})
+            QTest::newRow(qPrintable(QString("%1, kept on the canvas").arg(action)))
+                << "full" << action << "Button_Keep";
+        QTest::newRow("random, saved elsewhere") << "full"
+                                                 << "random"
+                                                 << "Button_SaveAs";
+        QTest::newRow("close, saved elsewhere") << "full"
+                                                << "close"
+                                                << "Button_SaveAs";
+        QTest::newRow("exit, let go") << "full"
+                                      << "exit"
+                                      << "Button_LetGo";
+        QTest::newRow("catalogue, let go") << "full"
+                                           << "catalogue"
+                                           << "Button_LetGo";
+        QTest::newRow("read-only folder, close, kept") << "read-only"
+                                                       << "close"
+                                                       << "Button_Keep";
+        QTest::newRow("read-only folder, random, let go") << "read-only"
+                                                          << "random"
+                                                          << "Button_LetGo";
+    }
+    void aPageTheAlbumCannotTakeIsNeverDroppedInSilence() {
+        QFETCH(QString, disk);
+        QFETCH(QString, action);
+        QFETCH(QString, answer);
         MessageRecorder messages;
         Started s(true, [](const QDir& folder) { folder.mkpath("Мой альбом"); });
-        ReadOnlyFolder locked(s.form->AppState.folders.album);
-        if (!locked.ok())
-            QSKIP("this machine cannot make a folder read-only");
-        const int before = s.form->AppState.CurrentPageIndex;
+        app::TForm1* form = s.form;
+        std::unique_ptr<SmallDisk> small;
+        std::unique_ptr<ReadOnlyFolder> locked;
+        if (disk == "full") {
+            small = std::make_unique<SmallDisk>(64, form->AppState.folders.album);
+            if (!small->ok())
+                QSKIP(SmallDisk::skipReason());
+            small->fill();
+        } else {
+            locked = std::make_unique<ReadOnlyFolder>(form->AppState.folders.album);
+            if (!locked->ok())
+                QSKIP("this machine cannot make a folder read-only");
+        }
+        const int page = form->AppState.CurrentPageIndex;
+        const QPoint colouredAt = whitePoint(form->page().PageBitmap());
         colour(s);
-        const QImage coloured = s.form->page().PageBitmap();
-        randomPage(s);
-        QVERIFY(s.form->AppState.CurrentPageIndex != before);
-        QVERIFY(s.form->page().PageBitmap() != coloured);
-        colour(s);
-        QVERIFY(s.form->close());
+        const QImage coloured = form->page().PageBitmap();
+        const QString savedAs = s.dir.filePath("elsewhere/Маша.bmp");
+        QVERIFY(QDir().mkpath(s.dir.filePath("elsewhere")));
+        QString proposed;
+        form->chooseSaveFile = [&](const QString& p) {
+            proposed = p;
+            return savedAs;
+        };
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QVERIFY(picture.save(s.dir.filePath("кот.png")));
+        form->chooseOwnPicture = [&] { return s.dir.filePath("кот.png"); };
+        bool ended = false;
+        form->endMessageLoop = [&ended] { ended = true; };
+
+        QString asked;
+        ModalScript script;
+        script.then([](QWidget* w) { return w->findChild<QPushButton*>("Button_Keep"); },
+                    [&](QWidget* w) {
+                        asked = static_cast<QMessageBox*>(w)->text();
+                        QCOMPARE(static_cast<QMessageBox*>(w)->textFormat(), Qt::PlainText);
+                        QTest::mouseClick(w->findChild<QPushButton*>(answer), Qt::LeftButton);
+                    });
+        bool closed = false;
+        const bool ending = action == "close" || action == "exit";
+        const int selectedBefore = form->selectedNode();
+        if (action == "random") {
+            core::RandomSource::instance().setFixedSeed(3); // draws a page, not a branch
+            form->findChild<QAbstractButton*>("Button_RndRaskraska")->click();
+            core::RandomSource::instance().clearFixedSeed();
+        } else if (action == "catalogue") {
+            s.clickTree(s.firstPageOfPack(page == s.firstPageOfPack(0) ? 1 : 0));
+        } else if (action == "clear") {
+            form->findChild<QAbstractButton*>("Button_Sterka")->click();
+        } else if (action == "open") {
+            form->findChild<QAction*>("menu_open")->trigger();
+        } else if (action == "close") {
+            closed = form->close();
+        } else {
+            form->findChild<QAction*>("menu_exit")->trigger();
+        }
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        const QString reason = disk == "full" ? "на диске не хватает места" : "нет прав";
+        QVERIFY2(asked.startsWith("Раскраску не удалось сохранить в «Мой альбом»: " + reason),
+                 qPrintable(asked));
         QVERIFY(albumOf(s).isEmpty());
-        QVERIFY(messages.messages.empty());
+
+        const bool goesOn = answer != "Button_Keep";
+        QCOMPARE(closed || ended, goesOn && ending);
+        if (!goesOn) {
+            // The canvas as it was, the page still the current one and shown as chosen.
+            QCOMPARE(form->page().PageBitmap(), coloured);
+            QCOMPARE(form->AppState.CurrentPageIndex, page);
+            QCOMPARE(form->selectedNode(), ending ? selectedBefore : page);
+            QVERIFY(form->isVisible());
+            QVERIFY(messages.messages.empty());
+            // Nothing of the close was written: the close is still to come.
+            QVERIFY(!QFileInfo::exists(form->statPath()));
+            return;
+        }
+        if (action == "random" || action == "catalogue")
+            QVERIFY(form->page().PageBitmap() != coloured);
+        if (answer == "Button_SaveAs") {
+            QCOMPARE(QFileInfo(proposed).absolutePath(),
+                     QDir::cleanPath(form->AppState.folders.savedPages));
+            const QImage saved(savedAs);
+            QCOMPARE(saved.size(), coloured.size());
+            QCOMPARE(saved.pixel(colouredAt) | 0xFF000000u, qRgb(0, 0, 255));
+        }
     }
 
     void switchedOffKeepsNothingAndShowsNoAlbum() {

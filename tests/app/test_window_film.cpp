@@ -7,6 +7,7 @@
 #include "film/album_films.h"
 #include "film/film_recorder.h"
 #include "library/album.h"
+#include "modal_script.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -338,16 +339,56 @@ private slots:
         QCOMPARE(s.form->filmWindow()->player().image(), s.form->page().PageBitmap());
     }
 
-    // "Выход" keeps nothing: no album page and no film is left for the next start to keep.
-    void exitKeepsNoFilm() {
+    // "Выход" keeps the page and its film as the close does: the next start has nothing left to
+    // keep from a newer film.
+    void exitKeepsThePageAndItsFilm() {
         Started s;
         fill(s);
+        const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
+        const QImage coloured = s.form->page().PageBitmap();
         s.form->filmRecorder().flush();
         const QString folder = s.form->AppState.folders.album;
-        QVERIFY(!QDir(folder).entryList({"*.film-new"}, QDir::Files).isEmpty());
+        const film::FilmPaths paths = film::filmPaths(folder, key);
+        QVERIFY(QFileInfo::exists(paths.pending));
+        bool ended = false;
+        s.form->endMessageLoop = [&ended] { ended = true; };
         s.form->menu_exitClick();
+        QVERIFY(ended);
         s.program.reset();
-        QVERIFY(QDir(folder).entryList({"*.film*"}, QDir::Files).isEmpty());
+        QVERIFY(!QFileInfo::exists(paths.pending));
+        const film::Film kept = film::Film::read(paths.film);
+        QCOMPARE(kept.frameCount(), 2);
+        QCOMPARE(kept.stateAfter(1), coloured);
+        Started again(s.dir.path());
+        QCOMPARE(library::Album(folder).list().size(), 1);
+    }
+
+    // A page the album cannot take, which the parent lets go: its film goes with it, so the next
+    // start does not bring the page back from the film.
+    void aPageLetGoTakesItsFilm() {
+        Started s;
+        fill(s);
+        const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
+        const QString folder = s.form->AppState.folders.album;
+        // A folder where the page's file would go: the album refuses the page, the film is written.
+        QVERIFY(QDir(folder).mkpath(library::Album::fileNameFor(key)));
+        s.form->filmRecorder().flush();
+        const film::FilmPaths paths = film::filmPaths(folder, key);
+        QVERIFY(QFileInfo::exists(paths.pending));
+        ModalScript script;
+        script.then([](QWidget* w) { return w->findChild<QPushButton*>("Button_LetGo"); },
+                    [](QWidget* w) {
+                        QTest::mouseClick(w->findChild<QPushButton*>("Button_LetGo"),
+                                          Qt::LeftButton);
+                    });
+        bool ended = false;
+        s.form->endMessageLoop = [&ended] { ended = true; };
+        s.form->menu_exitClick();
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QVERIFY(ended);
+        s.program.reset();
+        QVERIFY(!QFileInfo::exists(paths.pending));
+        QVERIFY(QDir(folder).rmdir(library::Album::fileNameFor(key)));
         Started again(s.dir.path());
         QVERIFY(library::Album(folder).list().isEmpty());
     }

@@ -4,10 +4,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,6 +21,20 @@ int modeOf(const QString& path) {
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777)
                                                                     : -1;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Sets a file's (or a link's) times to seconds ago.
+void age(const QString& path, int seconds) {
+    const timespec then{::time(nullptr) - seconds, 0};
+    const timespec times[2] = {then, then};
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW),
+             0);
 }
 
 } // namespace
@@ -71,31 +86,98 @@ private slots:
         QVERIFY(QDir(disk.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
 
-    // A replaced file keeps its permissions; a new file gets the usual ones less the umask; a
-    // link at the name is replaced, and neither the file it points to nor that file's mode is
-    // touched.
+    // The file it replaces lends its permissions; a new file, or a link in the way, gets the
+    // usual ones.
+    void keepsTheModeOfTheFileItReplaces_data() {
+        QTest::addColumn<QString>("before"); // "none", "link" or an octal mode
+        QTest::addColumn<int>("after");      // -1: the usual 0666 less the umask
+        QTest::newRow("0600 stays 0600") << "600" << 0600;
+        QTest::newRow("0640 stays 0640") << "640" << 0640;
+        QTest::newRow("0664 stays 0664") << "664" << 0664;
+        QTest::newRow("0400 becomes no wider") << "400" << 0400;
+        QTest::newRow("a new file") << "none" << -1;
+        QTest::newRow("a link to a 0600 file lends nothing") << "link" << -1;
+    }
     void keepsTheModeOfTheFileItReplaces() {
+        QFETCH(QString, before);
+        QFETCH(int, after);
         QTemporaryDir dir;
-        const QString path = dir.filePath("settings.ini");
+        const QString path = dir.filePath("config.ini");
         const mode_t mask = ::umask(022);
-        QVERIFY(core::FileReplacer::write(path, "first"));
-        QCOMPARE(modeOf(path), 0644);
-        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
-        QVERIFY(core::FileReplacer::write(path, "second"));
-        QCOMPARE(modeOf(path), 0600);
+        const auto restore = qScopeGuard([mask] { ::umask(mask); });
+        if (before == "link") {
+            writeFile(dir.filePath("target"), "target");
+            QCOMPARE(::chmod(QFile::encodeName(dir.filePath("target")).constData(), 0600), 0);
+            QVERIFY(QFile::link(dir.filePath("target"), path));
+        } else if (before != "none") {
+            writeFile(path, "old");
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(before.toInt(nullptr, 8))),
+                     0);
+        }
+        QVERIFY(core::FileReplacer::write(path, "new"));
+        QCOMPARE(readAll(path), QByteArray("new"));
+        QCOMPARE(modeOf(path), after < 0 ? 0644 : after);
+    }
 
-        const QString outside = dir.filePath("outside");
-        QVERIFY(core::FileReplacer::write(outside, "not ours"));
-        QVERIFY(::chmod(QFile::encodeName(outside).constData(), 0400) == 0);
-        const QString link = dir.filePath("link");
-        QVERIFY(QFile::link(outside, link));
-        QVERIFY(core::FileReplacer::write(link, "ours"));
-        ::umask(mask);
-        QVERIFY(!QFileInfo(link).isSymLink());
-        QCOMPARE(readAll(link), QByteArray("ours"));
-        QCOMPARE(modeOf(link), 0644);
-        QCOMPARE(readAll(outside), QByteArray("not ours"));
-        QCOMPARE(modeOf(outside), 0400);
+    // What a killed run leaves: "." + the final name + "." + six letters or digits. Only ours,
+    // only old ones, only plain files of ours, never through a link.
+    void removesOnlyOurOldTemporaryFiles() {
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QDir d(dir.path());
+        struct Entry {
+            const char* name;
+            int ageSeconds;
+            bool goes;
+        };
+        const Entry entries[] = {
+            {".page-0123456789abcdef0123.png.aB3xYz", 120, true},
+            {".config.ini.Q1w2E3", 3600, true},
+            {".page-0123456789abcdef0123.png.Rt5Yu6", 10, false}, // a running copy's
+            {".config.ini.Q1w2E", 3600, false},                   // five characters
+            {".config.ini.Q1w2E3x", 3600, false},                 // seven
+            {".config.ini.Q1-2E3", 3600, false},
+            {".stat.dat.Q1w2E3", 3600, false}, // not a name we replace here
+            {"config.ini", 3600, false},
+            {".bashrc", 3600, false},
+        };
+        for (const Entry& e : entries) {
+            writeFile(d.filePath(e.name), "x");
+            age(d.filePath(e.name), e.ageSeconds);
+        }
+        // A link with our name (to a file elsewhere) and a folder with our name stay, and what
+        // the link points to is untouched.
+        writeFile(elsewhere.filePath("precious"), "keep");
+        QVERIFY(QFile::link(elsewhere.filePath("precious"), d.filePath(".config.ini.Lk0000")));
+        age(d.filePath(".config.ini.Lk0000"), 3600);
+        QVERIFY(d.mkdir(".config.ini.Dr0000"));
+        age(d.filePath(".config.ini.Dr0000"), 3600);
+
+        QCOMPARE(core::FileReplacer::removeLeftovers(dir.path(), {"config.ini", "page-*.png"}), 2);
+        for (const Entry& e : entries)
+            QVERIFY2(QFileInfo::exists(d.filePath(e.name)) != e.goes, e.name);
+        QVERIFY(QFileInfo(d.filePath(".config.ini.Lk0000")).isSymLink());
+        QVERIFY(QFileInfo(d.filePath(".config.ini.Dr0000")).isDir());
+        QCOMPARE(readAll(elsewhere.filePath("precious")), QByteArray("keep"));
+    }
+
+    // A folder that is a link is not entered at all; another user's file is left alone.
+    void doesNotEnterALinkNorTouchOthersFiles() {
+        QTemporaryDir dir;
+        const QString real = dir.filePath("real");
+        QVERIFY(QDir().mkpath(real));
+        const QString name = ".config.ini.aB3xYz";
+        writeFile(real + "/" + name, "x");
+        age(real + "/" + name, 3600);
+        QVERIFY(QFile::link(real, dir.filePath("link")));
+        QCOMPARE(core::FileReplacer::removeLeftovers(dir.filePath("link"), {"config.ini"}), 0);
+        QCOMPARE(core::FileReplacer::removeLeftovers(dir.filePath("link/"), {"config.ini"}), 0);
+        QVERIFY(QFileInfo::exists(real + "/" + name));
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to another user");
+        QCOMPARE(::lchown(QFile::encodeName(real + "/" + name).constData(), 65534, 65534), 0);
+        QCOMPARE(core::FileReplacer::removeLeftovers(real, {"config.ini"}), 0);
+        QVERIFY(QFileInfo::exists(real + "/" + name));
     }
 };
 RASKRASKA_TEST(TestFileReplacer)

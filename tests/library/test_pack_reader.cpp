@@ -24,6 +24,8 @@ private slots:
     void writer_round_trip();
     void writer_refuses_names();
     void verify_warns_about_outlines();
+    void record_limit_data();
+    void record_limit();
 };
 
 void TestPackReader::reads_data() {
@@ -148,6 +150,51 @@ void TestPackReader::verify_warns_about_outlines() {
     QVERIFY(report.warnings[0].text.contains("32")); // the two 16-pixel lines
     QCOMPARE(report.problems.size(), 1);
     QCOMPARE(report.problems[0].record, 5);
+}
+
+// A pack of more pages than the limit is refused whole, from a file and from memory, with the
+// cut-off and lying lengths counted as the reader walks them.
+void TestPackReader::record_limit_data() {
+    QTest::addColumn<QByteArray>("pack");
+    QTest::addColumn<bool>("opens");
+    const int limit = library::PackReader::MaxRecords;
+    QByteArray empties;
+    for (int i = 0; i < limit; ++i)
+        empties += le16(0) + le32(0);
+    QTest::newRow("the limit of empty pages") << empties << true;
+    QTest::newRow("one page more") << empties + le16(0) + le32(0) << false;
+    QTest::newRow("one page more, cut off in its length") << empties + le16(0) + "\1" << false;
+    QTest::newRow("one byte more") << empties + QByteArray(1, '\0') << false;
+    QTest::newRow("the limit and a length reaching past the end")
+        << empties.chopped(4) + le32(0xFFFFFFFFu) << true;
+    // Sixty zero bytes inside a name would be ten pages if the name were not skipped.
+    QTest::newRow("a name of zero bytes hides no page")
+        << empties.chopped(6) + le16(60) + QByteArray(60, '\0') + le32(0) << true;
+}
+
+void TestPackReader::record_limit() {
+    QFETCH(QByteArray, pack);
+    QFETCH(bool, opens);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Много.pak");
+    write(path, pack);
+    library::PackReader file(path);
+    QCOMPARE(file.open(), opens);
+    QBuffer memory(&pack);
+    QVERIFY(memory.open(QIODevice::ReadOnly));
+    library::PackReader inMemory(&memory);
+    QCOMPARE(inMemory.open(), opens);
+    if (!opens) {
+        QCOMPARE(file.errorString(), QString("в нём больше 10\u00a0000 страниц"));
+        QCOMPARE(inMemory.errorString(), file.errorString());
+        return;
+    }
+    // What opens reads from its first record, as many as were counted.
+    library::PackRecord record;
+    int records = 0;
+    while (file.nextHeader(record))
+        ++records;
+    QCOMPARE(records, library::PackReader::MaxRecords);
 }
 
 RASKRASKA_TEST(TestPackReader)

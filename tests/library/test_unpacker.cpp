@@ -1,5 +1,6 @@
 #include "core/app_state.h"
 #include "library/catalogue.h"
+#include "library/pack_reader.h"
 #include "library/tree_loader.h"
 #include "library/unpack_folder.h"
 #include "library/unpacker.h"
@@ -92,6 +93,8 @@ private slots:
     void sparse_pack_declaring_gigabytes_is_not_copied();
     void pages_together_are_capped();
     void fallback_folders_do_not_pile_up();
+    void pack_of_too_many_pages_is_refused();
+    void pages_a_killed_start_left_half_written_go();
 };
 
 void TestUnpacker::start_data() {
@@ -489,6 +492,45 @@ void TestUnpacker::fallback_folders_do_not_pile_up() {
     qputenv("TMPDIR", oldTemp);
     if (oldTemp.isEmpty())
         qunsetenv("TMPDIR");
+}
+
+// A pack over the page limit is refused whole and named; the packs beside it are unpacked.
+void TestUnpacker::pack_of_too_many_pages_is_refused() {
+    QByteArray many;
+    for (int i = 0; i <= library::PackReader::MaxRecords; ++i)
+        many += le16(0) + le32(0);
+    Start s;
+    s.addPacks({{"a.pak", record("a.bmp", "A")}, {"Много.pak", many}});
+    s.run();
+    QCOMPARE(s.report.errors,
+             QStringList{"Не удалось открыть пакет раскрасок Много.pak: в нём больше "
+                         "10\u00a0000 страниц."});
+    QCOMPARE(describe(s.catalogue), (Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 Мои раскраски 0 -1"}));
+    QCOMPARE(listFiles(s.folders.unpack), Files{"a.bmp=A"});
+    QCOMPARE(s.steps, 2);
+}
+
+// A start removes the temporary pages and index that a killed start left, when they are a
+// minute old; a younger one may belong to a start still going.
+void TestUnpacker::pages_a_killed_start_left_half_written_go() {
+    Start s;
+    s.addPacks({{"a.pak", record("a.bmp", "A")}});
+    s.run();
+    const QDir unpack(s.folders.unpack);
+    const QString index = unpack.filePath("cache:index");
+    const auto plant = [](const QString& path, int ageSeconds) {
+        write(path, "half a page");
+        const timespec then{::time(nullptr) - ageSeconds, 0};
+        const timespec times[2] = {then, then};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+    };
+    plant(unpack.filePath(".a.bmp.Ab12Cd"), 90);
+    plant(unpack.filePath(".Кот.bmp.xY34zW"), 3600);
+    plant(index + "/.packs.Q1w2E3", 90);
+    plant(unpack.filePath(".b.bmp.Zz99Yy"), 5);
+    s.run();
+    QCOMPARE(unpack.entryList(QDir::Files | QDir::Hidden), (QStringList{".b.bmp.Zz99Yy", "a.bmp"}));
+    QCOMPARE(QDir(index).entryList(QDir::Files | QDir::Hidden), QStringList{"packs"});
 }
 
 RASKRASKA_TEST(TestUnpacker)

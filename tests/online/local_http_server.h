@@ -6,6 +6,7 @@
 #include <QList>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <functional>
 #include <memory>
@@ -31,6 +32,9 @@ struct HttpResponse {
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray body = "ok";
     bool hang = false; // never answer
+    // Answers at once, then sends its body a byte every trickleMs milliseconds (a site that
+    // keeps a request alive for ever): never finishes.
+    int trickleMs = 0;
 };
 
 class LocalHttpServer : public QObject {
@@ -41,13 +45,21 @@ public:
         return HttpResponse{};
     };
     std::vector<HttpRequest> requests;
+    // The first bytes each connection brought, in order ("\x16\x03" is a TLS greeting).
+    QList<QByteArray> openings;
 
     LocalHttpServer() {
         QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* socket = m_server.nextPendingConnection()) {
                 auto buffer = std::make_shared<QByteArray>();
+                const qsizetype connection = openings.size();
+                openings.append(QByteArray());
                 QObject::connect(socket, &QTcpSocket::readyRead, this,
-                                 [this, socket, buffer] { serve(socket, *buffer); });
+                                 [this, socket, buffer, connection] {
+                                     if (openings[connection].isEmpty())
+                                         openings[connection] = socket->peek(16);
+                                     serve(socket, *buffer);
+                                 });
                 QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
             }
         });
@@ -104,6 +116,13 @@ private:
                 "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + response.reason + "\r\n";
             for (const auto& [key, value] : response.headers)
                 out += key + ": " + value + "\r\n";
+            if (response.trickleMs > 0) {
+                socket->write(out + "Content-Length: 1000000000\r\n\r\n");
+                auto* drip = new QTimer(socket);
+                QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("."); });
+                drip->start(response.trickleMs);
+                return;
+            }
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
             socket->write(out + response.body);
         }

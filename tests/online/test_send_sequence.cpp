@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 
 using online::SendSequence;
 using State = SendSequence::State;
@@ -160,6 +161,214 @@ private slots:
         if (kind == "upload307")
             QCOMPARE(f.server.requests[2].body, f.server.requests[1].body);
         QVERIFY(QFile::exists(f.picture.path));
+    }
+
+    // The site moved: whatever the status, the upload goes again as a POST with the picture to
+    // the new address on the same host, and only a success answering that POST counts.
+    void uploadRedirectsSendThePictureAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // %1: the server's port
+        for (int status : {301, 302, 303, 307, 308})
+            QTest::newRow(qPrintable(QString::number(status)))
+                << status << QString("/moved/get_image.php");
+        QTest::newRow("302 to an absolute address of the same host")
+            << 302 << QString("http://127.0.0.1:%1/moved/get_image.php");
+        QTest::newRow("301 with the host in capitals")
+            << 301 << QString("HTTP://127.0.0.1:%1/moved/get_image.php");
+    }
+    void uploadRedirectsSendThePictureAgain() {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        Fixture f;
+        const QByteArray target = location.arg(f.server.address().port()).toLatin1();
+        f.server.respond = [status, target](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.target == "/get_image.php") {
+                answer.status = status;
+                answer.reason = "Moved";
+                answer.headers.append({"Location", target});
+            }
+            return answer;
+        };
+        SendSequence sequence(f.network);
+        QVERIFY(f.run(sequence, f.job()));
+        QCOMPARE(sequence.state(), State::Sent);
+        QCOMPARE(f.server.requests.size(), 3u);
+        const HttpRequest& first = f.server.requests[1];
+        const HttpRequest& again = f.server.requests[2];
+        QCOMPARE(first.method + ' ' + first.target, QByteArray("POST /get_image.php"));
+        QCOMPARE(again.method + ' ' + again.target, QByteArray("POST /moved/get_image.php"));
+        QCOMPARE(again.body, first.body);
+        QVERIFY(again.body.contains(f.jpeg));
+        QCOMPARE(again.header("Content-Type"), first.header("Content-Type"));
+    }
+
+    // Where the upload may not go, or what is no success: each fails with our reason, and
+    // nothing reaches another host.
+    void uploadRedirectsThatFail_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("location"); // %1: our port, %2: the other server's
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("another host") << 302 << "http://localhost:%2/get_image.php"
+                                      << "на другой адрес (localhost)";
+        QTest::newRow("another port") << 307 << "http://127.0.0.1:%2/get_image.php"
+                                      << "на другой адрес (127.0.0.1)";
+        QTest::newRow("another scheme") << 301 << "ftp://127.0.0.1:%1/get_image.php"
+                                        << "на другой адрес";
+        QTest::newRow("no address") << 302 << ""
+                                    << "код ответа 302";
+        QTest::newRow("not modified is no success") << 304 << ""
+                                                    << "код ответа 304";
+        QTest::newRow("round and round") << 302 << "/get_image.php"
+                                         << "слишком много раз";
+    }
+    void uploadRedirectsThatFail() {
+        QFETCH(int, status);
+        QFETCH(QString, location);
+        QFETCH(QString, reason);
+        Fixture f;
+        LocalHttpServer other;
+        QVERIFY(other.listen());
+        const QByteArray target = QString(location)
+                                      .replace("%1", QString::number(f.server.address().port()))
+                                      .replace("%2", QString::number(other.address().port()))
+                                      .toLatin1();
+        f.server.respond = [status, target](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.target == "/get_image.php") {
+                answer.status = status;
+                answer.reason = "Moved";
+                if (!target.isEmpty())
+                    answer.headers.append({"Location", target});
+            }
+            return answer;
+        };
+        SendSequence sequence(f.network);
+        QVERIFY(f.run(sequence, f.job()));
+        QCOMPARE(sequence.state(), State::Failed);
+        QVERIFY2(sequence.failure().contains(reason), qPrintable(sequence.failure()));
+        QVERIFY(other.requests.empty() && other.openings.isEmpty());
+        const qsizetype posts =
+            std::count_if(f.server.requests.begin(), f.server.requests.end(),
+                          [](const HttpRequest& r) { return r.method == "POST"; });
+        QCOMPARE(posts, location == "/get_image.php" ? SendSequence::MaxRedirects + 1 : 1);
+    }
+
+    // From http to https of the same host is followed: the picture goes again over TLS (here
+    // to a server that only speaks plain HTTP, so the greeting arrives and the sending fails).
+    void uploadFollowsTheSameHostToHttps() {
+        Fixture f;
+        const QByteArray target =
+            QString("https://127.0.0.1:%1/get_image.php").arg(f.server.address().port()).toLatin1();
+        f.server.respond = [target](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.target == "/get_image.php") {
+                answer.status = 301;
+                answer.headers.append({"Location", target});
+            }
+            return answer;
+        };
+        SendSequence sequence(f.network, 2000);
+        QVERIFY(f.run(sequence, f.job()));
+        QCOMPARE(sequence.state(), State::Failed);
+        QVERIFY2(!sequence.failure().contains("другой адрес"), qPrintable(sequence.failure()));
+        QVERIFY(std::any_of(f.server.openings.begin(), f.server.openings.end(),
+                            [](const QByteArray& b) { return b.startsWith("\x16\x03"); }));
+    }
+
+    void redirectAllowed_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("same address") << "http://a.ru/get_image.php"
+                                      << "http://a.ru/x.php" << true;
+        QTest::newRow("default port spelt out") << "http://a.ru/get_image.php"
+                                                << "http://a.ru:80/x.php" << true;
+        QTest::newRow("host in capitals") << "https://a.ru/g"
+                                          << "https://A.RU/g" << true;
+        QTest::newRow("http to https") << "http://a.ru/g"
+                                       << "https://a.ru/g" << true;
+        QTest::newRow("http to https on its own port") << "http://a.ru:8080/g"
+                                                       << "https://a.ru:8443/g" << true;
+        QTest::newRow("https to http") << "https://a.ru/g"
+                                       << "http://a.ru/g" << false;
+        QTest::newRow("another port") << "http://a.ru/g"
+                                      << "http://a.ru:81/g" << false;
+        QTest::newRow("another host") << "http://a.ru/g"
+                                      << "http://b.ru/g" << false;
+        QTest::newRow("a subdomain") << "http://a.ru/g"
+                                     << "http://www.a.ru/g" << false;
+        QTest::newRow("a user name") << "http://a.ru/g"
+                                     << "http://a.ru@b.ru/g" << false;
+        QTest::newRow("another scheme") << "http://a.ru/g"
+                                        << "ftp://a.ru/g" << false;
+        QTest::newRow("no host") << "http://a.ru/g"
+                                 << "file:///etc/passwd" << false;
+    }
+    void redirectAllowed() {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QTEST(SendSequence::redirectAllowed(QUrl(from), QUrl(to)), "allowed");
+    }
+
+    // The site's reason phrase is never shown, whatever it holds: our sentence for the status,
+    // and the status itself for whoever helps.
+    void anErrorStatusIsToldInOurWords_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::addColumn<QString>("failure");
+        const QByteArray markup = "<h1 style=\"font-size:60px;color:red\">\xd0\x92\xd0\xb8\xd1\x80"
+                                  "\xd1\x83\xd1\x81!</h1><img src=\"/etc/x.png\"><a href=\"x\">";
+        QTest::newRow("404 with markup")
+            << 404 << markup << "на сайте нет страницы для приёма рисунков (код ответа 404)";
+        QTest::newRow("500") << 500 << QByteArray("Internal Server Error")
+                             << "на сайте произошла ошибка (код ответа 500)";
+        QTest::newRow("503 with control bytes") << 503 << QByteArray("Busy\x1b[2J\x07")
+                                                << "сайт сейчас недоступен, попробуйте позже "
+                                                   "(код ответа 503)";
+        QTest::newRow("an unknown 4xx") << 451 << QByteArray("Unavailable")
+                                        << "сайт отказался принять рисунок (код ответа 451)";
+        QTest::newRow("an unknown 5xx") << 599 << QByteArray("")
+                                        << "на сайте произошла ошибка "
+                                           "(код ответа 599)";
+        QTest::newRow("413") << 413 << QByteArray("Too Large")
+                             << "рисунок слишком большой для сайта (код ответа 413)";
+    }
+    void anErrorStatusIsToldInOurWords() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        Fixture f;
+        f.server.respond = [status, reason](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.method == "POST") {
+                answer.status = status;
+                answer.reason = reason;
+                answer.body = reason;
+            }
+            return answer;
+        };
+        SendSequence sequence(f.network);
+        QVERIFY(f.run(sequence, f.job()));
+        QCOMPARE(sequence.state(), State::Failed);
+        QTEST(sequence.failure(), "failure");
+        QCOMPARE(SendSequence::statusSentence(status), sequence.failure());
+    }
+
+    // A site that answers a byte now and then resets the silence limit for ever; the limit of
+    // the whole sending ends it.
+    void aTricklingSiteMeetsTheOverallLimit() {
+        Fixture f;
+        f.server.respond = [](const HttpRequest&) {
+            HttpResponse answer;
+            answer.trickleMs = 50;
+            return answer;
+        };
+        SendSequence sequence(f.network, 60000, 1000);
+        QVERIFY(f.run(sequence, f.job()));
+        QCOMPARE(sequence.state(), State::Failed);
+        QCOMPARE(sequence.failure(),
+                 QString("сайт не принял рисунок за 1 с, связь слишком медленная"));
+        QCOMPARE(f.server.requests.size(), 1u); // the announcement never ended: no upload
     }
 
     void cancelStopsTheRequestUnderWay() {
