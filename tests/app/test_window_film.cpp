@@ -5,6 +5,7 @@
 #include "app/film_window.h"
 #include "app/options_dialog.h"
 #include "film/album_films.h"
+#include "film/film_fixture.h"
 #include "film/film_recorder.h"
 #include "library/album.h"
 #include "modal_script.h"
@@ -22,6 +23,8 @@
 #include <csignal>
 
 namespace {
+
+using filmtest::pagesOf;
 
 // A recording clock that moves a second at every change, so the film's times are known.
 void tickingClock(app::TForm1* form) {
@@ -54,17 +57,6 @@ void fill(Started& s) {
                     return;
             }
     QFAIL("no white area takes a fill");
-}
-
-// The pages a film shows, frame by frame.
-std::vector<QImage> pagesOf(const film::Film& film) {
-    std::vector<QImage> pages;
-    film::FilmPlayer player(film);
-    for (int i = 0; i < film.frameCount(); ++i) {
-        player.seek(i);
-        pages.push_back(player.image());
-    }
-    return pages;
 }
 
 film::Film currentFilm(Started& s) {

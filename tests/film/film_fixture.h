@@ -2,6 +2,7 @@
 // Pages and films for the film tests: small pages changed the ways a child changes them, and a
 // film made of a list of pages.
 #include "film/film.h"
+#include "film/film_player.h"
 
 #include <QPainter>
 #include <QRandomGenerator>
@@ -68,6 +69,17 @@ inline std::vector<QImage> colouring(QSize size, const QStringList& kinds, quint
         QImage next = pages.back().copy();
         change(next, kind, random);
         pages.push_back(next);
+    }
+    return pages;
+}
+
+// The pages a film shows, frame by frame.
+inline std::vector<QImage> pagesOf(const film::Film& film) {
+    std::vector<QImage> pages;
+    film::FilmPlayer player(film);
+    for (int i = 0; i < film.frameCount(); ++i) {
+        player.seek(i);
+        pages.push_back(player.image());
     }
     return pages;
 }

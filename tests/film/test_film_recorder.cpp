@@ -47,17 +47,6 @@ void record(film::FilmRecorder& recorder, const film::FilmPaths& paths,
     recorder.flush();
 }
 
-// The pages the film shows, frame by frame.
-std::vector<QImage> pagesOf(const film::Film& film) {
-    std::vector<QImage> pages;
-    film::FilmPlayer player(film);
-    for (int i = 0; i < film.frameCount(); ++i) {
-        player.seek(i);
-        pages.push_back(player.image());
-    }
-    return pages;
-}
-
 } // namespace
 
 class TestFilmRecorder : public QObject {
