@@ -97,8 +97,7 @@ TForm1::CanvasKeep TForm1::keepInAlbum() {
         return CanvasKeep::NothingKept;
     QString reason;
     if (!library::Album(AppState.folders.album)
-             .keep(page, m_canvasKey, m_canvasCaption, library::Album::currentTime(), &reason))
-    {
+             .keep(page, m_canvasKey, m_canvasCaption, library::Album::currentTime(), &reason)) {
         if (!letUnkeptPageGo(reason))
             return CanvasKeep::Stays;
         m_film->abandon(); // its film goes with it: no later start keeps the page from the film
