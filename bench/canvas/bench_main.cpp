@@ -4,7 +4,7 @@
 //   load    --image FILE --size WxH [--out FILE] [--repeat N]
 //   rotate  --image FILE --angle A [--out FILE] [--repeat N]
 //   history --image FILE --strokes N
-//   stroke  [--size WxH] [--events N] [--pen P]
+//   stroke  [--size WxH] [--events N] [--pen P] [--image FILE] [--rounds R]
 //   effects [--size WxH] [--image FILE] [--repeat N]
 //   stamp   [--size WxH] [--count N] [--image FILE]
 //   photo   --image FILE [--detail N] [--out FILE] [--repeat N]
@@ -302,15 +302,24 @@ int history(const Options& o) {
 }
 
 // Per-event times of a drag: each event's tool step and the repaint of what it changed (the page
-// part and the tool's overlay) into a screen-sized picture, as the drawing area does.
+// part and the tool's overlay) into a screen-sized picture, as the drawing area does. Wall clock
+// and the thread's time on a core.
 struct EventTimes {
-    std::vector<double> ms;
-    void print(const char* what) {
-        std::sort(ms.begin(), ms.end());
+    std::vector<double> ms, cpu;
+    void add(const EventTimes& more) {
+        ms.insert(ms.end(), more.ms.begin(), more.ms.end());
+        cpu.insert(cpu.end(), more.cpu.begin(), more.cpu.end());
+    }
+    static double at(std::vector<double> v, double share) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(double(v.size()) * share))];
+    }
+    void print(const char* what) const {
         const double total = std::accumulate(ms.begin(), ms.end(), 0.0);
-        std::printf("%-34s %4zu events: median %.3f ms, 99%% %.3f ms, max %.3f ms, mean %.3f ms\n",
-                    what, ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(),
-                    total / double(ms.size()));
+        std::printf("%-34s %4zu events: median %.3f ms (cpu %.3f), 99%% %.3f ms (cpu %.3f), "
+                    "max %.3f ms, mean %.3f ms\n",
+                    what, ms.size(), at(ms, 0.5), at(cpu, 0.5), at(ms, 0.99), at(cpu, 0.99),
+                    at(ms, 1), total / double(std::max<size_t>(1, ms.size())));
     }
 };
 
@@ -337,6 +346,7 @@ EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
     };
     for (size_t i = 0; i < path.size(); ++i) {
         QElapsedTimer timer;
+        const double cpu0 = threadCpuMs();
         timer.start();
         const QRect overlay = tool.overlayRect();
         canvas::ToolOutcome outcome;
@@ -348,21 +358,49 @@ EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
             outcome = tool.move(page, path[i], settings);
         repaint(outcome.changed, overlay);
         times.ms.push_back(timer.nsecsElapsed() / 1e6);
+        times.cpu.push_back(threadCpuMs() - cpu0);
     }
     return times;
+}
+
+// A picture file loaded into a drawing area of that size, as the program loads a page.
+QImage loadedPage(const QString& path, QSize area) {
+    canvas::Page page;
+    try {
+        page.LoadKartinka(path, area);
+    } catch (const core::Error& e) {
+        fail(e.text());
+    }
+    return page.PageBitmap();
+}
+
+// Line art to scribble over: white paper with black lines 3 pixels wide every 97 and 89 pixels,
+// or FILE loaded into the size.
+QImage lineArt(const Options& o, QSize area) {
+    if (o.contains("image"))
+        return loadedPage(o["image"], area);
+    QImage art(area, QImage::Format_RGB32);
+    for (int y = 0; y < area.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(art.scanLine(y));
+        for (int x = 0; x < area.width(); ++x)
+            row[x] = (x % 97 < 3 || y % 89 < 3) ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+    return art;
 }
 
 int stroke(const Options& o) {
     const QStringList size = o.value("size", "3840x2160").split('x');
     const QSize area(size.value(0).toInt(), size.value(1).toInt());
+    if (area.isEmpty())
+        fail("bad --size");
     const int events = std::max(3, o.value("events", "300").toInt());
+    const int rounds = std::max(1, o.value("rounds", "3").toInt());
     canvas::ToolSettings settings;
     settings.penSize = o.value("pen", "70").toInt();
     settings.colour = 0x0000FF;
     const std::vector<QPoint> path = dragPath(area, events);
+    const QImage original = lineArt(o, area);
 
-    QImage white(area, QImage::Format_RGB32);
-    white.fill(Qt::white);
     QImage screen(area, QImage::Format_ARGB32_Premultiplied);
     screen.fill(Qt::white);
     canvas::BrushTool brush;
@@ -370,22 +408,36 @@ int stroke(const Options& o) {
     canvas::SprayTool spray;
     const std::pair<const char*, canvas::Tool*> tools[] = {
         {"brush", &brush}, {"eraser", &eraser}, {"spray", &spray}};
+    // With the page's lines kept and without, rounds alternating, each on the page as loaded.
+    std::printf("stroke: %d events on %dx%d, pen %d, %d rounds each\n", events, area.width(),
+                area.height(), settings.penSize, rounds);
     for (const auto& [name, tool] : tools) {
-        canvas::Page page;
-        page.setPageBitmap(white.copy());
-        runDrag(*tool, page, screen, path, settings); // warm the caches and the page's memory
-        page.setPageBitmap(white.copy());
-        runDrag(*tool, page, screen, path, settings)
-            .print(qPrintable(QStringLiteral("%1 (pen %2)").arg(name).arg(settings.penSize)));
+        EventTimes kept, plain;
+        for (int round = -1; round < rounds; ++round) // round -1 warms the caches and the page
+            for (const bool keep : {false, true}) {
+                canvas::Page page;
+                page.LoadPage(pageCopy(original));
+                settings.keepOutline = keep;
+                const EventTimes times = runDrag(*tool, page, screen, path, settings);
+                if (round >= 0)
+                    (keep ? kept : plain).add(times);
+            }
+        plain.print(qPrintable(QStringLiteral("%1, lines not kept").arg(name)));
+        kept.print(qPrintable(QStringLiteral("%1, lines kept").arg(name)));
+        std::printf("%-34s kept / not kept: median cpu %.2fx, mean %.2fx\n", name,
+                    EventTimes::at(kept.cpu, 0.5) / EventTimes::at(plain.cpu, 0.5),
+                    std::accumulate(kept.cpu.begin(), kept.cpu.end(), 0.0) /
+                        std::accumulate(plain.cpu.begin(), plain.cpu.end(), 0.0));
     }
 
     // The same segments with QPainter's own wide line, for comparison.
-    QImage page = white.copy();
+    QImage page = original.copy();
     EventTimes line;
     for (int round = 0; round < 2; ++round) {
-        line.ms.clear();
+        line = {};
         for (size_t i = 1; i < path.size(); ++i) {
             QElapsedTimer timer;
+            const double cpu0 = threadCpuMs();
             timer.start();
             QPainter painter(&page);
             painter.setPen(QPen(QColor(255, 0, 0), settings.penSize, Qt::SolidLine, Qt::RoundCap,
@@ -399,6 +451,7 @@ int stroke(const Options& o) {
             QPainter onScreen(&screen);
             onScreen.drawImage(dirty.topLeft(), page, dirty);
             line.ms.push_back(timer.nsecsElapsed() / 1e6);
+            line.cpu.push_back(threadCpuMs() - cpu0);
         }
     }
     line.print(qPrintable(QStringLiteral("QPainter::drawLine (pen %1)").arg(settings.penSize)));
@@ -414,13 +467,7 @@ int effects(const Options& o) {
         fail("bad --size");
     QImage original;
     if (o.contains("image")) {
-        canvas::Page page;
-        try {
-            page.LoadKartinka(o["image"], area);
-        } catch (const core::Error& e) {
-            fail(e.text());
-        }
-        original = page.PageBitmap();
+        original = loadedPage(o["image"], area);
     } else {
         original = QImage(area, QImage::Format_RGB32);
         for (int y = 0; y < area.height(); ++y) {

@@ -2,8 +2,10 @@
 """Makes the pages `raskraska-bench fill --close-gaps` is timed on (see bench/README.md).
 
 Usage: make_gap_pages.py [FOLDER]   (python3-opencv, python3-numpy)
-Writes open.png and maze.png (as compare_opencv.py makes them) and leaky.png: a 3840 x 2160
-hand-drawn page, wobbly pure-black outlines 2-4 pixels thick with holes of 2-12 pixels in them.
+Writes open.png and maze.png (as compare_opencv.py makes them), leaky.png: a 3840 x 2160
+hand-drawn page, wobbly pure-black outlines 2-4 pixels thick with holes of 2-12 pixels in them,
+and circle.png: one circle of radius 600 about the middle, 4 pixels thick, with a 6-pixel hole
+on its right, for a press outside it (the larger side) and inside.
 """
 import os
 import sys
@@ -38,12 +40,20 @@ def make_leaky(path, seed=7):
     cv2.imwrite(path, page)
 
 
+def make_circle(path):
+    page = np.full((H, W, 3), 255, np.uint8)
+    cv2.circle(page, (W // 2, H // 2), 600, (0, 0, 0), 4, cv2.LINE_8)
+    page[H // 2 - 3:H // 2 + 3, W // 2 + 595:W // 2 + 605] = 255
+    cv2.imwrite(path, page)
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(folder, exist_ok=True)
     make_open(os.path.join(folder, "open.png"))
     make_maze(os.path.join(folder, "maze.png"))
     make_leaky(os.path.join(folder, "leaky.png"))
+    make_circle(os.path.join(folder, "circle.png"))
 
 
 if __name__ == "__main__":

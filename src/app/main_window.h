@@ -103,8 +103,9 @@ public:
     void N3Click();
     void N4Click();
 
-    // The page
-    void LoadKartinka(const QString& path);
+    // The page. A load by "Очистить" keeps the page before as a history state.
+    enum class PageLoad { Open, Clear };
+    void LoadKartinka(const QString& path, PageLoad how = PageLoad::Open);
     void RepaintPage();
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
     void PaintBox1MouseMove(int x, int y);
@@ -116,7 +117,7 @@ public:
 
     // The catalogue and the files
     void LoadTreeFile();
-    void OpenPageNode(int index);
+    void OpenPageNode(int index, PageLoad how = PageLoad::Open);
     void TreeView1Click();
     void Button_RndRaskraskaClick();
     void Button_FolderClick();

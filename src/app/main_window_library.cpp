@@ -79,9 +79,10 @@ void TForm1::setPageName(int index, const QString& caption) {
         AppState.PageCounts[std::size_t(index)].name = caption;
 }
 
-void TForm1::OpenPageNode(int index) {
+void TForm1::OpenPageNode(int index, PageLoad how) {
     LoadKartinka(m_catalogue.pageFile(index, AppState.folders.myPages, AppState.folders.unpack,
-                                      AppState.folders.album));
+                                      AppState.folders.album),
+                 how);
 }
 
 void TForm1::TreeView1Click() {
@@ -135,6 +136,7 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
         break;
     }
     AppState.CurrentTexture = 0;
+    m_tools->refreshCursor();
     m_page->ResetHistory();
 }
 

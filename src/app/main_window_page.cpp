@@ -19,7 +19,7 @@
 
 namespace app {
 
-void TForm1::LoadKartinka(const QString& path) {
+void TForm1::LoadKartinka(const QString& path, PageLoad how) {
     // Throws, page untouched, if it does not decode.
     QImage next = loadPageImage(path);
     // The page about to be replaced goes to the album. Opened from the album itself, the page
@@ -36,7 +36,10 @@ void TForm1::LoadKartinka(const QString& path) {
     if (kept == CanvasKeep::Kept && isAlbumFile(path) &&
         QFileInfo(path).fileName() == library::Album::fileNameFor(m_canvasKey))
         next = m_page->PageBitmap();
-    m_page->LoadPage(std::move(next));
+    if (how == PageLoad::Clear)
+        m_page->ClearPage(std::move(next), PaintBox1->size());
+    else
+        m_page->LoadPage(std::move(next));
     noteCanvasPage(path);
     followPageInFilm();
     RepaintPage();
@@ -67,6 +70,7 @@ canvas::ToolSettings TForm1::toolSettings() const {
         s.stamps = panel::stampPictures(AppState.CurrentStampSet);
     s.pageChosen = AppState.CurrentPageIndex > 0;
     s.closeGaps = Fm_Options && Fm_Options->CheckBox_CloseGaps->isChecked();
+    s.keepOutline = Fm_Options && Fm_Options->CheckBox_KeepOutlines->isChecked();
     return s;
 }
 
@@ -105,7 +109,7 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
         if (!outcome.gaps.empty()) {
             // A fill held at a hole: the child sees and hears where it is (the word would cut
             // the chime off anyway).
-            m_gapBlink->start(outcome.gaps);
+            m_gapBlink->start(outcome.gaps, m_page->PageBitmap().size());
             m_speech->SpeakWord(panel::actionWord(panel::Action::Hole));
         } else if (!row->pressClip.isEmpty()) {
             m_speech->PlayClip(row->pressClip);
@@ -151,15 +155,17 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, int x, int y) {
 void TForm1::Button_SterkaClick() {
     AppState.ColourKind = core::colourkind::Ordinary;
     const int current = AppState.CurrentPageIndex;
+    // The colouring stays in the history: "Назад" brings it back (the history is not reset).
     if (AppState.LastClearedPage == current)
-        LoadKartinka(QString()); // the second Clear gives a white sheet for free drawing
+        LoadKartinka(QString(), PageLoad::Clear); // the second Clear: a white sheet
     else if (m_catalogue.inAlbum(current))
-        OpenPageNode(m_catalogue.nodeOfKey(m_catalogue.pageKey(current))); // the clean original
+        OpenPageNode(m_catalogue.nodeOfKey(m_catalogue.pageKey(current)), // the clean original
+                     PageLoad::Clear);
     else if (m_catalogue.isPageNode(current))
-        OpenPageNode(current);
+        OpenPageNode(current, PageLoad::Clear);
     AppState.LastClearedPage = current;
     AppState.CurrentTexture = 0;
-    m_page->ResetHistory();
+    m_tools->refreshCursor(); // a texture shown by the fill's cursor is gone
 }
 
 void TForm1::BitBtn19Click() {

@@ -116,14 +116,16 @@ void TForm1::BitBtn3Click() {
 }
 
 void TForm1::box_img4Click(int box) {
-    // No sound, and no new cursor: the row shows only while the fill tool is chosen.
+    // No sound. The row shows only while the fill tool is chosen; its cursor shows the texture.
     AppState.CurrentTexture = TextureRow->choose(box);
     AppState.CurrentTool = core::tool::Fill;
+    m_tools->refreshCursor();
 }
 
 void TForm1::BitBtn17Click() {
     AppState.CurrentTexture = 0;
     AppState.ColourKind = core::colourkind::Special;
+    m_tools->refreshCursor();
 }
 
 void TForm1::box2_img1Click(int box) {

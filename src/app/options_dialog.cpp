@@ -28,6 +28,8 @@ constexpr ParentOption ParentOptions[] = {
     {"CheckBox_Album", u"Хранить в «Мой альбом»", &TFm_Options::CheckBox_Album, &Settings::album},
     {"CheckBox_CloseGaps", u"Заливка не течёт в дырочки", &TFm_Options::CheckBox_CloseGaps,
      &Settings::closeGaps},
+    {"CheckBox_KeepOutlines", u"Контуры не стираются", &TFm_Options::CheckBox_KeepOutlines,
+     &Settings::keepOutlines},
 };
 
 QCheckBox* box(QWidget* parent, const char* name, const QString& caption) {

@@ -21,7 +21,8 @@ public:
     // that keeps every coloured page.
     QCheckBox* CheckBox_Thumbnails;
     QCheckBox* CheckBox_Album;
-    QCheckBox* CheckBox_CloseGaps; // fills stop at small holes in outlines
+    QCheckBox* CheckBox_CloseGaps;    // fills stop at small holes in outlines
+    QCheckBox* CheckBox_KeepOutlines; // the page's lines stay on top of scribbles and the eraser
 
     // The group "Для малышей" from and into the settings.
     void showParentOptions(const Settings& settings);

@@ -38,6 +38,7 @@ const std::vector<LaterKey>& laterKeys() {
         {QStringLiteral("SiteAddress"), &Settings::siteAddress},
         {QStringLiteral("DownloadAddress"), &Settings::downloadAddress},
         {QStringLiteral("UploadNotice"), &Settings::uploadNoticeShown, false},
+        {QStringLiteral("KeepOutlines"), &Settings::keepOutlines, true},
     };
     return keys;
 }

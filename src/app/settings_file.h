@@ -18,6 +18,7 @@ struct Settings {
     QString siteAddress;            // "SiteAddress"
     QString downloadAddress;        // "DownloadAddress", of the new-version window
     bool uploadNoticeShown = false; // "UploadNotice": the parent has read what the site shows
+    bool keepOutlines = true; // "KeepOutlines": brush, spray, stamps and eraser leave lines black
 };
 
 struct SettingsReadResult {

@@ -19,7 +19,8 @@ ToolOutcome BrushTool::move(Page& page, QPoint at, const ToolSettings& settings)
         return core::RandomSource::instance().below(100000); // blue 0 or 1
     });
     outcome.changed = page.paint([&](QImage& bitmap) {
-        return paintCapsule(bitmap, m_current, at, settings.penSize, core::toQRgb(colour));
+        return paintCapsule(bitmap, m_current, at, settings.penSize, core::toQRgb(colour),
+                            page.keptOutline(settings.keepOutline));
     });
     m_current = at;
     return outcome;

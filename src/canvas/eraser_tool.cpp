@@ -7,17 +7,18 @@
 
 namespace canvas {
 
-ToolOutcome EraserTool::erase(Page& page, QPoint at, int penSize) {
+ToolOutcome EraserTool::erase(Page& page, QPoint at, const ToolSettings& settings) {
     ToolOutcome outcome;
     // Pure white, as the paper: erased pixels are filled again like the page's white areas.
     outcome.changed = page.paint([&](QImage& bitmap) {
-        return paintRect(bitmap, square(at, penSize), qRgb(255, 255, 255));
+        return paintRect(bitmap, square(at, settings.penSize), qRgb(255, 255, 255),
+                         page.keptOutline(settings.keepOutline));
     });
     return outcome;
 }
 
 ToolOutcome EraserTool::press(Page& page, QPoint at, const ToolSettings& settings) {
-    ToolOutcome outcome = erase(page, at, settings.penSize);
+    ToolOutcome outcome = erase(page, at, settings);
     outcome.strokeStarted = true;
     m_outline = square(at, settings.penSize);
     return outcome;
@@ -25,12 +26,12 @@ ToolOutcome EraserTool::press(Page& page, QPoint at, const ToolSettings& setting
 
 ToolOutcome EraserTool::move(Page& page, QPoint at, const ToolSettings& settings) {
     m_outline = square(at, settings.penSize);
-    return erase(page, at, settings.penSize);
+    return erase(page, at, settings);
 }
 
 ToolOutcome EraserTool::release(Page& page, QPoint at, const ToolSettings& settings) {
     m_outline = QRect();
-    return erase(page, at, settings.penSize);
+    return erase(page, at, settings);
 }
 
 QRect EraserTool::overlayRect() const {

@@ -25,7 +25,7 @@ public:
     }
 
 private:
-    ToolOutcome erase(Page& page, QPoint at, int penSize);
+    ToolOutcome erase(Page& page, QPoint at, const ToolSettings& settings);
 
     QRect m_outline; // shown while the button is held; empty otherwise
 };

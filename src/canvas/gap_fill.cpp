@@ -465,6 +465,41 @@ std::vector<QRect> gatherGaps(const std::vector<QPoint>& fence, int cell) {
     return rects;
 }
 
+// Joins to the press's side the wide parts beyond the holes of `detail`: each Far part within
+// `reach` steps along the narrow pixels of one of the fence's pixels inside those holes becomes
+// Near. Run between walks, when the narrow pixels are Narrow again. Returns whether it joined any.
+bool joinBehind(std::uint8_t* cls, qsizetype stride, const std::vector<QPoint>& fence,
+                const std::vector<QRect>& detail, int reach, std::vector<std::int32_t>& queue,
+                std::vector<std::int32_t>& scratch) {
+    queue.clear();
+    std::vector<qsizetype> behind;
+    auto visit = [&](qsizetype i) {
+        if (cls[i] == Narrow) {
+            cls[i] = Seen;
+            queue.push_back(std::int32_t(i));
+        } else if (cls[i] == Far) {
+            behind.push_back(i);
+        }
+    };
+    for (const QPoint& p : fence)
+        if (std::any_of(detail.begin(), detail.end(),
+                        [&](const QRect& r) { return r.contains(p); }))
+            visit((p.y() + 1) * stride + p.x() + 1);
+    for (size_t head = 0, end = queue.size(); head < end && reach > 0; end = queue.size(), --reach)
+        for (; head < end; ++head)
+            for (const qsizetype s : {qsizetype(-1), qsizetype(1), -stride, stride})
+                visit(queue[head] + s);
+    for (const std::int32_t i : queue)
+        cls[i] = Narrow;
+    bool joined = false;
+    for (const qsizetype i : behind)
+        if (cls[i] == Far) {
+            floodBytes(cls, stride, i, Far, Near, scratch, [](int) {});
+            joined = true;
+        }
+    return joined;
+}
+
 // Whether every pixel of the page lies within r of black (the disc of r² + r; the page's edge
 // counts as black), so that no pixel is wide, nothing can leak, and the plain fill is the answer.
 // The square of side 2c - 1 around any pixel fits in its disc, and holds a whole cell of the
@@ -671,13 +706,15 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
             return paintRegion(); // all of it is narrow: nothing to seal
     }
     const Flooded own = floodBytes(cls, stride, home, Wide, Near, m_queue, [](int) {});
-    // Only an escape counts: the fill would run out through a hole into rooms, together more
-    // than it has. A small pocket beyond a narrow place (between whiskers, in a sharp corner,
-    // the odd wider spot of a band of spokes) is no room: it goes back to the narrow pixels
-    // and stays part of the area, as the plain fill paints it.
-    if (wide - own.count < std::max(minArea, own.count))
-        return paintRegion();
+    // A hole holds from both sides: between the press's part and a part beyond, as soon as the
+    // larger of the two is a room. From a room every part beyond counts, down to the smallest
+    // area; from a smaller part only a room does. A smaller part beyond a narrow place is then
+    // a pocket (between whiskers, in a sharp corner, the odd wider spot of a band of spokes): it
+    // goes back to the narrow pixels and stays part of the area, as the plain fill paints it.
     const qint64 room = std::max<qint64>(minArea, 16LL * r * r);
+    const qint64 least = own.count >= room ? minArea : room; // the smallest part that counts
+    if (wide - own.count < least)
+        return paintRegion();
     qint64 rooms = 0;
     std::vector<std::int32_t> pocket;
     for (int y = Y0; y <= Y1; ++y) {
@@ -686,13 +723,13 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
              x = nextEqual(row, x + 1, X1 + 1, Wide)) {
             const qsizetype at = y * stride + x;
             const Flooded part = floodBytes(cls, stride, at, Wide, Far, pocket, [](int) {});
-            if (part.count >= room)
+            if (part.count >= least)
                 rooms += part.count;
             else
                 floodBytes(cls, stride, at, Far, Narrow, pocket, [](int) {});
         }
     }
-    if (rooms < std::max(minArea, own.count))
+    if (rooms == 0)
         return paintRegion();
 
     // 5. Leaked. The narrow pixels go to the nearer side, walking along the region. Only the
@@ -705,17 +742,24 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     const QRect whole(QPoint(X0, Y0), QPoint(X1, Y1));
     const QRect ownBox(QPoint(own.x0, own.y0), QPoint(own.x1, own.y1));
     QRect window;
-    auto area = [](QRect rect) { return qint64(rect.width()) * rect.height(); };
-    for (int margin = 4 * r + 16;;) {
-        window = ownBox.adjusted(-margin, -margin, margin, margin) & whole;
-        if (2 * area(window) > area(whole))
-            window = whole; // a second try would cost more than the window saves
-        const Walk walk =
-            shareNarrow(cls, stride, window, shortStretch, m_queue, m_farSeeds, m_walk, m_held);
-        if (window == whole || 2 * walk.reach + 2 <= margin)
-            break;
+    Walk walk;
+    auto share = [&](QRect in) {
+        window = in;
+        walk = shareNarrow(cls, stride, window, shortStretch, m_queue, m_farSeeds, m_walk, m_held);
+    };
+    auto undo = [&] {
         for (size_t i = walk.seeds; i < walk.count; ++i)
             cls[m_walk[i]] = Narrow; // taken in this window: undone for the next
+    };
+    auto area = [](QRect rect) { return qint64(rect.width()) * rect.height(); };
+    for (int margin = 4 * r + 16;;) {
+        QRect around = ownBox.adjusted(-margin, -margin, margin, margin) & whole;
+        if (2 * area(around) > area(whole))
+            around = whole; // a second try would cost more than the window saves
+        share(around);
+        if (window == whole || 2 * walk.reach + 2 <= margin)
+            break;
+        undo();
         margin = std::max(2 * margin, 4 * walk.reach + 4);
     }
 
@@ -724,23 +768,43 @@ GapFill::Result GapFill::fill(QImage& page, QPoint start, QRgb colour, FloodFill
     // walls, or between thick outlines, is a closed corridor, and there the plain fill stands.
     // Near and Far (not their Beyond) mark the pixels a short stretch out.
     std::vector<QPoint> fence;
-    forEachBeside(cls, stride, window, {Far}, Near, [&](qsizetype i) {
-        fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1);
-    });
-    if (fence.empty())
-        return paintRegion();
-    std::vector<QRect> holes = gatherGaps(fence, std::max(8, 2 * r));
+    const int cell = std::max(8, 2 * r);
+    auto findHoles = [&] {
+        fence.clear();
+        forEachBeside(cls, stride, window, {Far}, Near, [&](qsizetype i) {
+            fence.emplace_back(int(i % stride) - 1, int(i / stride) - 1);
+        });
+        return gatherGaps(fence, cell);
+    };
     // Breaks in outlines stand apart. Three or more holes close together are a fence of the
     // drawing's own detail (a row of windows, hatching, fur), where the child means the plain
-    // fill: seen on a page of houses, where a fill stopped at a row of windows.
+    // fill: seen on a page of houses, where a fill stopped at a row of windows. What lies behind
+    // such a fence is joined to the press's side; holes elsewhere still hold.
     const int near = 5 * gap;
-    for (const QRect& hole : holes) {
+    auto inFence = [&](const std::vector<QRect>& holes, const QRect& hole) {
         int neighbours = 0;
         for (const QRect& other : holes)
             if ((other.center() - hole.center()).manhattanLength() <= near)
                 ++neighbours; // itself included
-        if (neighbours >= 3)
+        return neighbours >= 3;
+    };
+    std::vector<QRect> holes = findHoles();
+    for (;;) {
+        std::vector<QRect> detail;
+        for (const QRect& hole : holes)
+            if (inFence(holes, hole))
+                detail.push_back(hole);
+        if (holes.size() == detail.size())
+            return paintRegion(); // no hole, or nothing but detail: the plain fill
+        if (detail.empty())
+            break;
+        // The parts behind the detail are the press's too; the narrow pixels are shared out
+        // again, over the whole region, between the sides that are still apart.
+        undo();
+        if (!joinBehind(cls, stride, fence, detail, shortStretch + 1, m_queue, m_farSeeds))
             return paintRegion();
+        share(whole);
+        holes = findHoles();
     }
     Result result;
     result.changed =

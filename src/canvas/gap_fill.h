@@ -6,17 +6,20 @@
 // region narrows to pixels that all lie within r of pure black. So the region the plain fill
 // would paint is split into "wide" pixels (farther than r from black, or from the page edge)
 // and "narrow" ones; when the wide pixels fall apart into the part around the press and other
-// parts larger than it (the fill would escape into more than it has), the narrow pixels are shared
-// out between the two sides by their distance along the region (a tie goes to the press's side).
-// Where the sides meet within a short stretch (about an outline's thickness) on both sides, that is
-// a hole, and the paint stops on it; where they meet only in a long narrow stretch (the waist of a
-// closed area, a corridor between thick outlines) nothing leaked and the region is painted whole.
-// Either way the painting goes from the labels, as FloodFill paints; the page's outline pixels
-// never change.
+// parts, the larger of the two sides a room (so a hole holds from either side of it, whichever
+// is larger), the narrow pixels are shared out between the two sides by their distance along the
+// region (a tie goes to the press's side). Where the sides meet within a short stretch (about an
+// outline's thickness) on both sides, that is a hole, and the paint stops on it; where they meet
+// only in a long narrow stretch (the waist of a closed area, a corridor between thick outlines)
+// nothing leaked and the region is painted whole. Three or more holes close together are the
+// drawing's own detail: the paint goes through them. Either way the painting goes from the
+// labels, as FloodFill paints; the page's outline pixels never change.
 //
 // Limits: a closed area reached only through such a waist, inside a region that also leaks
 // through a hole, stays unpainted with the far side; an outline more than a few pixels thick
-// around a hole makes the stretch too long to count as a hole.
+// around a hole makes the stretch too long to count as a hole; a part joined through a row of
+// detail takes with it the parts beyond it that only a hole separated from it; a speck of
+// paper (fewer than r² pixels clear of black) beyond a hole holds only from its own side.
 #include "canvas/flood_fill.h"
 
 #include <QRect>

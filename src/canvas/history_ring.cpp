@@ -352,10 +352,7 @@ void HistoryRing::RecordStep(const QImage& page, QSize areaSize, const QRect* ch
     ++m_version;
     const State* neighbour = nullptr;
     if (!isEmpty(m_position)) {
-        // The states ahead can no longer be reached: free them before moving on.
-        for (int i = 0, slot = next(m_position); i < m_ahead; ++i, slot = next(slot))
-            m_slots[slot] = State{};
-        m_ahead = 0;
+        dropAhead(); // before moving on
         neighbour = &m_slots[m_position];
         m_position = next(m_position);
         m_back = std::min(m_back + 1, SlotCount - 1);
@@ -378,6 +375,27 @@ void HistoryRing::RecordStep(const QImage& page, QSize areaSize, const QRect* ch
         }
     }
     keepWithinBudget();
+}
+
+void HistoryRing::ReplaceStep(const QImage& page) {
+    if (page.isNull())
+        return;
+    if (isEmpty(m_position)) {
+        RecordStep(page, page.size());
+        return;
+    }
+    ++m_version;
+    dropAhead();
+    // The state it replaces lends the tiles they share; it is let go once the new one is made.
+    store(m_position, asRgb32(page), &m_slots[m_position], nullptr);
+    keepWithinBudget();
+}
+
+void HistoryRing::dropAhead() {
+    // The states ahead can no longer be reached: their memory goes now.
+    for (int i = 0, slot = next(m_position); i < m_ahead; ++i, slot = next(slot))
+        m_slots[slot] = State{};
+    m_ahead = 0;
 }
 
 void HistoryRing::keepWithinBudget() {

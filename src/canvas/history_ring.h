@@ -50,6 +50,10 @@ public:
     void RecordStep(const QImage& page, QSize areaSize, const QRect* changedOnly = nullptr);
     // A page loaded without a reset is a step of its own, so "Назад" gives the page before.
     void RecordLoadedPage(const QImage& page) { RecordStep(page, page.size()); }
+    // The state on show becomes the page, at the page's size: a page put in the place of one
+    // that has just been loaded (Clears in a row). The position stays and the states ahead are
+    // dropped, as a new state drops them; with no state on show it is a new one.
+    void ReplaceStep(const QImage& page);
     // Empties every slot and returns to position 0.
     void ResetHistory();
     // Copies the slot's whole area into the page at the same coordinates (clipped to the page).
@@ -75,6 +79,7 @@ private:
     };
     void store(int slot, const QImage& image, const State* neighbour, const QRect* changedOnly);
     void keepWithinBudget();
+    void dropAhead();
     static int next(int slot) { return slot == SlotCount - 1 ? 0 : slot + 1; }
     static int previous(int slot) { return slot == 0 ? SlotCount - 1 : slot - 1; }
 

@@ -34,9 +34,41 @@ void Page::LoadKartinka(const QString& path, QSize areaSize) {
     LoadPage(PageLoader::load(path, areaSize)); // throws before anything changes
 }
 
+void Page::takeOutline() {
+    m_outline = std::make_shared<const OutlineMask>(OutlineMask::of(m_bitmap));
+}
+
+void Page::noteOutlineOfState() {
+    // A state the ring has dropped (past its byte budget) lets its outline go too.
+    for (int slot = 0; slot < HistoryRing::SlotCount; ++slot)
+        if (m_history.isEmpty(slot))
+            m_stateOutlines[size_t(slot)].reset();
+    m_stateOutlines[size_t(m_history.position())] = m_outline;
+}
+
 void Page::LoadPage(QImage page) {
     m_bitmap = std::move(page);
+    takeOutline();
     m_history.RecordLoadedPage(m_bitmap);
+    noteOutlineOfState();
+    m_changed = false;
+    matchesStateOnShow();
+}
+
+void Page::ClearPage(QImage page, QSize areaSize) {
+    RecordStep(areaSize); // the colouring, unless it is the state on show already
+    const bool again =
+        m_clearedVersion == m_history.version() && !m_history.isEmpty(m_history.position());
+    if (!again && page == m_bitmap)
+        return; // the page is clean already: no state that "Назад" would show unchanged
+    m_bitmap = std::move(page);
+    takeOutline();
+    if (again)
+        m_history.ReplaceStep(m_bitmap);
+    else
+        m_history.RecordLoadedPage(m_bitmap);
+    noteOutlineOfState();
+    m_clearedVersion = m_history.version();
     m_changed = false;
     matchesStateOnShow();
 }
@@ -45,6 +77,8 @@ void Page::RotatePage() {
     // An exact half turn; turning by -180 through the general rotation would shift the page by a
     // pixel and lose its top row and left column at every press.
     RotateBitmap(m_bitmap, qRgb(255, 255, 255), 180);
+    if (m_outline)
+        m_outline = std::make_shared<const OutlineMask>(m_outline->halfTurned());
     m_changed = true;
     m_touchedValid = false;
 }
@@ -55,6 +89,7 @@ bool Page::RecordStep(QSize areaSize) {
     const bool known =
         m_touchedValid && m_touchedVersion == m_history.version() && m_bitmap.size() == areaSize;
     m_history.RecordStep(m_bitmap, areaSize, known ? &m_touched : nullptr);
+    noteOutlineOfState();
     m_changed = false;
     matchesStateOnShow();
     return true;
@@ -71,6 +106,7 @@ void Page::ResetHistory() {
     m_history.ResetHistory();
     if (!m_bitmap.isNull())
         m_history.RecordLoadedPage(m_bitmap);
+    noteOutlineOfState();
     m_changed = false;
     matchesStateOnShow();
 }

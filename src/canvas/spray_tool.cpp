@@ -8,7 +8,8 @@
 
 namespace canvas {
 
-QRect SprayTool::SprayDots(QImage& page, QPoint at, core::TColor colour, int radius) {
+QRect SprayTool::SprayDots(QImage& page, QPoint at, core::TColor colour, int radius,
+                           const OutlineMask* keep) {
     auto& random = core::RandomSource::instance();
     const quint32 dot = core::toQRgb(colour) | 0xFF000000u;
     const int w = page.width(), h = page.height();
@@ -18,7 +19,7 @@ QRect SprayTool::SprayDots(QImage& page, QPoint at, core::TColor colour, int rad
         // nearbyint rounds half to even under the default rounding mode.
         const int x = at.x() + int(std::nearbyint(std::cos(double(a)) * r));
         const int y = at.y() + int(std::nearbyint(std::sin(double(a)) * r));
-        if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h))
+        if (unsigned(x) < unsigned(w) && unsigned(y) < unsigned(h) && !keeps(page, keep, x, y))
             reinterpret_cast<quint32*>(page.scanLine(y))[x] = dot;
     }
     return QRect(at.x() - radius, at.y() - radius, 2 * radius + 1, 2 * radius + 1)
@@ -29,8 +30,9 @@ ToolOutcome SprayTool::press(Page& page, QPoint at, const ToolSettings& settings
     ToolOutcome outcome;
     const core::TColor colour = outcome.paintColour(
         settings, [] { return core::RandomSource::instance().below(256); }); // a shade of red
-    outcome.changed =
-        page.paint([&](QImage& bitmap) { return SprayDots(bitmap, at, colour, settings.penSize); });
+    const OutlineMask* keep = page.keptOutline(settings.keepOutline);
+    outcome.changed = page.paint(
+        [&](QImage& bitmap) { return SprayDots(bitmap, at, colour, settings.penSize, keep); });
     outcome.strokeStarted = true;
     return outcome;
 }
@@ -45,9 +47,10 @@ ToolOutcome SprayTool::move(Page& page, QPoint at, const ToolSettings& settings)
         const int red = random.below(256);
         return red | green << 8 | blue << 16;
     });
+    const OutlineMask* keep = page.keptOutline(settings.keepOutline);
     outcome.changed = page.paint([&](QImage& bitmap) {
-        return SprayDots(bitmap, at, colour, settings.penSize) |
-               SprayDots(bitmap, at, colour, settings.penSize);
+        return SprayDots(bitmap, at, colour, settings.penSize, keep) |
+               SprayDots(bitmap, at, colour, settings.penSize, keep);
     });
     return outcome;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The spray can ("Болончик"): puffs of single dots around the pointer, denser near its centre.
+#include "canvas/outline_mask.h"
 #include "canvas/tool.h"
 
 namespace canvas {
@@ -13,8 +14,10 @@ public:
 
     // One puff: 101 dots, each at angle a = u * 2 * pi and distance r = u' * radius (u, u' uniform
     // in [0, 1), both kept in single precision), at (x + round(cos a * r), y + round(sin a *
-    // r)) rounded half to even. Dots off the page are dropped. Returns the pixels it may set.
-    static QRect SprayDots(QImage& page, QPoint at, core::TColor colour, int radius);
+    // r)) rounded half to even. Dots off the page, or on a line of the kept outline, are
+    // dropped. Returns the pixels it may set.
+    static QRect SprayDots(QImage& page, QPoint at, core::TColor colour, int radius,
+                           const OutlineMask* keep = nullptr);
 };
 
 } // namespace canvas

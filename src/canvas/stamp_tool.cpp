@@ -26,14 +26,15 @@ inline quint32 over(quint32 s, quint32 d) {
 }
 
 // Unscaled with its top left at `at`, clipped to the target, blended by the stamp's alpha
-// (premultiplied words).
-QRect drawBlended(QImage& target, const QImage& bitmap, QPoint at) {
+// (premultiplied words), under the kept outline.
+QRect drawBlended(QImage& target, const QImage& bitmap, QPoint at, const OutlineMask* keep) {
     const QRect area = QRect(at, bitmap.size()).intersected(target.rect());
     for (int y = area.top(); y <= area.bottom(); ++y) {
         const auto* in = reinterpret_cast<const quint32*>(bitmap.constScanLine(y - at.y()));
         auto* out = reinterpret_cast<quint32*>(target.scanLine(y));
         for (int x = area.left(); x <= area.right(); ++x)
-            out[x] = over(in[x - at.x()], out[x]);
+            if (!keeps(target, keep, x, y))
+                out[x] = over(in[x - at.x()], out[x]);
     }
     return area;
 }
@@ -56,11 +57,11 @@ ToolOutcome StampTool::press(Page& page, QPoint at, const ToolSettings& settings
     auto& random = core::RandomSource::instance();
     random.reseedFromClock();
     const QImage picture = settings.stamps.picture(random.below(settings.stamps.count));
-    outcome.changed = PlaceStamp(page, at, &picture);
+    outcome.changed = PlaceStamp(page, at, &picture, page.keptOutline(settings.keepOutline));
     return outcome;
 }
 
-QRect StampTool::PlaceStamp(Page& page, QPoint at, const QImage* stamp) {
+QRect StampTool::PlaceStamp(Page& page, QPoint at, const QImage* stamp, const OutlineMask* keep) {
     if (!stamp || stamp->isNull() || page.PageBitmap().isNull())
         return {};
     QImage bitmap = stamp->convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -81,7 +82,7 @@ QRect StampTool::PlaceStamp(Page& page, QPoint at, const QImage* stamp) {
 
     forEachWord(bitmap, [](quint32 p) { return p ^ AlphaBits; });
     return page.paint([&](QImage& target) {
-        return drawBlended(target, bitmap, {at.x() - 20, at.y() - 70});
+        return drawBlended(target, bitmap, {at.x() - 20, at.y() - 70}, keep);
     });
 }
 

@@ -42,7 +42,8 @@ bool clampHalfPlane(double& lo, double& hi, double a, double c) {
 
 } // namespace
 
-QRect paintCapsule(QImage& page, QPoint from, QPoint to, int width, QRgb colour) {
+QRect paintCapsule(QImage& page, QPoint from, QPoint to, int width, QRgb colour,
+                   const OutlineMask* keep) {
     if (width <= 0 || page.isNull())
         return {};
     const double r = width / 2.0;
@@ -54,7 +55,6 @@ QRect paintCapsule(QImage& page, QPoint from, QPoint to, int width, QRgb colour)
 
     const int top = std::max(0, int(std::floor(std::min(ay, by) - r - 1)));
     const int bottom = std::min(page.height() - 1, int(std::ceil(std::max(ay, by) + r)));
-    const quint32 fill = quint32(colour) | 0xFF000000u;
     QRect painted;
     for (int y = top; y <= bottom; ++y) {
         const double py = y + 0.5;
@@ -78,22 +78,18 @@ QRect paintCapsule(QImage& page, QPoint from, QPoint to, int width, QRgb colour)
         const int x1 = std::min(page.width() - 1, int(std::floor(span.hi - 0.5)));
         if (x0 > x1)
             continue;
-        auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
-        std::fill(row + x0, row + x1 + 1, fill);
+        fillRowUnder(page, y, x0, x1, colour, keep);
         painted |= QRect(x0, y, x1 - x0 + 1, 1);
     }
     return painted;
 }
 
-QRect paintRect(QImage& page, QRect rect, QRgb colour) {
+QRect paintRect(QImage& page, QRect rect, QRgb colour, const OutlineMask* keep) {
     const QRect area = rect.intersected(page.rect());
     if (area.isEmpty())
         return {};
-    const quint32 fill = quint32(colour) | 0xFF000000u;
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
-        std::fill(row + area.left(), row + area.right() + 1, fill);
-    }
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        fillRowUnder(page, y, area.left(), area.right(), colour, keep);
     return area;
 }
 

@@ -29,13 +29,14 @@ struct ToolSettings {
     core::TColor colour = 0;
     bool multicolour = false;
     int penSize = 25;
-    QString shape;          // the shapes tool's outline
-    QString colourKind;     // how a fill spreads: ordinary or special
-    int texture = 0;        // the chosen texture, 0 = none
-    QImage texturePicture;  // its picture; null when none or missing (the colour is painted)
-    StampPictures stamps;   // the chosen stamp set
-    bool pageChosen = true; // a page of the catalogue is on the canvas
-    bool closeGaps = false; // fills stop at small holes in the outlines
+    QString shape;            // the shapes tool's outline
+    QString colourKind;       // how a fill spreads: ordinary or special
+    int texture = 0;          // the chosen texture, 0 = none
+    QImage texturePicture;    // its picture; null when none or missing (the colour is painted)
+    StampPictures stamps;     // the chosen stamp set
+    bool pageChosen = true;   // a page of the catalogue is on the canvas
+    bool closeGaps = false;   // fills stop at small holes in the outlines
+    bool keepOutline = false; // the brush, spray, stamps and eraser paint under the page's lines
 };
 
 struct ToolOutcome {

@@ -43,6 +43,10 @@ std::optional<core::TColor> paletteColourAt(const QImage& palette, QPoint at, do
     if (!palette.valid(pixel))
         return std::nullopt;
     const auto* row = reinterpret_cast<const QRgb*>(palette.constScanLine(pixel.y()));
+    // The ground is no colour to paint with: a stray press on the empty slot or the margin
+    // would make the grey of the panel current.
+    if ((row[pixel.x()] | 0xFF000000u) == PaletteGround)
+        return std::nullopt;
     return core::fromQRgb(row[pixel.x()]);
 }
 

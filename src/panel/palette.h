@@ -30,7 +30,9 @@ const Swatch* swatchFor(core::TColor colour);
 QString swatchPicture(const Swatch& swatch, bool hovered);
 
 // The children's palette picture, and the colour of its pixel under a point of the picture shown
-// at a scale (any pixel: a cell, a separator line or the grey ground); std::nullopt outside it.
+// at a scale (a cell or a separator line); std::nullopt outside it and on the light grey ground
+// (the margin and the empty slot after the last cell), which picks nothing.
+inline constexpr QRgb PaletteGround = 0xFFEEEEEE; // 238, 238, 238
 QImage childrensPalette();
 std::optional<core::TColor> paletteColourAt(const QImage& palette, QPoint at, double scale = 1);
 

@@ -1,8 +1,8 @@
 #include "panel/tool_cursor.h"
 
-#include "canvas/flood_fill.h"
-
+#include <QColor>
 #include <QPixmap>
+#include <array>
 #include <cmath>
 
 namespace panel {
@@ -13,22 +13,123 @@ QImage loadArt(const QString& name) {
     return QImage(QStringLiteral(":/art/%1.png").arg(name)).convertToFormat(QImage::Format_RGB32);
 }
 
+// How far the rim around a key area reaches: the ends of an antialiased ellipse blend over
+// four or five pixels.
+constexpr int RimSteps = 6;
+
+// The part of the key in a pixel of the rim: its place on the line from the ink to the key, or
+// 0 when it lies off that line (another colour of the picture).
+float keyShare(QRgb pixel, QRgb key, QRgb ink) {
+    const std::array<float, 3> d{float(qRed(key) - qRed(ink)), float(qGreen(key) - qGreen(ink)),
+                                 float(qBlue(key) - qBlue(ink))};
+    const std::array<float, 3> v{float(qRed(pixel) - qRed(ink)), float(qGreen(pixel) - qGreen(ink)),
+                                 float(qBlue(pixel) - qBlue(ink))};
+    const float t =
+        (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(v[size_t(c)] - t * d[size_t(c)]) > 12)
+            return 0;
+    return std::clamp(t, 0.0f, 1.0f);
+}
+
+// The paint of a pixel of key area `box`: the rainbow runs corner to corner across each area,
+// red to violet; the texture's tile starts at each area's corner.
+QRgb paintAt(const CursorPaint& paint, const QImage& tile, const QRect& box, int x, int y) {
+    if (!tile.isNull())
+        return tile.pixel((x - box.left()) % tile.width(), (y - box.top()) % tile.height());
+    if (paint.rainbow) {
+        const double along =
+            double(x - box.left() + y - box.top()) / std::max(1, box.width() + box.height() - 2);
+        return QColor::fromHsv(int(along * 300), 255, 255).rgb();
+    }
+    return core::toQRgb(paint.colour);
+}
+
 } // namespace
 
-QImage tintedPicture(const CursorArt& art, core::TColor colour) {
+QImage tintedPicture(const CursorArt& art, const CursorPaint& paint) {
     QImage picture = loadArt(art.picture);
-    if (art.key) {
-        // The marker of multicolour is painted as it is: the colour it happens to spell.
-        const canvas::FillBrush paint{core::toQRgb(colour)};
-        for (const QPoint& seed : art.seeds)
-            canvas::FloodFill::fill(picture, seed, *art.key, canvas::FloodFill::Style::Surface,
-                                    paint);
+    if (!art.key || picture.isNull())
+        return picture;
+    const int w = picture.width(), h = picture.height();
+    const QRgb key = *art.key | 0xFF000000u;
+    auto at = [&](int x, int y) -> QRgb& {
+        return reinterpret_cast<QRgb*>(picture.scanLine(y))[x];
+    };
+
+    // The key areas, 4-connected from each seed, then their rims step by step outward.
+    std::vector<float> share(size_t(w) * size_t(h), 0);
+    std::vector<int> areaOf(share.size(), -1);
+    std::vector<QRect> boxes;
+    std::vector<QPoint> front, next;
+    const QPoint steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    auto index = [w](QPoint p) { return size_t(p.y()) * size_t(w) + size_t(p.x()); };
+    for (const QPoint& seed : art.seeds) {
+        if (!picture.valid(seed) || areaOf[index(seed)] >= 0 ||
+            (at(seed.x(), seed.y()) | 0xFF000000u) != key)
+            continue;
+        const int area = int(boxes.size());
+        boxes.push_back({});
+        std::vector<QPoint> todo{seed};
+        areaOf[index(seed)] = area;
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            share[index(p)] = 1;
+            boxes.back() |= QRect(p, QSize(1, 1));
+            front.push_back(p);
+            for (const QPoint& s : steps) {
+                const QPoint q = p + s;
+                if (picture.valid(q) && areaOf[index(q)] < 0 &&
+                    (at(q.x(), q.y()) | 0xFF000000u) == key) {
+                    areaOf[index(q)] = area;
+                    todo.push_back(q);
+                }
+            }
+        }
     }
+    for (int step = 0; step < RimSteps && !front.empty(); ++step) {
+        next.clear();
+        for (const QPoint& p : front)
+            for (const QPoint& s : steps) {
+                const QPoint q = p + s;
+                if (!picture.valid(q) || areaOf[index(q)] >= 0)
+                    continue;
+                // The rim fades outward: a pixel holds less of the key than the one inside it.
+                const float t = keyShare(at(q.x(), q.y()), key, art.ink);
+                if (t > 0.03f && t <= share[index(p)] + 0.05f) {
+                    share[index(q)] = t;
+                    areaOf[index(q)] = areaOf[index(p)];
+                    next.push_back(q);
+                }
+            }
+        front.swap(next);
+    }
+
+    const QImage tile = paint.texture.isNull()
+                            ? QImage()
+                            : paint.texture
+                                  .scaled(CursorTextureTile, CursorTextureTile,
+                                          Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const size_t i = size_t(y) * size_t(w) + size_t(x);
+            if (areaOf[i] < 0)
+                continue;
+            const QRgb c = paintAt(paint, tile, boxes[size_t(areaOf[i])], x, y);
+            const float t = share[i];
+            auto mix = [t](int ink, int colour) {
+                return int(std::lround(ink + t * (colour - ink)));
+            };
+            at(x, y) = qRgb(mix(qRed(art.ink), qRed(c)), mix(qGreen(art.ink), qGreen(c)),
+                            mix(qBlue(art.ink), qBlue(c)));
+        }
     return picture;
 }
 
-QCursor buildCursor(const CursorArt& art, core::TColor colour, qreal pixelRatio) {
-    const QImage picture = tintedPicture(art, colour);
+QCursor buildCursor(const CursorArt& art, const CursorPaint& paint, qreal pixelRatio) {
+    const QImage picture = tintedPicture(art, paint);
     const QImage mask = loadArt(art.mask);
     if (picture.isNull() || mask.size() != picture.size())
         return QCursor(Qt::ArrowCursor);

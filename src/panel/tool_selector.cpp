@@ -1,5 +1,6 @@
 #include "panel/tool_selector.h"
 
+#include "panel/picture_lists.h"
 #include "panel/tool_cursor.h"
 
 namespace panel {
@@ -39,12 +40,24 @@ void ToolSelector::NewCursor(const QString& name, core::TColor colour, bool spea
     // By the current tool, not by the name: a colour choice rebuilds the tool's cursor.
     if (const ToolRow* row = toolRow(m_state.CurrentTool)) {
         m_hooks.showPage(row->page);
-        if (row->cursor)
-            m_hooks.installCursor(buildCursor(*row->cursor, m_state.CurrentColour, m_pixelRatio));
+        refreshCursor();
     }
 
     if (speak)
         m_hooks.speakName(name);
+}
+
+CursorPaint ToolSelector::cursorPaint() const {
+    CursorPaint paint{m_state.CurrentColour, m_state.isMulticolour(), {}};
+    // The fill paints the chosen texture whatever the colour: its cursor shows that.
+    if (m_state.CurrentTool == core::tool::Fill && m_state.CurrentTexture > 0)
+        paint.texture = texturePicture(m_state.CurrentTexture);
+    return paint;
+}
+
+void ToolSelector::refreshCursor() {
+    if (const ToolRow* row = toolRow(m_state.CurrentTool); row && row->cursor)
+        m_hooks.installCursor(buildCursor(*row->cursor, cursorPaint(), m_pixelRatio));
 }
 
 } // namespace panel

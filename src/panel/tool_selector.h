@@ -21,6 +21,9 @@ public:
     ToolSelector(core::AppState& state, Hooks hooks);
 
     void NewCursor(const QString& name, core::TColor colour, bool speak);
+    // The current tool's cursor again, in the paint it carries now: after the texture was
+    // chosen or dropped, which the fill's cursor shows.
+    void refreshCursor();
 
     // The pixel ratio of the screen the cursors show on.
     void setPixelRatio(qreal ratio) { m_pixelRatio = ratio; }
@@ -35,6 +38,9 @@ public:
     void pickColour(core::TColor colour);
 
 private:
+    // What the key areas of the current tool's cursor show.
+    CursorPaint cursorPaint() const;
+
     core::AppState& m_state;
     Hooks m_hooks;
     qreal m_pixelRatio = 1;

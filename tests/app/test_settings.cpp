@@ -138,11 +138,12 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
-        QCOMPARE(lines.size(), 12); // eleven lines and the empty rest
+        QCOMPARE(lines.size(), 13); // twelve lines and the empty rest
         QCOMPARE(lines[8], QByteArray("SiteAddress=http://127.0.0.1:8080\r"));
         QCOMPARE(lines[9], QByteArray("DownloadAddress=https://example.net/new.deb" +
                                       core::toCp1251("Звук=0") + "\r"));
         QCOMPARE(lines[10], QByteArray("UploadNotice=1\r"));
+        QCOMPARE(lines[11], QByteArray("KeepOutlines=1\r"));
     }
 
     // The pictures in the catalogue and the album: on unless a parent switched them off.
@@ -164,26 +165,37 @@ private slots:
         QVERIFY(old.thumbnails && !old.album);
     }
 
-    // The gap-closing fill is on unless the file says 0, and it survives a write.
+    // The gap-closing fill and the kept outlines are on unless the file says 0, and each
+    // survives a write.
     void closeGaps_data() {
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("closeGaps");
-        QTest::newRow("no key") << QString("[Настройки]\nЗвук=0\n") << true;
-        QTest::newRow("off") << QString("[Настройки]\nCloseGaps=0\n") << false;
-        QTest::newRow("on") << QString("[Настройки]\nclosegaps=1\n") << true;
-        QTest::newRow("damaged") << QString("[Настройки]\nCloseGaps=нет\n") << true;
+        for (const QString key : {"CloseGaps", "KeepOutlines"}) {
+            QTest::addRow("%s: no key", qPrintable(key))
+                << key << QString("[Настройки]\nЗвук=0\n") << true;
+            QTest::addRow("%s: off", qPrintable(key))
+                << key << QString("[Настройки]\n%1=0\n").arg(key) << false;
+            QTest::addRow("%s: on", qPrintable(key))
+                << key << QString("[Настройки]\n%1=1\n").arg(key.toLower()) << true;
+            QTest::addRow("%s: damaged", qPrintable(key))
+                << key << QString("[Настройки]\n%1=нет\n").arg(key) << true;
+        }
     }
     void closeGaps() {
+        QFETCH(QString, key);
         QFETCH(QString, content);
         QFETCH(bool, closeGaps);
+        bool app::Settings::*flag =
+            key == "CloseGaps" ? &app::Settings::closeGaps : &app::Settings::keepOutlines;
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
         writeCp1251(path, content);
         app::Settings s = app::SettingsFile(path).read().settings;
-        QCOMPARE(s.closeGaps, closeGaps);
-        s.closeGaps = !s.closeGaps;
+        QCOMPARE(s.*flag, closeGaps);
+        s.*flag = !(s.*flag);
         QVERIFY(app::SettingsFile(path).write(s));
-        QCOMPARE(app::SettingsFile(path).read().settings.closeGaps, !closeGaps);
+        QCOMPARE(app::SettingsFile(path).read().settings.*flag, !closeGaps);
     }
 
     // A link in the file's place is replaced by the file, never written through.

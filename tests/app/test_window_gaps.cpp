@@ -56,21 +56,38 @@ private slots:
         QCOMPARE(page.pixel(outside) == qRgb(255, 255, 255), closeGaps);
         QCOMPARE(s.player->requests,
                  QStringList{closeGaps ? QString("once DYROCHKA") : QString("once S3")});
-        QCOMPARE(s.form->gapBlink()->showing(), closeGaps);
+        app::GapBlink* blink = s.form->gapBlink();
+        QCOMPARE(blink->showing(), closeGaps);
         if (closeGaps) {
-            QVERIFY(s.form->gapBlink()->holes().front().intersects(
-                QRect(centre + QPoint(110, -10), QSize(20, 20))));
-            // The ring is on the screen, not on the page, and goes away by itself.
+            const QRect hole = blink->holes().front();
+            QVERIFY(hole.intersects(QRect(centre + QPoint(110, -10), QSize(20, 20))));
+            // Seen from far: at least 6 % of the page's shorter side across, a thick line.
+            const QRect ring = blink->ring(hole);
+            QVERIFY(ring.contains(hole));
+            QVERIFY(ring.width() >= 0.06 * std::min(page.width(), page.height()));
+            QVERIFY(blink->lineWidth() >= 5);
+            // The ring is on the screen, bright, and nothing else is: the page shows as it is
+            // all around it and inside it, at the hole too.
             const QImage screen = s.form->PaintBox1->grab().toImage();
-            const QPoint ringTop =
-                (centre + QPoint(120, -s.form->gapBlink()->holes().front().height() / 2 - 14)) *
-                screen.devicePixelRatio();
-            QCOMPARE(QColor(screen.pixel(ringTop)).red() > 150 &&
-                         QColor(screen.pixel(ringTop)).green() < 100,
-                     true);
-            QCOMPARE(page.pixel(centre + QPoint(120, -20)), qRgb(255, 255, 255));
-            QTRY_VERIFY_WITH_TIMEOUT(
-                !s.form->gapBlink()->showing() && s.form->gapBlink()->holes().empty(), 3000);
+            const qreal ratio = screen.devicePixelRatio();
+            const QRect covered = blink->area();
+            int bright = 0;
+            for (int y = 0; y < page.height(); y += 3)
+                for (int x = 0; x < page.width(); x += 3) {
+                    const QColor c = screen.pixel(QPoint(x, y) * ratio);
+                    const bool ringColour = c.red() > 200 && c.green() < 60 && c.blue() < 90;
+                    if (!covered.contains(x, y))
+                        QCOMPARE(c.rgb(), page.pixel(x, y));
+                    else
+                        bright += ringColour;
+                }
+            QVERIFY(bright * 9 > 2 * ring.width() * blink->lineWidth()); // most of a circle
+            QCOMPARE(screen.pixel(hole.center() * ratio), page.pixel(hole.center()));
+            QCOMPARE(page.pixel(ring.center() + QPoint(0, -ring.height() / 2)),
+                     qRgb(255, 255, 255)); // the page never keeps it
+            // It pulses, and goes away by itself.
+            QTRY_VERIFY_WITH_TIMEOUT(blink->swell() > 0.5, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(!blink->showing() && blink->holes().empty(), 5000);
         }
     }
 

@@ -223,18 +223,34 @@ private slots:
         QTest::mouseClick(s.form->findChild<QToolButton*>("Button_Rotate"), Qt::LeftButton);
         QCOMPARE(s.pixel(inside), qRgb(0, 0, 255)); // two half turns give the page back
 
-        // First Clear: the page as loaded; a second Clear: a white sheet.
+        // First Clear: the page as loaded, and "Назад" gives the colouring back, "Вперед" the
+        // clean page again.
+        const QImage coloured = s.form->page().PageBitmap();
         auto* clear = s.form->findChild<QToolButton*>("Button_Sterka");
+        auto* back = s.form->findChild<QToolButton*>("BitBtn19");
+        auto* forward = s.form->findChild<QToolButton*>("BitBtn22");
         QTest::mouseClick(clear, Qt::LeftButton);
         QCOMPARE(s.form->page().PageBitmap(), loaded);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(s.form->page().PageBitmap(), coloured);
+        QTest::mouseClick(forward, Qt::LeftButton);
+        QCOMPARE(s.form->page().PageBitmap(), loaded);
+
+        // A double click on Clear: the page, then a white sheet; one "Назад" brings the
+        // colouring back, for the two Clears are one step.
+        QTest::mouseClick(back, Qt::LeftButton);
+        const int statesBack = s.form->page().history().statesBack();
+        QTest::mouseClick(clear, Qt::LeftButton);
         QTest::mouseClick(clear, Qt::LeftButton);
         const QImage& blank = s.form->page().PageBitmap();
         QCOMPARE(blank.pixel(inside) | 0xFF000000u, qRgb(255, 255, 255));
         QImage white(blank.size(), blank.format());
         white.fill(Qt::white);
         QCOMPARE(blank, white);
-        QCOMPARE(s.form->page().history().statesBack(), 0); // Clear starts a fresh history
-        QTest::mouseClick(s.form->findChild<QToolButton*>("BitBtn19"), Qt::LeftButton);
+        QCOMPARE(s.form->page().history().statesBack(), statesBack + 1);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QCOMPARE(s.form->page().PageBitmap(), coloured);
+        QTest::mouseClick(forward, Qt::LeftButton);
         QCOMPARE(s.form->page().PageBitmap(), white);
 
         // A press on the page between two Clears: the second one gives the page again.

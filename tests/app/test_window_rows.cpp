@@ -2,10 +2,12 @@
 // clicked like a child does, what each choice sets and says, and what the fill and the stamp
 // then paint.
 #include "app/thumbnail_row.h"
+#include "panel/tools.h"
 #include "started.h"
 #include "test_art.h"
 #include "test_registry.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -157,10 +159,13 @@ private slots:
     void textureKeptOrDropped_data() {
         QTest::addColumn<QStringList>("then");
         QTest::addColumn<bool>("textured");
+        QTest::newRow("chosen") << QStringList{} << true;
         QTest::newRow("light blue keeps it") << QStringList{"Image6_Color"} << true;
         QTest::newRow("red drops it") << QStringList{"Image1_Color"} << false;
         QTest::newRow("multicolour drops it") << QStringList{"Image10_Color"} << false;
         QTest::newRow("the plain-colour button drops it") << QStringList{"BitBtn17"} << false;
+        QTest::newRow("Clear drops it") << QStringList{"Button_Sterka"} << false;
+        QTest::newRow("a random page drops it") << QStringList{"Button_RndRaskraska"} << false;
         QTest::newRow("the fill tool again keeps it") << QStringList{"But_Kras"} << true;
         QTest::newRow("another tool and back keeps it")
             << QStringList{"But_kist", "But_Kras"} << true;
@@ -172,6 +177,17 @@ private slots:
         clicks(s.form, "2", false);
         for (const QString& control : then)
             click(s.form, control);
+        // The watering can shows what the fill will paint: the texture's tile, or the colour.
+        const panel::CursorArt& can = *panel::toolRow(core::tool::Fill)->cursor;
+        const core::AppState& state = s.form->AppState;
+        const QImage expected =
+            panel::tintedPicture(can, {state.CurrentColour, state.isMulticolour(),
+                                       textured ? panel::texturePicture(2) : QImage()});
+        QVERIFY(QGuiApplication::overrideCursor());
+        const QImage cursor = QGuiApplication::overrideCursor()->pixmap().toImage();
+        QCOMPARE(cursor.size(), can.size);
+        for (const QPoint& seed : can.seeds)
+            QCOMPARE(cursor.pixel(seed), expected.pixel(seed) | 0xFF000000u);
         const QPoint at = fillPoint(s);
         QVERIFY(!at.isNull());
         const QImage before = s.form->page().PageBitmap();

@@ -1,6 +1,7 @@
 // The drawing tools through the window: their buttons, the pen sizes and shapes, strokes of
 // every button on the drawing area, the loops they play, and one history step per release.
 #include "app/options_dialog.h"
+#include "core/cp1251.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -72,6 +73,45 @@ private slots:
         QVERIFY(!s.form->AppState.PointerDown);
     }
 
+    // "Контуры не стираются", on unless the settings say 0: scribbles and the eraser across a
+    // page leave its own lines black; switched off, they paint over them as specified.
+    void scribblesLeaveThePagesLines_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<bool>("keep");
+        for (const char* tool : {"But_kist", "But_Erase", "But_Bolonchik"})
+            for (const bool keep : {true, false})
+                QTest::addRow("%s, %s", tool, keep ? "on" : "off") << QString(tool) << keep;
+    }
+    void scribblesLeaveThePagesLines() {
+        QFETCH(QString, control);
+        QFETCH(bool, keep);
+        Started s(true, [keep](const QDir& folder) {
+            QFile f(folder.filePath("config.ini"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(core::toCp1251(QString("[Настройки]\r\nKeepOutlines=%1\r\n").arg(int(keep))));
+        });
+        QCOMPARE(s.form->Fm_Options->CheckBox_KeepOutlines->isChecked(), keep);
+        s.clickTree(s.firstPageOfPack(0));
+        QTest::mouseClick(s.form->PaintBox1, Qt::LeftButton, {}, {2, 2}); // paint for the eraser
+        click(s.form, qPrintable(control));
+        s.form->PenSizeClick(0);
+        const QImage before = s.form->page().PageBitmap();
+        const QSize size = before.size();
+        QList<QPoint> zigzag;
+        for (int x = 20; x < size.width() - 20; x += 25)
+            zigzag << QPoint(x, (x / 25 % 2 ? size.height() / 3 : 2 * size.height() / 3));
+        drag(s.form->PaintBox1, Qt::LeftButton, zigzag);
+        const QImage& after = s.form->page().PageBitmap();
+        int lost = 0, changed = 0;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                changed += after.pixel(x, y) != before.pixel(x, y);
+                lost += before.pixel(x, y) == qRgb(0, 0, 0) && after.pixel(x, y) != qRgb(0, 0, 0);
+            }
+        QVERIFY(changed > 100);
+        QCOMPARE(lost == 0, keep);
+    }
+
     // The spray and the eraser hiss from the press to the release, sounds off or not.
     void loopsFromPressToRelease_data() {
         QTest::addColumn<QString>("control");
@@ -98,6 +138,12 @@ private slots:
     // The eraser's dashed square shows on the screen over the page; the page never keeps it.
     void eraserOutlineOnlyOnTheScreen() {
         Started s;
+        // On white paper: the random page's own lines stay black under the eraser and would
+        // darken the edge where the dashes are counted.
+        s.form->page().paint([](QImage& bitmap) {
+            bitmap.fill(Qt::white);
+            return bitmap.rect();
+        });
         click(s.form, "But_Erase");
         s.form->PenSizeClick(4); // half side 10
         const QPoint at = s.form->PaintBox1->rect().center();

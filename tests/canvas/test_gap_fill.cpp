@@ -3,6 +3,7 @@
 #include "test_registry.h"
 
 #include <QTest>
+#include <cmath>
 
 using canvas::FloodFill;
 using canvas::GapFill;
@@ -100,6 +101,54 @@ QStringList rowOfMarks() {
     return rows;
 }
 
+// A 60 x 60 page: a circle of `radius` (20 unless said) about (30, 30), its outline 3 pixels
+// thick, with a break of `gap` pixels on its right.
+QImage circleWithBreak(int gap, int radius = 20) {
+    QImage page(60, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x) {
+            const double d = std::hypot(x - 30, y - 30);
+            const bool line = d >= radius - 1 && d < radius + 2;
+            const bool broken = x > 30 && y >= 30 - gap / 2 && y < 30 - gap / 2 + gap;
+            page.setPixel(x, y, line && !broken ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    return page;
+}
+
+// Two rooms side by side, 30 x 28 each, the wall between them broken by 2 pixels.
+QStringList twoRooms() {
+    QStringList rows;
+    for (int y = 0; y < 30; ++y) {
+        QString row(62, '.');
+        for (int x = 0; x < 62; ++x)
+            if (y == 0 || y == 29 || x == 0 || x == 61 || (x == 30 && (y < 14 || y > 15)))
+                row[x] = '#';
+        rows << row;
+    }
+    return rows;
+}
+
+// The room crossed by the row of marks, and above the marks a small box whose left side has a
+// 2-pixel hole: the marks are detail, the box's hole a hole.
+QStringList marksAndABox() {
+    QStringList rows = rowOfMarks();
+    for (int y = 3; y <= 16; ++y)
+        for (int x = 40; x <= 55; ++x)
+            if (y == 3 || y == 16 || x == 40 || x == 55)
+                rows[y][x] = '#';
+    rows[6][40] = rows[7][40] = '.';
+    return rows;
+}
+
+// One press of the two-way table, and what every pixel of some boxes is right after it.
+struct Press {
+    QPoint at;
+    char paint;
+    bool held; // the fill stopped at a hole
+    QList<QPair<QRect, char>> then;
+};
+using Presses = QList<Press>;
+
 QImage checker() {
     QImage p(2, 2, QImage::Format_RGB32);
     p.setPixel(0, 0, testing::artColour('g'));
@@ -110,6 +159,8 @@ QImage checker() {
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Press)
 
 class TestGapFill : public QObject {
     Q_OBJECT
@@ -142,10 +193,9 @@ private slots:
             << squareWithGap(2) << QPoint(5, 7) << int(Style::Surface) << false << square << right;
         QTest::newRow("texture") << squareWithGap(2) << QPoint(5, 7) << int(Style::Border) << true
                                  << square << right;
-        // Only an escape into more than the fill has is held: from the large side the plain
-        // fill runs into the square as it always did.
-        QTest::newRow("from outside the square: the plain fill")
-            << squareWithGap(2) << QPoint(25, 8) << int(Style::Border) << false << right << QRect();
+        // From the large side the hole holds too.
+        QTest::newRow("from outside the square")
+            << squareWithGap(2) << QPoint(25, 8) << int(Style::Border) << false << right << square;
         QTest::newRow("a long corridor on the held side")
             << squareWithLongCorridor() << QPoint(5, 7) << int(Style::Border) << false
             << QRect(5, 14, 3, 82) << QRect(16, 0, 24, 100);
@@ -213,6 +263,107 @@ private slots:
                 for (int x = 0; x < original.width(); ++x)
                     if (image.pixel(x, y) != original.pixel(x, y))
                         QVERIFY(result.changed.contains(x, y));
+        }
+    }
+
+    // A hole holds from both sides, whichever is larger and whatever colour lies beyond: each
+    // page is pressed in order, as a child colours it.
+    void holdsBothWays_data() {
+        QTest::addColumn<QImage>("page");
+        QTest::addColumn<Presses>("presses");
+        const QRect in(22, 22, 17, 17), out(0, 0, 60, 6), right(54, 0, 6, 60);
+        for (int gap = 1; gap <= 4; ++gap) {
+            const QImage circle = circleWithBreak(gap);
+            QTest::addRow("circle, %d px break, inside then outside", gap)
+                << circle
+                << Presses{{{30, 30}, 'r', true, {{in, 'r'}, {out, '.'}, {right, '.'}}},
+                           {{5, 5}, 'y', true, {{in, 'r'}, {out, 'y'}, {right, 'y'}}}};
+            QTest::addRow("circle, %d px break, outside then inside", gap)
+                << circle
+                << Presses{{{5, 5}, 'y', true, {{in, '.'}, {out, 'y'}, {right, 'y'}}},
+                           {{30, 30}, 'r', true, {{in, 'r'}, {out, 'y'}, {right, 'y'}}}};
+        }
+        // A small circle, less than a room: from the large side it holds all the same.
+        const QImage small = circleWithBreak(2, 7);
+        const QRect middle(29, 29, 3, 3);
+        QTest::newRow("small circle, outside then inside")
+            << small
+            << Presses{{{5, 5}, 'y', true, {{middle, '.'}, {out, 'y'}, {right, 'y'}}},
+                       {{30, 30}, 'r', true, {{middle, 'r'}, {out, 'y'}, {right, 'y'}}}};
+        const QImage rooms = testing::fromArt(twoRooms());
+        const QRect left(3, 3, 24, 24), rightRoom(34, 3, 24, 24);
+        QTest::newRow("two rooms, left then right")
+            << rooms
+            << Presses{{{10, 10}, 'r', true, {{left, 'r'}, {rightRoom, '.'}}},
+                       {{50, 20}, 'g', true, {{left, 'r'}, {rightRoom, 'g'}}}};
+        QTest::newRow("two rooms, right then left")
+            << rooms
+            << Presses{{{50, 20}, 'g', true, {{left, '.'}, {rightRoom, 'g'}}},
+                       {{10, 10}, 'r', true, {{left, 'r'}, {rightRoom, 'g'}}}};
+        // The marks are detail from both sides: each fill runs through them as the plain one.
+        const QImage marks = testing::fromArt(rowOfMarks());
+        const QRect above(1, 1, 62, 19), below(1, 21, 62, 8);
+        QTest::newRow("a row of marks, from below then above")
+            << marks
+            << Presses{{{30, 25}, 'r', false, {{above, 'r'}, {below, 'r'}}},
+                       {{30, 5}, 'g', false, {{above, 'g'}, {below, 'g'}}}};
+        QTest::newRow("a row of marks, from above")
+            << marks << Presses{{{30, 5}, 'g', false, {{above, 'g'}, {below, 'g'}}}};
+        // Detail and a hole on one page: the paint goes through the marks, the box holds.
+        const QImage both = testing::fromArt(marksAndABox());
+        const QRect box(43, 6, 10, 8);
+        QTest::newRow("marks and a box with a hole, from below")
+            << both
+            << Presses{
+                   {{30, 25}, 'r', true, {{below, 'r'}, {QRect(1, 1, 36, 19), 'r'}, {box, '.'}}},
+                   {{47, 10}, 'g', true, {{below, 'r'}, {box, 'g'}}}};
+        QTest::newRow("marks and a box with a hole, from the box")
+            << both
+            << Presses{{{47, 10}, 'g', true, {{box, 'g'}, {below, '.'}}},
+                       {{30, 25}, 'r', true, {{below, 'r'}, {box, 'g'}}}};
+    }
+    void holdsBothWays() {
+        QFETCH(QImage, page);
+        QFETCH(Presses, presses);
+        const QImage original = page;
+        GapFill closer;
+        for (const Press& press : presses) {
+            const GapFill::Result result = closer.fill(
+                page, press.at, qRgb(0, 0, 0), Style::Border,
+                {testing::artColour(QChar(press.paint)), nullptr}, GapFill::gapFor(page.size()));
+            QVERIFY(result.painted);
+            const QStringList art = testing::toArt(page, "#.rgy");
+            QVERIFY2(result.gaps.empty() != press.held, qPrintable(art.join('\n')));
+            for (const auto& [box, expected] : press.then)
+                for (int y = box.top(); y <= box.bottom(); ++y)
+                    for (int x = box.left(); x <= box.right(); ++x)
+                        if (original.pixel(x, y) != qRgb(0, 0, 0))
+                            QVERIFY2(art[y][x] == QChar(expected),
+                                     qPrintable(QString("(%1, %2) after the press at (%3, %4)\n")
+                                                    .arg(x)
+                                                    .arg(y)
+                                                    .arg(press.at.x())
+                                                    .arg(press.at.y()) +
+                                                art.join('\n')));
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (original.pixel(x, y) == qRgb(0, 0, 0))
+                        QCOMPARE(page.pixel(x, y), qRgb(0, 0, 0)); // the outline stays
+        }
+    }
+
+    // Where nothing leaks, presses in turn give what the plain fill gives, pixel for pixel.
+    void leakFreeAsThePlainFillInTurn() {
+        QImage page = testing::fromArt(closedPage());
+        QImage plain = page;
+        GapFill closer;
+        const std::pair<QPoint, char> presses[] = {
+            {{5, 11}, 'r'}, {{25, 7}, 'g'}, {{3, 1}, 'y'}, {{17, 2}, 'b'}, {{5, 11}, 'g'}};
+        for (const auto& [at, paint] : presses) {
+            const canvas::FillBrush brush{testing::artColour(QChar(paint)), nullptr};
+            FloodFill::fill(plain, at, qRgb(0, 0, 0), Style::Border, brush);
+            QVERIFY(closer.fill(page, at, qRgb(0, 0, 0), Style::Border, brush, 3).gaps.empty());
+            QCOMPARE(page, plain);
         }
     }
 

@@ -190,6 +190,27 @@ private slots:
         QVERIFY(!ring.StepForward(page));
     }
 
+    // A state put in the place of the one on show: the position stays, the states behind stay,
+    // the states ahead go as a new state drops them; with nothing held it is the first state.
+    void replaceTheStateOnShow() {
+        canvas::HistoryRing ring;
+        ring.ReplaceStep(state(9));
+        QCOMPARE(ring.slotImage(ring.position()), state(9));
+        QImage page = state(9);
+        for (int n = 1; n <= 3; ++n)
+            ring.RecordStep(state(n), state(n).size());
+        QVERIFY(ring.StepBack(page));
+        const int position = ring.position();
+        ring.ReplaceStep(state(7));
+        QCOMPARE(ring.position(), position);
+        QCOMPARE(ring.slotImage(position), state(7));
+        QCOMPARE(ring.statesAhead(), 0);
+        QCOMPARE(ring.statesBack(), 2);
+        QVERIFY(!ring.StepForward(page));
+        QVERIFY(ring.StepBack(page));
+        QCOMPARE(page, state(1));
+    }
+
     // A slot keeps the drawing area's size: page pixels outside it are dropped, area pixels
     // outside the page come back white; showing it writes only where the page is.
     void recordsTheDrawingArea() {

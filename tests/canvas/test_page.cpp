@@ -147,6 +147,68 @@ private slots:
         QCOMPARE(page.history().statesAhead(), 0);
     }
 
+    // "Очистить" is a step: the colouring stays one "Назад" away. Clears in a row (a double
+    // click) share one state, so one "Назад" is enough and the 21 states keep more work.
+    void clearIsAStep() {
+        const ToolSettings settings = fillSettings(core::colourkind::Special, 'y');
+        const QSize area(5, 3);
+        const QImage clean = testing::fromArt({"#####", "#.#.#", "#####"});
+        QImage white(area, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        canvas::Page page;
+        page.LoadPage(clean);
+        page.ResetHistory();
+        canvas::FillTool::FillAt(page, {1, 1}, settings);
+        QVERIFY(page.RecordStep(area));
+        const QImage before = page.PageBitmap();          // one area coloured
+        canvas::FillTool::FillAt(page, {3, 1}, settings); // coloured, not yet released
+        const QImage coloured = page.PageBitmap();
+        const auto& history = page.history();
+        const int back = history.statesBack();
+
+        page.ClearPage(clean, area);
+        QCOMPARE(page.PageBitmap(), clean);
+        QCOMPARE(history.statesBack(), back + 2); // the colouring the release had not kept, and
+                                                  // the clean page
+        QVERIFY(page.StepBack());
+        QCOMPARE(page.PageBitmap(), coloured);
+        QVERIFY(page.StepForward());
+        QCOMPARE(page.PageBitmap(), clean);
+
+        QVERIFY(page.StepBack());
+        page.ClearPage(clean, area); // the double click: the page, then the white sheet
+        page.ClearPage(white, area);
+        QCOMPARE(page.PageBitmap(), white);
+        QCOMPARE(history.statesBack(), back + 2);
+        QCOMPARE(history.statesAhead(), 0);
+        QVERIFY(page.StepBack());
+        QCOMPARE(page.PageBitmap(), coloured);
+        QVERIFY(page.StepForward());
+        QCOMPARE(page.PageBitmap(), white);
+        QVERIFY(!page.StepForward());
+        QVERIFY(page.StepBack() && page.StepBack()); // and on, back through the colouring
+        QCOMPARE(page.PageBitmap(), before);
+
+        // A turn between two Clears is work of its own: each Clear is then a state.
+        QVERIFY(page.StepForward() && page.StepForward());
+        page.ClearPage(clean, area);
+        page.RotatePage();
+        const QImage turned = page.PageBitmap();
+        page.ClearPage(white, area);
+        QVERIFY(page.StepBack());
+        QCOMPARE(page.PageBitmap(), turned);
+
+        // A Clear of a page that is clean already costs nothing.
+        page.ClearPage(clean, area);
+        const int settled = history.statesBack();
+        canvas::Page fresh;
+        fresh.LoadPage(clean);
+        fresh.ResetHistory();
+        fresh.ClearPage(clean, area);
+        QCOMPARE(fresh.history().statesBack(), 0);
+        QVERIFY(settled > 0);
+    }
+
     // A record after strokes reads only the tiles under what was painted since the state on
     // show; every state must still hold the page exactly. p: paint a rectangle, R: record,
     // t: turn, n: put a new picture in place, b / f: back / forward.

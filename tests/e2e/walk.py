@@ -1202,6 +1202,30 @@ class Walk:
         outside = outside.astype(bool)
         check(is_white(page, outside), "the fill leaked through the 3-pixel hole")
 
+    def scribble_across_the_outline(self):
+        """The brush and the eraser across the circle's outline: the page's lines stay black
+        ("Контуры не стираются" is on by default)."""
+        s = self.s
+        page = s.page(s.shot())
+        lines = (page == 0).all(axis=2)
+        check(lines.sum() > 200, "no outline on the page to scribble across")
+        ys, xs = np.nonzero(lines)
+        cx, cy, left, top = int(xs.mean()), int(ys.mean()), int(xs.min()), int(ys.min())
+        s.click("brush")
+        s.click("blue")
+        s.drag_page([(left - 60 + 12 * i, cy - 30 + 60 * (i % 2)) for i in range(11)])
+        s.click("eraser")
+        s.drag_page([(cx - 15 + 30 * (i % 2), top - 60 + 12 * i) for i in range(11)])
+
+        def scribbled(p):
+            blue = (p[:, :, 0] > 200) & (p[:, :, 2] < 60)
+            erased = (p[top + 8:top + 40, cx - 10:cx + 10] == 255).all()
+            return blue[cy - 40:cy + 40, left - 20:left + 20].sum() > 300 and erased
+        page = s.wait_page("blue and erased across the outline", scribbled)
+        page = s.wait_page("every pixel of the outline still black",
+                           lambda p: (p[lines] == 0).all())
+        s.save_shot(s.shot(), "outline-kept")
+
     # -- the drawing tools, on a clean white sheet
 
     def clear_to_a_white_sheet(self):
@@ -1465,6 +1489,7 @@ STEPS = [
     Walk.open_own_picture,
     Walk.save_the_page,
     Walk.fill_inside_a_circle_with_a_gap,
+    Walk.scribble_across_the_outline,
     Walk.clear_to_a_white_sheet,
     Walk.draw_a_stroke_with_the_brush,
     Walk.a_release_outside_the_page_ends_the_stroke,

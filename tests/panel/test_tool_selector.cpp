@@ -4,6 +4,7 @@
 
 #include "core/app_state.h"
 #include "panel/palette.h"
+#include "panel/picture_lists.h"
 #include "panel/speech.h"
 #include "panel/swatch_events.h"
 #include "panel/tool_cursor.h"
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <set>
 
 namespace {
 
@@ -46,6 +48,55 @@ int countColour(const QImage& image, QRgb colour) {
         for (int x = 0; x < image.width(); ++x)
             n += (row[x] | 0xFF000000u) == (colour | 0xFF000000u);
     }
+    return n;
+}
+
+// The boxes of the key areas of a cursor's picture, each found from its seed, with a margin
+// wide enough for their rims.
+std::vector<QRect> keyAreas(const panel::CursorArt& art) {
+    const QImage picture =
+        QImage(":/art/" + art.picture + ".png").convertToFormat(QImage::Format_RGB32);
+    std::vector<QRect> boxes;
+    for (const QPoint& seed : art.seeds) {
+        QRect box;
+        std::vector<QPoint> todo{seed};
+        std::set<std::pair<int, int>> seen{{seed.x(), seed.y()}};
+        while (!todo.empty()) {
+            const QPoint p = todo.back();
+            todo.pop_back();
+            box |= QRect(p, QSize(1, 1));
+            for (const QPoint& q :
+                 {p + QPoint(1, 0), p - QPoint(1, 0), p + QPoint(0, 1), p - QPoint(0, 1)})
+                if (picture.valid(q) && picture.pixel(q) == *art.key &&
+                    seen.insert({q.x(), q.y()}).second)
+                    todo.push_back(q);
+        }
+        boxes.push_back(box.adjusted(-8, -8, 8, 8));
+    }
+    return boxes;
+}
+
+// Pixels around the key areas that mix the art's ink and key colour, a fifth of the key or
+// more: the rim of a key area left unpainted.
+int keyBlends(const QImage& image, const panel::CursorArt& art) {
+    const QRgb key = *art.key, ink = art.ink;
+    const int d[3] = {qRed(key) - qRed(ink), qGreen(key) - qGreen(ink), qBlue(key) - qBlue(ink)};
+    const std::vector<QRect> areas = keyAreas(art);
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::none_of(areas.begin(), areas.end(),
+                             [&](const QRect& r) { return r.contains(x, y); }))
+                continue;
+            const QRgb c = image.pixel(x, y);
+            const int v[3] = {qRed(c) - qRed(ink), qGreen(c) - qGreen(ink), qBlue(c) - qBlue(ink)};
+            const double t = double(v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) /
+                             (d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            bool onTheLine = t >= 0.2;
+            for (int k = 0; k < 3; ++k)
+                onTheLine = onTheLine && std::abs(v[k] - t * d[k]) <= 12;
+            n += onTheLine;
+        }
     return n;
 }
 
@@ -93,7 +144,7 @@ private slots:
 
         const auto art = panel::toolRow(tool)->cursor;
         QVERIFY(art);
-        const QImage red = panel::tintedPicture(*art, 0x0000FF);
+        const QImage red = panel::tintedPicture(*art, {0x0000FF, false, {}});
         QFETCH(bool, painted);
         if (painted) {
             // Every key pixel reached from the seeds now shows the colour; none is left.
@@ -102,7 +153,8 @@ private slots:
             for (const QPoint& seed : art->seeds)
                 QCOMPARE(red.pixel(seed) | 0xFF000000u, qRgb(255, 0, 0));
         } else {
-            QVERIFY(red == panel::tintedPicture(*art, 0x00FF00)); // unpainted in any colour
+            QVERIFY(red ==
+                    panel::tintedPicture(*art, {0x00FF00, false, {}})); // unpainted in any colour
         }
         // The hotspot is on the picture, or the platform would show the arrow instead.
         QCOMPARE(qAlpha(s.cursors[0].pixmap().toImage().pixel(s.cursors[0].hotSpot())), 255);
@@ -117,6 +169,81 @@ private slots:
         QCOMPARE(s.cursors.back().pixmap().size(), QSize(288, 204));
         QCOMPARE(s.cursors.back().hotSpot(), QPoint(2, 14));
         QCOMPARE(qAlpha(s.cursors.back().pixmap().toImage().pixel(2, 14)), 255);
+    }
+
+    // The fill's cursor shows the texture the fill will paint, tiled small from each key area's
+    // corner; the other tools, which paint plain colour, show the colour.
+    void theCursorShowsTheTexture() {
+        Selection s;
+        s.state.CurrentTexture = 3;
+        const panel::CursorArt& can = *panel::toolRow(core::tool::Fill)->cursor;
+        const QImage art = QImage(":/art/cursor_leika.png").convertToFormat(QImage::Format_RGB32);
+        const QImage texture = panel::texturePicture(3);
+        const QImage tile = texture
+                                .scaled(panel::CursorTextureTile, panel::CursorTextureTile,
+                                        Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+        const QImage tinted = panel::tintedPicture(can, {0x0000FF, false, texture});
+        // The water at the spout (seed (6, 8)): its key pixels show the tile, from its corner.
+        QRect spout;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x)
+                if (art.pixel(x, y) == *can.key)
+                    spout |= QRect(x, y, 1, 1);
+        QVERIFY(spout.contains(6, 8));
+        for (int y = spout.top(); y <= spout.bottom(); ++y)
+            for (int x = spout.left(); x <= spout.right(); ++x)
+                if (art.pixel(x, y) == *can.key)
+                    QCOMPARE(tinted.pixel(x, y), tile.pixel(x - spout.left(), y - spout.top()));
+
+        // Through the selector: the texture while it is chosen, the colour once it is dropped.
+        s.selector.NewCursor("Голубой", 0xFFFF00, false); // light blue keeps the texture
+        const QImage withTexture = s.cursors.back().pixmap().toImage();
+        QCOMPARE(withTexture.pixel(6, 8),
+                 tile.pixel(6 - spout.left(), 8 - spout.top()) | 0xFF000000u);
+        s.state.CurrentTexture = 0;
+        s.selector.refreshCursor();
+        QCOMPARE(s.cursors.back().pixmap().toImage().pixel(6, 8), qRgb(0, 255, 255));
+        s.state.CurrentTexture = 3;
+        s.state.CurrentTool = core::tool::Brush;
+        s.selector.refreshCursor();
+        QCOMPARE(s.cursors.back().pixmap().toImage().pixel(20, 21), qRgb(0, 255, 255));
+    }
+
+    // Multicolour shows a rainbow on every painted cursor, never the marker's brown.
+    void multicolourShowsARainbow() {
+        for (const QString& tool : {core::tool::Fill, core::tool::Brush, core::tool::Spray}) {
+            const panel::CursorArt& art = *panel::toolRow(tool)->cursor;
+            const QImage rainbow = panel::tintedPicture(art, {core::MulticolourMarker, true, {}});
+            QCOMPARE(countColour(rainbow, core::toQRgb(core::MulticolourMarker)), 0);
+            std::set<int> hues;
+            for (int y = 0; y < rainbow.height(); ++y)
+                for (int x = 0; x < rainbow.width(); ++x) {
+                    const QColor c = rainbow.pixel(x, y);
+                    if (c.hsvSaturation() == 255 && c.value() == 255)
+                        hues.insert(c.hsvHue() / 60);
+                }
+            QVERIFY2(hues.size() >= 5, qPrintable(tool)); // red, yellow, green, blue, violet
+        }
+        Selection s;
+        s.selector.chooseSwatch(panel::swatches()[8]);
+        const QImage cursor = s.cursors.back().pixmap().toImage();
+        QCOMPARE(countColour(cursor, core::toQRgb(core::MulticolourMarker)), 0);
+        QVERIFY(cursor.pixel(90, 20) != core::toQRgb(core::MulticolourMarker));
+    }
+
+    // Where the outline was blended with the key colour, the blend is with the paint now: no
+    // pixel of the tinted cursor is a mix of the ink and the key colour any more.
+    void noFringeOfTheKeyColour() {
+        for (const QString& tool : {core::tool::Fill, core::tool::Brush, core::tool::Spray}) {
+            const panel::CursorArt& art = *panel::toolRow(tool)->cursor;
+            const QImage original = QImage(":/art/" + art.picture + ".png");
+            for (const QRgb paint : {qRgb(0, 200, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)}) {
+                const QImage tinted = panel::tintedPicture(art, {core::fromQRgb(paint), false, {}});
+                QVERIFY(keyBlends(original, art) > 0); // the art has a rim to mend
+                QCOMPARE(keyBlends(tinted, art), 0);
+            }
+        }
     }
 
     void silentWhenAskedOrSwitchedOffOrForAll() {
@@ -232,9 +359,13 @@ private slots:
             ++count;
         }
         QCOMPARE(count, 119);
-        // The grey ground after the last cell of row 4, and nothing outside the picture.
-        QCOMPARE(core::toQRgb(*panel::paletteColourAt(palette, {828, 100})), qRgb(238, 238, 238));
+        // The grey ground (the empty slot after the last cell of row 4, the margin) picks
+        // nothing, and nothing outside the picture does; a separator line picks its colour.
+        QCOMPARE(palette.pixel(828, 100), qRgb(238, 238, 238));
+        QVERIFY(!panel::paletteColourAt(palette, {828, 100}));
+        QVERIFY(!panel::paletteColourAt(palette, {0, 0}));
         QVERIFY(!panel::paletteColourAt(palette, {833, 0}));
+        QCOMPARE(core::toQRgb(*panel::paletteColourAt(palette, {2, 14})), palette.pixel(2, 14));
 
         Selection s;
         s.selector.chooseSwatch(panel::swatches()[8]); // multicolour on
