@@ -15,6 +15,9 @@ packages=(
     libturbojpeg0-dev qt6-translations-l10n
     # colouring pages made from photos: OpenCV's core and image processing
     libopencv-imgproc-dev
+    # films of the colourings: H.264 in MP4 through FFmpeg's libraries (libx264 inside Debian's
+    # libavcodec), animated WebP through libwebp, the film's own packing through zlib
+    libavcodec-dev libavformat-dev libswscale-dev libwebp-dev zlib1g-dev
     # tests: real X server with a window manager for screenshots and the end-to-end walk, real
     # audio through a private PulseAudio, PDF printing; setxkbmap gives the walk a keymap with
     # the Russian letters it types
@@ -28,10 +31,13 @@ packages=(
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy libbenchmark-dev
+    # the film export's benchmark runs the ffmpeg program on the same pictures
+    ffmpeg
     # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' run-time
     clang libclang-rt-14-dev
     # the web site (src/site/): its HTTP server, password hashes, Qt SQL on SQLite and
-    # PostgreSQL; its tests start a private PostgreSQL 15 and look at the pages in Chromium
+    # PostgreSQL; its tests start a private PostgreSQL 15 and look at the pages in Chromium (the
+    # film tests play an exported MP4 in Chromium's <video> element)
     libcpp-httplib-dev libsodium-dev libqt6sql6-sqlite libqt6sql6-psql postgresql chromium
 )
 missing=()

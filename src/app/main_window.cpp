@@ -15,6 +15,7 @@
 #include "core/random_source.h"
 #include "core/system_error.h"
 #include "core/version.h"
+#include "film/film_recorder.h"
 #include "library/album.h"
 #include "panel/qt_clip_player.h"
 #include "stats/counters.h"
@@ -45,7 +46,8 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     , m_player(player ? std::move(player) : std::make_unique<panel::QtClipPlayer>())
     , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
     , m_splash(splash)
-    , m_programFolder(programFolder) {
+    , m_programFolder(programFolder)
+    , m_film(std::make_unique<film::FilmRecorder>()) {
     setObjectName(QStringLiteral("Form1"));
     resize(1296, 1010);
     buildLayout();
@@ -311,6 +313,7 @@ void TForm1::FormShow() {
         Fm_Options->showParentOptions(m_startup);
     }
     startAlbumOptions();
+    followPageInFilm(); // the first page's film, now that the album's choice is known
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -335,6 +338,7 @@ void TForm1::FormClose() {
     // A record that cannot be written is reported on its own and never keeps the settings
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
+    m_film->end();
     Settings now = m_startup; // what has no box keeps what was read
     now.babyTab = PageControl1->currentIndex() == 0;
     if (Fm_Options) {

@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QThreadPool>
 #include <QUrl>
 #include <functional>
@@ -44,9 +45,15 @@ class ClipPlayer;
 class SwatchEvents;
 } // namespace panel
 
+namespace film {
+class Film;
+class FilmRecorder;
+} // namespace film
+
 namespace app {
 
 class ChildLock;
+class FilmWindow;
 class GapBlink;
 class PaintBox;
 class TFm_Options;
@@ -223,6 +230,16 @@ public:
     int thumbnailsFromCache() const { return m_thumbnailsFromCache; }
     int thumbnailsMade() const { return m_thumbnailsMade; }
 
+    // The film of every colouring (main_window_film.cpp): recorded with the album page while the
+    // album is on, shown by "Фильм раскраски" and by the film button of an album page.
+    void menu_filmClick();
+    void showAlbumFilm(int node);
+    film::FilmRecorder& filmRecorder();
+    FilmWindow* filmWindow() const;
+    // The film window's save dialog and the recording clock; tests set their own.
+    std::function<QString(const QString& proposed)> chooseFilmFile;
+    std::function<qint64()> filmTime;
+
     // The window's layout: which control makes which choice. Everything else about a choice (its
     // picture, word, operation) belongs to the choice itself.
     struct ToolButtonPlace {
@@ -361,6 +378,12 @@ private:
     void showThumbnail(int index, const QString& albumFile, const QImage& thumbnail);
     void stopThumbnails();
     void startAlbumOptions();
+    qint64 filmClock() const;
+    void followPageInFilm();
+    void recordFilmFrame();
+    void recoverAlbumFilms();
+    void openFilm(film::Film film, const QString& caption);
+    void addFilmButtons();
     void wireOnline();
     void readSiteSettings(const Settings& settings);
     void writeSiteSettings(Settings& settings) const;
@@ -390,6 +413,9 @@ private:
     QImage m_albumBase;
     QString m_canvasKey;
     QString m_canvasCaption;
+    QString m_canvasFile; // the file the page on the canvas came from
+    std::unique_ptr<film::FilmRecorder> m_film;
+    QPointer<FilmWindow> m_filmWindow;
     QThreadPool m_thumbnailPool; // small pictures are made here, off the window's thread
     std::vector<std::unique_ptr<QObject>> m_thumbnailJobs;
     int m_thumbnailsPending = 0;

@@ -9,6 +9,7 @@
 #include "app/paint_box.h"
 #include "canvas/page_loader.h"
 #include "core/error.h"
+#include "film/film_recorder.h"
 #include "library/album.h"
 #include "library/thumbnail_cache.h"
 
@@ -72,6 +73,7 @@ QImage TForm1::loadPageImage(const QString& path) const {
 
 void TForm1::noteCanvasPage(const QString& path) {
     m_albumBase = m_page->PageBitmap();
+    m_canvasFile = path;
     m_canvasKey = BlankKey;
     m_canvasCaption = BlankCaption;
     if (path.isEmpty())
@@ -95,9 +97,14 @@ TForm1::CanvasKeep TForm1::keepInAlbum() {
         return CanvasKeep::NothingKept;
     QString reason;
     if (!library::Album(AppState.folders.album)
-             .keep(page, m_canvasKey, m_canvasCaption, library::Album::currentTime(), &reason))
-        return letUnkeptPageGo(reason) ? CanvasKeep::NothingKept : CanvasKeep::Stays;
+             .keep(page, m_canvasKey, m_canvasCaption, library::Album::currentTime(), &reason)) {
+        if (!letUnkeptPageGo(reason))
+            return CanvasKeep::Stays;
+        m_film->abandon(); // its film goes with it: no later start keeps the page from the film
+        return CanvasKeep::NothingKept;
+    }
     m_albumBase = page;
+    m_film->commit(); // the film goes with the page kept
     syncAlbumBranch();
     return CanvasKeep::Kept;
 }
@@ -155,6 +162,7 @@ void TForm1::syncAlbumBranch() {
     m_catalogue.setAlbumPages(pages);
     for (int i = node; i < m_catalogue.size(); ++i)
         addTreeItem(i);
+    addFilmButtons();
     m_treeItems.at(std::size_t(node))->setExpanded(wasExpanded);
     if (const int again = m_catalogue.albumPageNode(selectedFile); again >= 0)
         TreeView1->setCurrentItem(m_treeItems.at(std::size_t(again)));
@@ -167,7 +175,11 @@ void TForm1::syncAlbumBranch() {
 }
 
 void TForm1::setAlbumOn(bool on) {
-    Q_UNUSED(on);
+    // Switched off, the colouring's film is let go with it; switched on, it starts now.
+    if (on)
+        followPageInFilm();
+    else
+        m_film->abandon();
     syncAlbumBranch();
 }
 

@@ -396,6 +396,7 @@ void TForm1::buildMenu() {
          {{"menu_open", "Открыть свою раскраску...", &TForm1::menu_openClick},
           {"menu_photo", "Сделать раскраску из фото...", &TForm1::menu_photoClick},
           {"menu_Save", "Сохранить раскраску...", &TForm1::menu_SaveClick},
+          {"menu_film", "Фильм раскраски", &TForm1::menu_filmClick},
           {"menu_openfolder", "Открыть папку программы", &TForm1::menu_openfolderClick},
           {nullptr, nullptr, nullptr},
           {"menu_options", "Настройки программы...", &TForm1::menu_optionsClick},

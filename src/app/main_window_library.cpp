@@ -49,7 +49,8 @@ void TForm1::LoadTreeFile() {
     m_treeItems.clear();
     for (int i = 0; i < m_catalogue.size(); ++i)
         addTreeItem(i);
-    syncAlbumBranch(); // after everything else, so no other node moves
+    recoverAlbumFilms(); // a killed run's colouring, kept from its film before the album shows
+    syncAlbumBranch();   // after everything else, so no other node moves
     TreeView1->collapseAll();
     if (!report.errors.isEmpty())
         showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));

@@ -41,6 +41,7 @@ void TForm1::LoadKartinka(const QString& path, PageLoad how) {
     else
         m_page->LoadPage(std::move(next));
     noteCanvasPage(path);
+    followPageInFilm();
     RepaintPage();
     m_speech->PlayClip(panel::clip::PageLoaded);
 }
@@ -147,7 +148,8 @@ void TForm1::PaintBox1MouseUp(Qt::MouseButton, int x, int y) {
         row && !row->loopClip.isEmpty())
         m_speech->StopToolLoop();
     AppState.PointerDown = false;
-    m_page->RecordStep(PaintBox1->size());
+    if (m_page->RecordStep(PaintBox1->size()))
+        recordFilmFrame();
 }
 
 void TForm1::Button_SterkaClick() {
@@ -167,17 +169,22 @@ void TForm1::Button_SterkaClick() {
 }
 
 void TForm1::BitBtn19Click() {
-    if (m_page->StepBack())
+    if (m_page->StepBack()) {
+        recordFilmFrame();
         RepaintPage();
+    }
 }
 
 void TForm1::BitBtn22Click() {
-    if (m_page->StepForward())
+    if (m_page->StepForward()) {
+        recordFilmFrame();
         RepaintPage();
+    }
 }
 
 void TForm1::Button_RotateClick() {
     m_page->RotatePage();
+    recordFilmFrame();
     RepaintPage();
     m_speech->SpeakWord(panel::actionWord(panel::Action::Rotate));
 }

@@ -60,6 +60,7 @@ void TForm1::EffectClick(const EffectButton& effect) {
         effect.apply(page);
         return page.rect();
     });
+    recordFilmFrame();
     RepaintPage();
 }
 

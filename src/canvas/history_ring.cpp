@@ -448,6 +448,35 @@ bool HistoryRing::ShowSlot(int slot, QImage& page) const {
     return true;
 }
 
+std::vector<quint64> HistoryRing::tileHashes(int slot) const {
+    std::vector<quint64> hashes;
+    if (isEmpty(slot))
+        return hashes;
+    hashes.reserve(m_slots[slot].tiles.size());
+    for (const auto& tile : m_slots[slot].tiles)
+        hashes.push_back(tile->hash);
+    return hashes;
+}
+
+std::vector<quint64> HistoryRing::tileHashes(const QImage& page) {
+    std::vector<quint64> hashes;
+    if (page.isNull())
+        return hashes;
+    const QImage image = asRgb32(page);
+    const int w = image.width(), h = image.height();
+    const int tilesX = (w + TileSize - 1) / TileSize;
+    hashes.reserve(size_t(tilesX) * size_t((h + TileSize - 1) / TileSize));
+    std::vector<TileSums> sums;
+    std::vector<TileScan> band;
+    for (int y0 = 0; y0 < h; y0 += TileSize) {
+        scanBand(image.constBits(), image.bytesPerLine(), w, y0, std::min(TileSize, h - y0), 0,
+                 tilesX, sums, band);
+        for (const TileScan& scan : band)
+            hashes.push_back(scan.hash);
+    }
+    return hashes;
+}
+
 bool HistoryRing::StepBack(QImage& page) {
     if (m_back == 0)
         return false;

@@ -64,6 +64,12 @@ public:
     // One state forward, if "Назад" left one; shows it.
     bool StepForward(QImage& page);
 
+    // The hash of every tile of the state in a slot, row by row (empty for an empty slot), and the
+    // same hashes computed for a page (Format_RGB32): what changed between two states is where
+    // their hashes differ, without reading a pixel of either.
+    std::vector<quint64> tileHashes(int slot) const;
+    static std::vector<quint64> tileHashes(const QImage& page);
+
     struct Tile;
 
 private:

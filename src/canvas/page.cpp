@@ -95,6 +95,13 @@ bool Page::RecordStep(QSize areaSize) {
     return true;
 }
 
+std::vector<quint64> Page::tileHashes() const {
+    const int slot = m_history.position();
+    if (!m_changed && m_history.slotSize(slot) == m_bitmap.size())
+        return m_history.tileHashes(slot);
+    return HistoryRing::tileHashes(m_bitmap);
+}
+
 void Page::ResetHistory() {
     m_history.ResetHistory();
     if (!m_bitmap.isNull())

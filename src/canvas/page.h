@@ -58,6 +58,10 @@ public:
     bool StepBack() { return settled(m_history.StepBack(m_bitmap)); }
     bool StepForward() { return settled(m_history.StepForward(m_bitmap)); }
 
+    // The hash of every tile of the page (HistoryRing::tileHashes): the history's own when the
+    // page is the state on show, so nothing is read again.
+    std::vector<quint64> tileHashes() const;
+
 private:
     bool settled(bool shown) {
         if (shown) {

@@ -44,6 +44,14 @@ QString Album::fileNameFor(const QString& key) {
     return Prefix + QString::fromLatin1(hash.toHex().left(20)) + Suffix;
 }
 
+QString Album::filmFileFor(const QString& pageFile) {
+    return pageFile.chopped(Suffix.size()) + QStringLiteral(".film");
+}
+
+QString Album::newerFilmFileFor(const QString& pageFile) {
+    return filmFileFor(pageFile) + QStringLiteral("-new");
+}
+
 QString Album::fileNamePattern() {
     return Prefix + QStringLiteral("*") + Suffix;
 }
@@ -118,7 +126,9 @@ bool Album::keep(const QImage& page, const QString& key, const QString& caption,
         if (entry.file == name)
             continue;
         if (++count > m_limit)
-            QFile::remove(QDir(m_folder).filePath(entry.file));
+            for (const QString& file :
+                 {entry.file, filmFileFor(entry.file), newerFilmFileFor(entry.file)})
+                QFile::remove(QDir(m_folder).filePath(file));
     }
     return true;
 }

@@ -30,6 +30,9 @@ public:
 
     // The file name of the page with that key.
     static QString fileNameFor(const QString& key);
+    // Beside a page its film, and the newer film of a colouring not yet kept; they go with it.
+    static QString filmFileFor(const QString& pageFile);
+    static QString newerFilmFileFor(const QString& pageFile);
     // The wildcard every such name matches.
     static QString fileNamePattern();
 

@@ -8,6 +8,7 @@
 #include "panel/recording_player.h"
 
 #include <QDir>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -28,10 +29,23 @@ struct Started {
         if (prepare)
             prepare(QDir(dir.path()));
         if (withPacks)
-            for (const QFileInfo& pak :
-                 QDir(RASKRASKA_SOURCE_DIR "/resources/pak").entryInfoList({"*.pak"}))
-                QFile::copy(pak.filePath(), dir.filePath("pak/" + pak.fileName()));
-        program = std::make_unique<app::Program>(dir.path());
+            addSamplePacks(dir.path());
+        start(dir.path(), windowSize);
+    }
+    // Started again in a program folder an earlier run used (the temporary folder goes unused).
+    explicit Started(const QString& programFolder, QSize windowSize = {1300, 950}) {
+        start(programFolder, windowSize);
+    }
+
+    static void addSamplePacks(const QString& programFolder) {
+        QDir(programFolder).mkpath("pak");
+        for (const QFileInfo& pak :
+             QDir(RASKRASKA_SOURCE_DIR "/resources/pak").entryInfoList({"*.pak"}))
+            QFile::copy(pak.filePath(), QDir(programFolder).filePath("pak/" + pak.fileName()));
+    }
+
+    void start(const QString& programFolder, QSize windowSize) {
+        program = std::make_unique<app::Program>(programFolder);
         auto recorder = std::make_unique<RecordingPlayer>();
         player = recorder.get();
         program->player = std::move(recorder);
@@ -65,6 +79,17 @@ struct Started {
     }
     QRgb pixel(QPoint at) const { return form->page().PageBitmap().pixel(at) | 0xFF000000u; }
 };
+
+// A press, moves through the points and a release, all with one button held.
+inline void drag(QWidget* area, Qt::MouseButton button, const QList<QPoint>& points) {
+    QTest::mousePress(area, button, {}, points.first());
+    for (const QPoint& p : points.mid(1)) {
+        QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, button,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(area, &move);
+    }
+    QTest::mouseRelease(area, button, {}, points.last());
+}
 
 // A white point of the page well inside the picture, found by scanning from the centre.
 inline QPoint whitePoint(const QImage& page) {

@@ -24,17 +24,6 @@ void click(app::TForm1* form, const char* control) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-// A press, moves through the points and a release, all with one button held.
-void drag(QWidget* area, Qt::MouseButton button, const QList<QPoint>& points) {
-    QTest::mousePress(area, button, {}, points.first());
-    for (const QPoint& p : points.mid(1)) {
-        QMouseEvent move(QEvent::MouseMove, p, area->mapToGlobal(p), Qt::NoButton, button,
-                         Qt::NoModifier);
-        QCoreApplication::sendEvent(area, &move);
-    }
-    QTest::mouseRelease(area, button, {}, points.last());
-}
-
 } // namespace
 
 class TestWindowTools : public QObject {

@@ -232,6 +232,50 @@ private slots:
         QCOMPARE(shown.copy(0, 0, 4, 3), page.copy(0, 0, 4, 3));
         QCOMPARE(shown.pixel(4, 0), qRgb(0, 0, 0));
     }
+
+    // A state's tile hashes are the page's own, tile by tile, however the state was recorded
+    // (read whole, or only inside the rectangle the caller named): two states differ exactly
+    // where their hashes do, whatever the edit.
+    void tileHashesTellWhatChanged_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("hinted");
+        for (const char* kind : {"dot", "rect", "swap"})
+            for (bool hinted : {false, true})
+                QTest::newRow(qPrintable(QString("%1%2").arg(kind, hinted ? ", hinted" : "")))
+                    << kind << hinted;
+    }
+    void tileHashesTellWhatChanged() {
+        QFETCH(QString, kind);
+        QFETCH(bool, hinted);
+        QRandomGenerator random(7);
+        const QSize size(200, 130); // edge tiles narrower and lower than 64
+        QImage page = noise(size, random);
+        canvas::HistoryRing ring;
+        ring.RecordStep(page, size);
+        const std::vector<quint64> before = ring.tileHashes(0);
+        QCOMPARE(before, canvas::HistoryRing::tileHashes(page));
+        QCOMPARE(before.size(), size_t(4 * 3));
+        for (int round = 0; round < 20; ++round) {
+            const QImage old = page;
+            edit(page, kind, random);
+            QRect changed;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (page.pixel(x, y) != old.pixel(x, y))
+                        changed |= QRect(x, y, 1, 1);
+            const std::vector<quint64> previous = ring.tileHashes(ring.position());
+            ring.RecordStep(page, size, hinted ? &changed : nullptr);
+            const std::vector<quint64> now = ring.tileHashes(ring.position());
+            QCOMPARE(now, canvas::HistoryRing::tileHashes(page));
+            for (int t = 0; t < int(now.size()); ++t) {
+                const QRect tile(t % 4 * 64, t / 4 * 64, 64, 64);
+                const bool differs = old.copy(tile) != page.copy(tile);
+                QCOMPARE(now[size_t(t)] != previous[size_t(t)], differs);
+            }
+        }
+        ring.ResetHistory();
+        QVERIFY(ring.tileHashes(0).empty());
+    }
 };
 RASKRASKA_TEST(TestHistoryRing)
 #include "test_history_ring.moc"

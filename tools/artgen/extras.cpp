@@ -151,6 +151,41 @@ void drawPage(QPainter& p) {
     p.restore();
 }
 
+// A strip of film with sprocket holes down both sides and a picture in its frame: a sun over a
+// green hill, the page a child coloured.
+void drawFilm(QPainter& p) {
+    p.translate(24, 24);
+    p.rotate(-8);
+    const QRectF strip(-17, -21, 34, 42);
+    fillOutlined(p, roundedRect(strip, 3), QColor(60, 56, 72), 2.2);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kPaperWhite);
+    for (int i = 0; i < 5; ++i)
+        for (qreal x : {-14.5, 11.0})
+            p.drawRoundedRect(QRectF(x, -18 + i * 8, 3.5, 4.5), 1, 1);
+    const QRectF frame(-9, -13, 18, 26);
+    fillOutlined(p, roundedRect(frame, 1.5), QColor(200, 235, 255), 1.4);
+    p.save();
+    p.setClipPath(roundedRect(frame, 1.5));
+    fillOutlined(p, ellipse(QPointF(0, 15), 14, 9), kGreen, 1.2);
+    fillOutlined(p, ellipse(QPointF(2, -5), 4.5, 4.5), kYellow, 1.2);
+    p.restore();
+}
+
+void drawPlay(QPainter& p) {
+    const QPainterPath triangle = polygon({{12, 6}, {42, 24}, {12, 42}});
+    fillOutlined(p, triangle, kGreen, 2.5);
+    drawShine(p, triangle, kGreen);
+}
+
+void drawPause(QPainter& p) {
+    for (qreal x : {9.0, 27.0}) {
+        const QRectF bar(x, 7, 12, 34);
+        fillOutlined(p, roundedRect(bar, 3), kOrange, 2.5);
+        drawShine(p, bar, kOrange);
+    }
+}
+
 // ---- Pen-size dots, 48 x 48 ----
 
 void drawDot(QPainter& p, qreal diameter) {
@@ -174,6 +209,9 @@ const SmallPicture kSmall[] = {
     {"glyph_clear.png", 48, drawSponge},
     {"glyph_stats.png", 48, drawStats},
     {"glyph_folder.png", 48, drawBook},
+    {"glyph_film.png", 48, drawFilm},
+    {"glyph_play.png", 48, drawPlay},
+    {"glyph_pause.png", 48, drawPause},
     {"tree_own.png", 24, drawOwnFolder},
     {"tree_pack.png", 24, drawPack},
     {"tree_page.png", 24, drawPage},
