@@ -66,8 +66,13 @@ private slots:
         click(s.form, qPrintable(control));
         const QImage before = s.form->page().PageBitmap();
         const int back = s.form->page().history().statesBack();
+        // The page's own lines stay black through the stroke and take no fill: the press starts
+        // on the stroke beside them, whatever page the start drew.
+        QPoint start = centre + QPoint(-20, -5);
+        while (before.pixel(start) == qRgb(0, 0, 0))
+            start.rx() += 1;
         drag(s.form->PaintBox1, Qt::MouseButton(button),
-             {centre + QPoint(-20, -5), centre + QPoint(30, 25), centre + QPoint(60, 40)});
+             {start, start + QPoint(50, 30), start + QPoint(80, 45)});
         QCOMPARE(s.form->page().PageBitmap() != before, draws);
         QCOMPARE(s.form->page().history().statesBack(), back + (draws ? 1 : 0));
         QVERIFY(!s.form->AppState.PointerDown);
