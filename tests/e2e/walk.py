@@ -746,6 +746,18 @@ def is_red(page, mask):
     return share_in(page, mask, RED_MIN, RED_MAX) > 0.99
 
 
+def red_part(page, mask, point):
+    """The part of mask around point (4-connected) that shows red, or None while point is not red.
+    The gap fill holds at a narrow neck inside an area as at a hole, so a fill may colour only the
+    side of the area that holds the press."""
+    red = mask & ((page >= np.array(RED_MIN[::-1])) & (page <= np.array(RED_MAX[::-1]))).all(axis=2)
+    x, y = point
+    if not red[y, x]:
+        return None
+    _, labels = cv2.connectedComponents(red.astype(np.uint8), connectivity=4)
+    return labels == labels[y, x]
+
+
 def is_white(page, mask):
     return share_in(page, mask, (255, 255, 255), (255, 255, 255)) > 0.99
 
@@ -850,9 +862,22 @@ class Walk:
                  if a[2][0] + a[2][2] < page.shape[1] * 0.5] or enclosed_white_areas(page)
         check(areas, "no closed white area on the random page")
         mask, (x, y), _ = areas[0]
-        s.click_page(x, y)
-        s.wait_page("the area to turn red", lambda p: is_red(p, mask))
-        self.memo["coloured"] = mask
+        self.memo["coloured"] = self._fill_red(page, mask, (x, y), "the area")
+
+    def _fill_red(self, page, mask, point, what):
+        """Clicks point of a white area with red and returns the part of the area that turned red
+        (all of it, or the side of a narrow neck the gap fill held). The hole rings the gap fill
+        shows pulse over the page's lines for a moment: the part is read once every pixel that
+        was black before the click is black again."""
+        s = self.s
+        black = (page == 0).all(axis=2)
+        s.click_page(*point)
+        settled = s.wait_page(f"{what} to turn red",
+                              lambda p: red_part(p, mask, point) is not None
+                              and (p[black] == 0).all())
+        part = red_part(settled, mask, point)
+        check(part.sum() >= 400, f"only {part.sum()} pixels of {what} turned red")
+        return part
 
     def open_the_catalogue(self):
         s = self.s
@@ -942,11 +967,9 @@ class Walk:
         check(in_sight and len(areas) >= 2, "fewer than two closed white areas on the page")
         first, p1, _ = in_sight[0]
         second, p2, _ = next(a for a in areas if a[0] is not first)
-        s.click_page(*p1)
-        s.wait_page("the first area to turn red", lambda p: is_red(p, first))
-        s.click_page(*p2)
-        page = s.wait_page("the second area to turn red", lambda p: is_red(p, second))
-        check(is_red(page, first), "the first area lost its red")
+        first = self._fill_red(page, first, p1, "the first area")
+        second = self._fill_red(page, second, p2, "the second area")
+        check(is_red(s.page(s.shot()), first), "the first area lost its red")
         s.save_shot(s.shot(), "two-areas-red")
         self.memo["first"], self.memo["second"] = first, second
         self.memo["coloured"] = first
