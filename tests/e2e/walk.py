@@ -746,11 +746,16 @@ def is_red(page, mask):
     return share_in(page, mask, RED_MIN, RED_MAX) > 0.99
 
 
+def red_pixels(page):
+    """Where the page shows a red fill."""
+    return ((page >= np.array(RED_MIN[::-1])) & (page <= np.array(RED_MAX[::-1]))).all(axis=2)
+
+
 def red_part(page, mask, point):
     """The part of mask around point (4-connected) that shows red, or None while point is not red.
     The gap fill holds at a narrow neck inside an area as at a hole, so a fill may colour only the
     side of the area that holds the press."""
-    red = mask & ((page >= np.array(RED_MIN[::-1])) & (page <= np.array(RED_MAX[::-1]))).all(axis=2)
+    red = mask & red_pixels(page)
     x, y = point
     if not red[y, x]:
         return None
@@ -910,8 +915,7 @@ class Walk:
     def _red_in_sight(self, image):
         """The pixels of the coloured area that show red (the catalogue may hide some)."""
         page = self.s.page(image)
-        red = ((page >= np.array(RED_MIN[::-1])) & (page <= np.array(RED_MAX[::-1]))).all(axis=2)
-        return self.memo["coloured"] & red
+        return self.memo["coloured"] & red_pixels(page)
 
     def _toggle_a_pack_twice(self, pack_number):
         """Opens (or closes) a pack by its arrow and puts it back; the colouring stays."""
