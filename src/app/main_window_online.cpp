@@ -157,11 +157,17 @@ void TForm1::sendPicture(const online::UploadPicture& picture, const QString& ch
         showMessage({QStringLiteral("Рисунок успешно закачен на сайт!"),
                      QStringLiteral("Информация"), MessageIcon::Information});
         break;
-    case online::SendSequence::State::Failed:
-        showError(QStringLiteral("Рисунок не отправлен: %1.\nОн сохранен в файле %2")
-                      .arg(sequence.failure(), QDir::toNativeSeparators(picture.path)),
+    case online::SendSequence::State::Failed: {
+        // Our site's own reason for a refusal goes under our sentence, quoted.
+        const QString reason = sequence.refusalReason();
+        showError(QStringLiteral("Рисунок не отправлен: %1.\n%2Он сохранен в файле %3")
+                      .arg(sequence.failure(),
+                           reason.isEmpty() ? QString()
+                                            : QStringLiteral("Сайт сообщает: «%1»\n").arg(reason),
+                           QDir::toNativeSeparators(picture.path)),
                   sequence.failureDetail());
         break;
+    }
     default:
         break; // cancelled by the parent: nothing more to say
     }
