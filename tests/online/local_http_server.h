@@ -35,6 +35,8 @@ struct HttpResponse {
     // Answers at once, then sends its body a byte every trickleMs milliseconds (a site that
     // keeps a request alive for ever): never finishes.
     int trickleMs = 0;
+    // Announces no length: the body ends when the connection closes (an old server's way).
+    bool unannounced = false;
 };
 
 class LocalHttpServer : public QObject {
@@ -121,6 +123,11 @@ private:
                 auto* drip = new QTimer(socket);
                 QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("."); });
                 drip->start(response.trickleMs);
+                return;
+            }
+            if (response.unannounced) {
+                socket->write(out + "Connection: close\r\n\r\n" + response.body);
+                socket->disconnectFromHost(); // after what is written has gone
                 return;
             }
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";
