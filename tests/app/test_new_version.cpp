@@ -21,11 +21,30 @@ namespace {
 const QByteArray Download = "https://files.example.net/raskraska-99.1.deb";
 const QDateTime Morning(QDate(2026, 3, 1), QTime(8, 0), Qt::UTC);
 
+// The list of changes as a site's owner writes it: ten lines, three of them long, more than the
+// window's first size showed.
+const QStringList Changes = {
+    "Новые раскраски: зоопарк, море и космос",
+    "<b>Быстрее</b> заливка",
+    "Фильм раскраски можно сохранить как видео для бабушки и дедушки, чтобы они тоже "
+    "посмотрели, как ребенок раскрашивал",
+    "Печать на любом принтере",
+    "Детский замок спрашивает пример только у взрослых, а малыш рисует дальше без "
+    "помех и лишних окон",
+    "Исправлены ошибки",
+    "Новые штампы",
+    "Звуки тише ночью",
+    "Альбом хранит шестьдесят последних раскрасок, а старые можно сохранить в папку на "
+    "компьютере",
+    "Быстрый запуск",
+};
+
 QByteArray answer(const QString& version) {
-    return "{\"version\":\"" + version.toUtf8() +
-           "\",\"date\":\"1 марта 2026\",\"changes\":[\"Новые раскраски\",\"<b>Быстрее</b> "
-           "заливка\"],\"download\":\"" +
-           Download + "\"}";
+    QByteArray changes;
+    for (const QString& line : Changes)
+        changes += (changes.isEmpty() ? "\"" : ",\"") + line.toUtf8() + "\"";
+    return "{\"version\":\"" + version.toUtf8() + "\",\"date\":\"1 марта 2026\",\"changes\":[" +
+           changes + "],\"download\":\"" + Download + "\"}";
 }
 
 // A local site answering /version.json as told, a window started with it in its settings, and
@@ -113,7 +132,7 @@ private slots:
         QVERIFY(script.finished());
         QCOMPARE(version, QStringLiteral("99.1 от 1 марта 2026"));
         QCOMPARE(format, Qt::PlainText);
-        QCOMPARE(changes, QStringLiteral("Новые раскраски\n<b>Быстрее</b> заливка"));
+        QCOMPARE(changes, Changes.join('\n'));
         QVERIFY(fits);
         QCOMPARE(c.opened.size(), 1u);
         QCOMPARE(c.opened[0].toString().toUtf8(), Download);

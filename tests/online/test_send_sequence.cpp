@@ -381,6 +381,8 @@ private slots:
                                       << core::toCp1251(QString::fromUtf8(age)) << "";
         QTest::newRow("not utf-8 though it says so")
             << 400 << plain << core::toCp1251(QString::fromUtf8(age)) << "";
+        QTest::newRow("one byte that is not utf-8")
+            << 400 << plain << QByteArray("Возраст не подходит\xff") << "";
         QTest::newRow("control bytes")
             << 400 << plain << QByteArray("Возраст\x1b[2J не подходит\x07") << "";
         QTest::newRow("a direction mark")
