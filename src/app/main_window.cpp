@@ -230,9 +230,12 @@ void TForm1::removeLeftovers() {
     // What a killed run left half-written: our own temporary names only, in our own folders.
     const core::Folders& f = AppState.folders;
     const std::pair<QString, QStringList> ours[] = {
-        {f.data, {QStringLiteral("config.ini")}},  {f.album, {library::Album::fileNamePattern()}},
-        {f.myPages, {QStringLiteral("*.bmp")}},    {f.savedPages, {QStringLiteral("*.bmp")}},
+        {f.data, {QStringLiteral("config.ini")}},
+        {f.album, {library::Album::fileNamePattern()}},
+        {f.myPages, {QStringLiteral("*.bmp")}},
+        {f.savedPages, {QStringLiteral("*.bmp")}},
         {f.thumbnails, {QStringLiteral("*.png")}},
+        {packDownloadFolder(f), {QStringLiteral("*.pak")}},
     };
     for (const auto& [folder, names] : ours)
         if (!folder.isEmpty())
