@@ -12,7 +12,9 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -64,6 +66,8 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     m_listLayout->addStretch();
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
+    // Rows are as wide as the window: only the list scrolls, down.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setWidget(m_listWidget);
 
     Label_Status = new QLabel(this);
@@ -74,6 +78,9 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setRange(0, 1000);
     ProgressBar->setTextVisible(false);
+    QSizePolicy keepPlace = ProgressBar->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true); // the buttons stay at the right
+    ProgressBar->setSizePolicy(keepPlace);
     ProgressBar->hide();
     Button_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
     Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
@@ -104,10 +111,25 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
         const QList<PackHolding> holdings = m_holdings.result();
         for (std::size_t i = 0; i < m_rows.size() && i < std::size_t(holdings.size()); ++i)
             showHolding(i, holdings[qsizetype(i)]);
+        // Space or Return takes the first pack that is not here yet.
+        for (const Row& row : m_rows)
+            if (row.download->isEnabled()) {
+                row.download->setFocus();
+                break;
+            }
     });
 
+    // Four pictures, the texts and the button side by side; a few rows in view.
     const QFontMetrics metrics(font());
-    resize(metrics.averageCharWidth() * 90, metrics.height() * 34);
+    m_textWidth = metrics.averageCharWidth() * 34;
+    const int rowWidth = MaxPicturesPerPack * (PictureSide + 8) + m_textWidth +
+                         metrics.horizontalAdvance(QStringLiteral("Обновить")) + 80;
+    m_scroll->setMinimumWidth(rowWidth + m_scroll->verticalScrollBar()->sizeHint().width());
+    m_scroll->setMinimumHeight(PictureSide * 2 + 60);
+    QSize size(sizeHint().width(), PictureSide * 4 + 160 + metrics.height() * 4);
+    if (const QScreen* screen = parent ? parent->screen() : this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
 }
 
 PackDownloadDialog::~PackDownloadDialog() {
@@ -171,6 +193,11 @@ void PackDownloadDialog::addRow(const SitePack& pack) {
         picture->setFixedSize(PictureSide, PictureSide);
         picture->setAlignment(Qt::AlignCenter);
         picture->setStyleSheet(QStringLiteral("background: #f2f2f2; border: 1px solid #d0d0d0;"));
+        // A pack of fewer pages keeps the places, so the rows' texts line up.
+        QSizePolicy keepPlace = picture->sizePolicy();
+        keepPlace.setRetainSizeWhenHidden(true);
+        picture->setSizePolicy(keepPlace);
+        picture->setVisible(k < pack.pictures.size());
         line->addWidget(picture);
         row.pictures.push_back(picture);
     }
@@ -188,7 +215,10 @@ void PackDownloadDialog::addRow(const SitePack& pack) {
     texts->addWidget(details);
     texts->addWidget(row.state);
     texts->addStretch();
-    line->addLayout(texts, 1);
+    auto* textColumn = new QWidget(frame);
+    textColumn->setMinimumWidth(m_textWidth);
+    textColumn->setLayout(texts);
+    line->addWidget(textColumn, 1);
     row.download = new QPushButton(QStringLiteral("Скачать"), frame);
     row.download->setAutoDefault(false);
     row.download->setEnabled(false); // until we know whether it is here

@@ -89,6 +89,7 @@ private:
     QScrollArea* m_scroll = nullptr;
     QFutureWatcher<QList<PackHolding>> m_holdings;
     int m_picturesPending = 0;
+    int m_textWidth = 0;
 };
 
 } // namespace online
