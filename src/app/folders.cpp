@@ -48,6 +48,10 @@ core::Folders resolveFolders(const QString& programFolder) {
     return f;
 }
 
+QString packDownloadFolder(const core::Folders& folders) {
+    return folders.userPack.isEmpty() ? folders.pack : folders.userPack;
+}
+
 int createWritableFolders(const core::Folders& f) {
     int firstError = 0;
     for (const QString& folder : {f.data, f.myPages, f.savedPages})

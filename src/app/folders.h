@@ -16,6 +16,10 @@ QString installedShareFolder(const QString& programFolder);
 // into, keeps its writable files in the user's data folder instead.
 core::Folders resolveFolders(const QString& programFolder);
 
+// Where packs downloaded from the site go: the parent's own pack folder, or the program's pak/
+// for a copy that keeps everything beside itself.
+QString packDownloadFolder(const core::Folders& folders);
+
 // Creates the folders the start needs (the data folder, own and saved pictures) as real folders
 // of the user's (core::makeOwnFolder); returns 0, or the errno value of the first that could not
 // be made or is not such a folder (a link, someone else's).

@@ -235,6 +235,7 @@ void TForm1::removeLeftovers() {
         {f.myPages, {QStringLiteral("*.bmp")}},
         {f.savedPages, {QStringLiteral("*.bmp")}},
         {f.thumbnails, {QStringLiteral("*.png")}},
+        {packDownloadFolder(f), {QStringLiteral("*.pak")}},
     };
     for (const auto& [folder, names] : ours)
         if (!folder.isEmpty())

@@ -132,6 +132,10 @@ public:
     void menu_printClick();
     void menu_openfolderClick();
     void menu_photoClick(); // "Сделать раскраску из фото..."
+    void menu_packsClick(); // "Скачать раскраски с сайта..."
+    // Builds the catalogue again from the pack folders (a pack was added); the page on the
+    // canvas, the counts and the selection follow their pages.
+    void reloadCatalogue();
     static QString photoPageName(const QString& photoPath);
     // Draws the page at three times its size at the top left of the sheet; false if the
     // printer could not be opened.

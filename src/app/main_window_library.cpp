@@ -2,6 +2,8 @@
 #include "app/main_window.h"
 
 #include "app/design_scale.h"
+#include "app/folders.h"
+#include "app/guarded.h"
 #include "app/message_box.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
@@ -13,17 +15,20 @@
 #include "library/random_page.h"
 #include "library/save_name.h"
 #include "library/tree_loader.h"
+#include "online/pack_download_dialog.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QUrl>
+#include <numeric>
 
 namespace app {
 
@@ -54,6 +59,65 @@ void TForm1::LoadTreeFile() {
     TreeView1->collapseAll();
     if (!report.errors.isEmpty())
         showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+}
+
+void TForm1::reloadCatalogue() {
+    // Pictures on their way carry the old indexes.
+    stopThumbnails();
+    const library::Catalogue before = m_catalogue;
+    const int selected = selectedNode();
+    std::vector<bool> expanded(m_treeItems.size());
+    for (std::size_t i = 0; i < m_treeItems.size(); ++i)
+        expanded[i] = m_treeItems[i]->isExpanded();
+
+    const library::UnpackReport report = library::TreeLoader::load(m_catalogue, AppState.folders);
+    TreeView1->clear();
+    m_treeItems.clear();
+    for (int i = 0; i < m_catalogue.size(); ++i)
+        addTreeItem(i);
+    syncAlbumBranch();
+
+    const std::vector<int> moved = library::Catalogue::moved(before, m_catalogue);
+    const auto follow = [&moved](int index) {
+        return index >= 0 && std::size_t(index) < moved.size() ? moved[std::size_t(index)] : -1;
+    };
+    for (std::size_t i = 0; i < expanded.size(); ++i)
+        if (const int now = follow(int(i)); now >= 0 && expanded[i])
+            m_treeItems.at(std::size_t(now))->setExpanded(true);
+    if (const int now = follow(selected); now >= 0)
+        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(now)));
+    // A page that is gone leaves the canvas as it is, as the blank page does.
+    // Node 0 is a pack, never a page: 0 means no page.
+    for (int* page : {&AppState.CurrentPageIndex, &AppState.LastClearedPage})
+        *page = *page > 0 ? std::max(0, follow(*page)) : *page;
+    decltype(AppState.PageCounts) counts{};
+    for (std::size_t i = 1; i < counts.size(); ++i)
+        if (const int now = follow(int(i)); now >= 1 && std::size_t(now) < counts.size())
+            counts[std::size_t(now)] = AppState.PageCounts[i];
+    AppState.PageCounts = counts;
+    if (Panel_Tree->isVisible())
+        m_visit.begin(selectedNode()); // the new selection is not a choice of the child's
+
+    if (m_formShowDone) {
+        std::vector<int> all(std::size_t(m_catalogue.size()));
+        std::iota(all.begin(), all.end(), 0);
+        startThumbnails(all);
+    }
+    if (!report.errors.isEmpty())
+        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+}
+
+void TForm1::menu_packsClick() {
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    const core::Folders& f = AppState.folders;
+    online::PackDownloadDialog dialog(*m_network, SiteAddress, packDownloadFolder(f),
+                                      {f.pack, f.userPack}, this);
+    // Each pack joins the catalogue as soon as it is stored, while the window stays open.
+    connect(&dialog, &online::PackDownloadDialog::packStored, this,
+            [this] { guarded([this] { reloadCatalogue(); }); });
+    dialog.load();
+    dialog.exec();
 }
 
 void TForm1::addTreeItem(int index) {

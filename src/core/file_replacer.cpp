@@ -141,6 +141,10 @@ QIODevice& FileReplacer::device() {
     return *m_writer;
 }
 
+QString FileReplacer::temporaryPath() const {
+    return QFile::decodeName(m_tempName);
+}
+
 bool FileReplacer::commit() {
     if (!m_writer || m_tempName.isEmpty() || m_writer->fd() < 0) {
         fail(m_writer ? m_writer->error() : EBADF);

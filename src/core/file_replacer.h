@@ -23,6 +23,9 @@ public:
     // Writes go straight to the temporary file; a short or failed write returns less than asked
     // and is remembered, so commit() refuses.
     QIODevice& device();
+    // The temporary file being written, to read the new content back before commit(); empty
+    // before open() and after commit().
+    QString temporaryPath() const;
     // Whether commit() waits for the new content to reach the disk before the rename (the
     // default). A cache that is made again when lost can skip it: a sync costs milliseconds.
     void setSynced(bool synced) { m_synced = synced; }

@@ -2,6 +2,7 @@
 
 #include "core/plain_text.h"
 #include "core/regular_file.h"
+#include "online/network_failure.h"
 #include "online/upload_request.h"
 
 #include <QNetworkAccessManager>
@@ -9,53 +10,6 @@
 #include <QStringDecoder>
 
 namespace online {
-
-namespace {
-
-// A limit as the user reads it: whole minutes, or seconds.
-QString duration(int ms) {
-    if (ms >= 60000 && ms % 60000 == 0)
-        return QStringLiteral("%1 мин").arg(ms / 60000);
-    return QStringLiteral("%1 с").arg((ms + 999) / 1000);
-}
-
-int statusOf(const QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
-// The host from the settings, as one short plain line.
-QString hostOf(const QNetworkReply& reply) {
-    return core::plainLine(reply.url().host(), 60);
-}
-
-// What went wrong on the way, in our words; the network library's own text goes to the details.
-QString connectionFailure(const QNetworkReply& reply) {
-    const QString host = hostOf(reply);
-    switch (reply.error()) {
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::TooManyRedirectsError:
-        return QStringLiteral("сайт перенаправил запрос по неверному адресу");
-    case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("нет связи с сайтом %1: он не принимает соединения").arg(host);
-    case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("нет связи с сайтом %1: такой адрес не найден").arg(host);
-    case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("нет связи с сайтом %1: он прервал соединение").arg(host);
-    case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("нет связи с сайтом %1: не удалось установить защищённое соединение")
-            .arg(host);
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyNotFoundError:
-    case QNetworkReply::ProxyTimeoutError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("нет связи с сайтом %1 через прокси-сервер").arg(host);
-    default:
-        return QStringLiteral("нет связи с сайтом %1").arg(host);
-    }
-}
-
-} // namespace
 
 QString SendSequence::statusSentence(int status) {
     struct Sentence {
@@ -252,14 +206,14 @@ void SendSequence::replyFinished() {
     reply->deleteLater();
     if (m_overrun) {
         fail(QStringLiteral("сайт не принял рисунок за %1, связь слишком медленная")
-                 .arg(duration(m_overallLimitMs)));
+                 .arg(shownDuration(m_overallLimitMs)));
         return;
     }
     if (m_timedOut) {
-        fail(QStringLiteral("сайт не ответил за %1").arg(duration(m_timeoutMs)));
+        fail(QStringLiteral("сайт не ответил за %1").arg(shownDuration(m_timeoutMs)));
         return;
     }
-    const int status = statusOf(*reply);
+    const int status = httpStatus(*reply);
     if (status >= 400) {
         if (status < 500) {
             if (m_answer.size() <= MaxReasonBytes)
@@ -281,7 +235,7 @@ void SendSequence::replyFinished() {
 }
 
 void SendSequence::uploadAnswered(QNetworkReply& reply) {
-    const int status = statusOf(reply);
+    const int status = httpStatus(reply);
     // Only a success status answering the POST itself means the picture arrived.
     if (status >= 200 && status < 300) {
         setState(State::Sent);

@@ -2,6 +2,8 @@
 // The pages' common parts: escaping, the Russian words for numbers, dates and sizes, and the
 // frame every page sits in. Links are relative, so the site also works under a path of a larger
 // site behind a proxy ("https://example.ru/raskraska/").
+#include "core/russian_words.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,18 +12,16 @@ namespace site::html {
 // Every text that came from outside goes through this before it reaches a page.
 QString escape(const QString& text);
 
-// "1 год", "3 года", "5 лет": the word for n.
-QString plural(qint64 n, const QString& one, const QString& few, const QString& many);
+using core::pagesText;
+using core::plural;
+using core::sizeText;
+
 // The child's first name: the text up to the first space.
 QString firstName(const QString& child);
 // The age as typed; a bare number gets its word ("5" -> "5 лет").
 QString ageText(const QString& age);
 // "5 марта 2025", in the site's time zone.
 QString dateText(qint64 secondsSinceEpoch);
-// "850 КБ", "2,7 МБ".
-QString sizeText(qint64 bytes);
-// "12 страниц".
-QString pagesText(int pages);
 
 // Links to the newer and the older page of a list shown newest first ("baby.php?page=2");
 // nothing when everything fits on the first page.

@@ -370,8 +370,9 @@ private slots:
         QTest::addColumn<QString>("control");
         for (const char* control :
              {"menu_open", "menu_photo", "menu_Save", "menu_openfolder", "menu_options",
-              "menu_print", "menu_exit", "menu_ColroingSend", "menu_ColoringView", "N5", "N3", "N4",
-              "menu_Menu_About", "menu_Mail", "N18", "Button_Stat", "Label_Error2", "img1"})
+              "menu_print", "menu_exit", "menu_ColroingSend", "menu_ColoringView", "N5",
+              "menu_packs", "N3", "N4", "menu_Menu_About", "menu_Mail", "N18", "Button_Stat",
+              "Label_Error2", "img1"})
             QTest::newRow(control) << control;
     }
     void eachCommandAsksTheGate() {
@@ -404,8 +405,10 @@ private slots:
             {"Button_Stat", [&] { return s.form->Panel_Stat->isVisible(); }},
         };
         // The commands that open a dialog of their own: it is closed at once.
-        const std::map<QString, QString> dialogs = {
-            {"menu_options", "Fm_Options"}, {"menu_Menu_About", "Fm_About"}, {"N18", "Fm_Update"}};
+        const std::map<QString, QString> dialogs = {{"menu_options", "Fm_Options"},
+                                                    {"menu_Menu_About", "Fm_About"},
+                                                    {"N18", "Fm_Update"},
+                                                    {"menu_packs", "Fm_Packs"}};
         int dialogsShown = 0;
         const auto act = [&] {
             if (auto* action = s.form->findChild<QAction*>(control)) {

@@ -35,8 +35,10 @@ struct HttpResponse {
     // Answers at once, then sends its body a byte every trickleMs milliseconds (a site that
     // keeps a request alive for ever): never finishes.
     int trickleMs = 0;
-    // Announces no length: the body ends when the connection closes (an old server's way).
-    bool unannounced = false;
+    // The length a trickling answer declares.
+    qint64 trickleLength = 1000000000;
+    // No Content-Length: the body ends when the server closes the connection.
+    bool closeDelimited = false;
 };
 
 class LocalHttpServer : public QObject {
@@ -119,15 +121,16 @@ private:
             for (const auto& [key, value] : response.headers)
                 out += key + ": " + value + "\r\n";
             if (response.trickleMs > 0) {
-                socket->write(out + "Content-Length: 1000000000\r\n\r\n");
+                socket->write(out + "Content-Length: " +
+                              QByteArray::number(response.trickleLength) + "\r\n\r\n");
                 auto* drip = new QTimer(socket);
                 QObject::connect(drip, &QTimer::timeout, socket, [socket] { socket->write("."); });
                 drip->start(response.trickleMs);
                 return;
             }
-            if (response.unannounced) {
+            if (response.closeDelimited) {
                 socket->write(out + "Connection: close\r\n\r\n" + response.body);
-                socket->disconnectFromHost(); // after what is written has gone
+                socket->disconnectFromHost();
                 return;
             }
             out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n\r\n";

@@ -170,7 +170,7 @@ private slots:
             HttpResponse r;
             r.status = status;
             r.body = body;
-            r.unannounced = unannounced;
+            r.closeDelimited = unannounced;
             return r;
         };
         QNetworkAccessManager network;
@@ -201,7 +201,7 @@ private slots:
         server.respond = [&](const HttpRequest&) {
             HttpResponse r;
             r.body = huge;
-            r.unannounced = unannounced;
+            r.closeDelimited = unannounced;
             return r;
         };
         QNetworkAccessManager network;

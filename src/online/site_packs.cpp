@@ -1,0 +1,118 @@
+#include "online/site_packs.h"
+
+#include "core/regular_file.h"
+#include "library/page_name.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <unistd.h>
+
+namespace online {
+
+namespace {
+
+QUrl webAddress(const QUrl& site, const QJsonValue& value) {
+    if (!value.isString())
+        return {};
+    const QUrl url = site.resolved(QUrl(value.toString(), QUrl::StrictMode));
+    const bool web =
+        url.isValid() &&
+        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
+        !url.host().isEmpty() && url.userInfo().isEmpty();
+    return web ? url : QUrl();
+}
+
+std::optional<SitePack> readPack(const QJsonObject& o, const QUrl& site) {
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    SitePack pack;
+    pack.name = o.value(QStringLiteral("name")).toString();
+    pack.title = o.value(QStringLiteral("title")).toString();
+    const QJsonValue pages = o.value(QStringLiteral("pages"));
+    const QJsonValue size = o.value(QStringLiteral("size"));
+    const QString sha = o.value(QStringLiteral("sha256")).toString();
+    pack.url = webAddress(site, o.value(QStringLiteral("url")));
+    if (!isPackFileName(pack.name) || !pages.isDouble() || !size.isDouble() ||
+        !hex.match(sha).hasMatch() || pack.url.isEmpty())
+        return std::nullopt;
+    const double pageCount = pages.toDouble(), bytes = size.toDouble();
+    if (pageCount < 1 || pageCount > 10000 || pageCount != int(pageCount) || bytes < 1 ||
+        bytes > double(MaxSitePackBytes) || bytes != double(qint64(bytes)))
+        return std::nullopt;
+    pack.pages = int(pageCount);
+    pack.size = qint64(bytes);
+    pack.sha256 = sha.toLatin1();
+    if (pack.title.trimmed().isEmpty())
+        pack.title = QFileInfo(pack.name).completeBaseName();
+    for (const QJsonValue picture : o.value(QStringLiteral("pictures")).toArray()) {
+        const QUrl url = webAddress(site, picture);
+        if (!url.isEmpty() && pack.pictures.size() < MaxPicturesPerPack)
+            pack.pictures.append(url);
+    }
+    return pack;
+}
+
+QByteArray sha256Of(const QString& path, qint64 size) {
+    QFile file;
+    core::FileBytes::Status status = core::FileBytes::Missing;
+    const int fd = core::openRegularFile(path, &status);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
+        return {};
+    }
+    if (file.size() != size)
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return hash.addData(&file) ? hash.result().toHex() : QByteArray();
+}
+
+} // namespace
+
+bool isPackFileName(const QString& name) {
+    return name.size() <= 120 && !name.startsWith(QLatin1Char('.')) &&
+           name.endsWith(QLatin1String(".pak"), Qt::CaseInsensitive) && name.size() > 4 &&
+           library::isSafePageName(name);
+}
+
+std::optional<QList<SitePack>> parseSitePacks(const QByteArray& json, const QUrl& site) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonValue packs = document.object().value(QStringLiteral("packs"));
+    if (!packs.isArray())
+        return std::nullopt;
+    QList<SitePack> list;
+    for (const QJsonValue value : packs.toArray()) {
+        std::optional<SitePack> pack = readPack(value.toObject(), site);
+        const bool again = pack && std::any_of(list.begin(), list.end(), [&](const SitePack& p) {
+                               return p.name.compare(pack->name, Qt::CaseInsensitive) == 0;
+                           });
+        if (pack && !again)
+            list.append(*pack);
+    }
+    return list;
+}
+
+PackHolding packHolding(const SitePack& pack, const QStringList& folders) {
+    PackHolding holding = PackHolding::Missing;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty())
+            continue;
+        const QString path = QDir(folder).filePath(pack.name);
+        if (!QFileInfo::exists(path))
+            continue;
+        if (sha256Of(path, pack.size) == pack.sha256)
+            return PackHolding::Same;
+        holding = PackHolding::Other;
+    }
+    return holding;
+}
+
+} // namespace online

@@ -1,0 +1,138 @@
+// "Скачать раскраски с сайта..." against a real raskraska-site: the window lists the site's packs
+// with their pictures and tells which are here; a pack downloaded joins the catalogue at once,
+// and the page on the canvas, its counts and the catalogue's state follow their pages.
+#include "core/cp1251.h"
+#include "library/pack_writer.h"
+#include "modal_script.h"
+#include "online/pack_download_dialog.h"
+#include "site/site_fixture.h"
+#include "started.h"
+#include "test_registry.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// A pack of small BMP pages whose names no sample pack holds.
+QByteArray fishPack(int pages) {
+    QBuffer pack;
+    pack.open(QIODevice::WriteOnly);
+    for (int i = 1; i <= pages; ++i) {
+        QImage page(160, 120, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        for (int x = 20; x < 140; ++x)
+            page.setPixel(x, 30 + 10 * i, qRgb(0, 0, 0));
+        QBuffer bmp;
+        bmp.open(QIODevice::WriteOnly);
+        page.save(&bmp, "BMP");
+        library::PackWriter::writeRecord(pack, {QStringLiteral("Рыбка %1.bmp").arg(i), bmp.data()});
+    }
+    return pack.data();
+}
+
+std::function<void(const QDir&)> siteAt(const QString& site) {
+    return [site](const QDir& dir) {
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(core::toCp1251("[Настройки]\r\nЗвук=1\r\nSiteAddress=" + site + "\r\n"));
+    };
+}
+
+const online::PackDownloadDialog::Row* rowOf(const online::PackDownloadDialog& dialog,
+                                             const QString& name) {
+    for (const auto& row : dialog.rows())
+        if (row.pack.name == name)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
+class TestWindowPacks : public QObject {
+    Q_OBJECT
+private slots:
+    void downloadedPackJoinsTheCatalogue() {
+        QTemporaryDir siteDir;
+        const QString packs = siteDir.filePath("packs");
+        QVERIFY(QDir().mkpath(packs));
+        QVERIFY(QFile::copy(RASKRASKA_SOURCE_DIR "/resources/pak/Транспорт.pak",
+                            packs + "/Транспорт.pak"));
+        QFile fish(packs + "/Аквариум.pak");
+        QVERIFY(fish.open(QIODevice::WriteOnly));
+        fish.write(fishPack(3));
+        fish.close();
+        SiteProcess site(siteDir, siteDir.filePath("site.sqlite"), {"--packs", packs});
+        QVERIFY(site.start());
+
+        Started s(true, siteAt(site.address()));
+        // A page of the last pack on the canvas, counted: every index after the new pack moves.
+        const int page = s.firstPageOfPack(4) + 2;
+        s.clickTree(page);
+        QCOMPARE(s.form->AppState.CurrentPageIndex, page);
+        const QString key = s.form->catalogue().pageKey(page);
+        s.form->AppState.PageCounts[std::size_t(page)].count = 7;
+        const int before = s.form->catalogue().size();
+
+        bool listed = false, stored = false;
+        ModalScript script;
+        script.then(
+            [](QWidget* w) { return w->objectName() == "Fm_Packs"; },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<online::PackDownloadDialog*>(w);
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        return dialog->rows().size() == 2 && dialog->picturesPending() == 0 &&
+                               std::all_of(dialog->rows().begin(), dialog->rows().end(),
+                                           [](const auto& r) { return r.looked; });
+                    },
+                    60000));
+                const auto* transport = rowOf(*dialog, "Транспорт.pak");
+                const auto* aquarium = rowOf(*dialog, "Аквариум.pak");
+                QVERIFY(transport && aquarium);
+                QCOMPARE(transport->state->text(), QString("Уже есть в программе"));
+                QVERIFY(!transport->download->isEnabled());
+                QVERIFY(aquarium->download->isEnabled());
+                QVERIFY(aquarium->pictures[0]->pixmap().width() > 0); // its first page, small
+                listed = true;
+
+                QTest::mouseClick(aquarium->download, Qt::LeftButton);
+                QVERIFY(dialog->ProgressBar->isVisible());
+                QVERIFY(QTest::qWaitFor([&] { return dialog->download().isDone(); }, 60000));
+                stored = dialog->download().state() == online::PackDownload::State::Stored;
+                QVERIFY2(stored, qPrintable(dialog->Label_Status->text()));
+                QCOMPARE(aquarium->state->text(), QString("Уже есть в программе"));
+                QVERIFY(!aquarium->download->isEnabled());
+                QVERIFY(!dialog->ProgressBar->isVisible());
+                QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+            });
+        s.form->findChild<QAction*>("menu_packs")->trigger();
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QVERIFY(listed && stored);
+
+        QVERIFY(QFileInfo(s.dir.filePath("pak/Аквариум.pak")).isFile());
+        const library::Catalogue& catalogue = s.form->catalogue();
+        QCOMPARE(catalogue.size(), before + 4);
+        QCOMPARE(catalogue.node(0).caption, QString("Аквариум.pak (3)"));
+        QCOMPARE(catalogue.node(1).caption, QString("Рыбка 1"));
+        QCOMPARE(s.item(0)->text(0), QString("Аквариум.pak (3)"));
+        const int moved = s.form->AppState.CurrentPageIndex;
+        QCOMPARE(moved, page + 4);
+        QCOMPARE(catalogue.pageKey(moved), key);
+        QCOMPARE(s.form->AppState.PageCounts[std::size_t(moved)].count, 7);
+        QCOMPARE(s.form->AppState.PageCounts[std::size_t(moved)].name,
+                 catalogue.node(moved).caption);
+        QCOMPARE(s.form->TreeView1->currentItem(), s.item(moved));
+
+        // The new pack's page opens as any page does.
+        s.clickTree(2);
+        QCOMPARE(s.form->AppState.CurrentPageIndex, 2);
+        QCOMPARE(s.pixel({0, 0}), qRgb(255, 255, 255));
+    }
+};
+RASKRASKA_TEST(TestWindowPacks)
+
+#include "test_window_packs.moc"
