@@ -5,11 +5,13 @@
 #include "library/pack_writer.h"
 #include "library/tree_loader.h"
 #include "made_page.h"
+#include "online/pack_download.h"
 #include "timing.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
@@ -25,15 +27,17 @@ namespace {
 const char* const Usage = R"(Usage: bench_startup [--cpu]
 Times the unpacking and catalogue building of a start, first (every page written into a fresh
 unpack folder) and second (the pages of unchanged packs kept): the sample packs, then 5 and 20
-generated packs of 30 pages, all in temporary folders removed at the end. Each figure is printed
+generated packs of 30 pages, all in temporary folders removed at the end; then what one more pack
+downloaded from the site costs: its check, and the catalogue built again with it. Each figure is printed
 by the wall clock and by the time on a core (cpu); --cpu makes the cpu time the figure.
 )";
 
 using bench::makePage;
 
-void generatePacks(const QString& folder, int packs, int pages) {
+// Packs first ... first + packs - 1, each page named after its pack.
+void generatePacks(const QString& folder, int packs, int pages, int first = 0) {
     QDir().mkpath(folder);
-    for (int p = 0; p < packs; ++p) {
+    for (int p = first; p < first + packs; ++p) {
         std::vector<library::PackEntry> entries;
         for (int i = 0; i < pages; ++i)
             entries.push_back(
@@ -93,6 +97,49 @@ Figures measure(QTextStream& out, const QString& title, const QString& packFolde
     return {bench::median(firstCpu), bench::median(secondCpu)};
 }
 
+// What a pack downloaded from the site costs once its bytes are here: the check before it is
+// stored (every page decoded) and the catalogue built again with it beside the packs already
+// unpacked (the window does this at once).
+void packAdded(QTextStream& out, const QString& packFolder) {
+    constexpr int Runs = 5;
+    QTemporaryDir tmp;
+    core::Folders folders;
+    folders.pack = packFolder;
+    folders.userPack = tmp.filePath(QStringLiteral("pak"));
+    folders.myPages = tmp.filePath(QStringLiteral("Мои раскраски"));
+    folders.unpack = tmp.filePath(QStringLiteral("unpack"));
+    library::Catalogue catalogue;
+    library::TreeLoader::load(catalogue, folders); // the start, before the download
+    std::vector<double> check, checkCpu, reload, reloadCpu;
+    for (int run = 0; run < Runs; ++run) {
+        QDir(folders.userPack).removeRecursively();
+        QTemporaryDir download;
+        generatePacks(download.path(), 1, 30, 100); // pages of names the 20 packs do not hold
+        const QString pack = QDir(download.path()).filePath(QStringLiteral("Набор 100.pak"));
+        QElapsedTimer timer;
+        double cpu0 = bench::threadCpuMs();
+        timer.start();
+        const QString problem = online::PackDownload::checkPack(pack, 30);
+        check.push_back(timer.nsecsElapsed() / 1e6);
+        checkCpu.push_back(bench::threadCpuMs() - cpu0);
+        if (!problem.isEmpty()) {
+            out << "the generated pack was refused: " << problem << "\n";
+            return;
+        }
+        QDir().mkpath(folders.userPack);
+        QFile::rename(pack, QDir(folders.userPack).filePath(QStringLiteral("Новый набор.pak")));
+        cpu0 = bench::threadCpuMs();
+        timer.start();
+        library::TreeLoader::load(catalogue, folders);
+        reload.push_back(timer.nsecsElapsed() / 1e6);
+        reloadCpu.push_back(bench::threadCpuMs() - cpu0);
+    }
+    out << "a downloaded pack of 30 pages beside the 20 packs, medians of " << Runs << ":\n"
+        << "  its check    " << bench::shown({bench::median(check), bench::median(checkCpu)}, 1)
+        << "\n  catalogue again "
+        << bench::shown({bench::median(reload), bench::median(reloadCpu)}, 1) << "\n";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +173,8 @@ int main(int argc, char** argv) {
         << QString::number((figures[1].first - figures[0].first) / extra, 'f', 2)
         << " ms, second start "
         << QString::number((figures[1].second - figures[0].second) / extra, 'f', 2) << " ms\n";
+
+    packAdded(out, generated.filePath(QStringLiteral("pak20")));
 
     out << "peak memory " << maxRssKb() / 1024 << " MiB (the generation of the packs included)\n";
     return 0;

@@ -68,6 +68,9 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     m_scroll->setWidgetResizable(true);
     // Rows are as wide as the window: only the list scrolls, down.
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The list holds the focus until a pack can be taken, and again while one comes in: a key
+    // pressed meanwhile must not land on "Отмена" or "Закрыть".
+    m_scroll->setFocusPolicy(Qt::StrongFocus);
     m_scroll->setWidget(m_listWidget);
 
     Label_Status = new QLabel(this);
@@ -102,6 +105,7 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     layout->addWidget(Label_Status);
     layout->addLayout(foot);
 
+    m_scroll->setFocus();
     connect(&m_list, &Fetch::finished, this, &PackDownloadDialog::listArrived);
     connect(&m_download, &PackDownload::progress, this, [this](qint64 received, qint64 total) {
         ProgressBar->setValue(total > 0 ? int(received * 1000 / total) : 0);
@@ -186,6 +190,8 @@ void PackDownloadDialog::addRow(const SitePack& pack) {
     row.pack = pack;
     auto* frame = new QFrame(m_listWidget);
     frame->setFrameShape(QFrame::StyledPanel);
+    frame->setSizePolicy(QSizePolicy::Preferred,
+                         QSizePolicy::Maximum); // the list's foot takes the rest
     row.frame = frame;
     auto* line = new QHBoxLayout(frame);
     for (int k = 0; k < MaxPicturesPerPack; ++k) {
@@ -301,6 +307,8 @@ void PackDownloadDialog::downloadFinished() {
 }
 
 void PackDownloadDialog::setBusy(bool busy) {
+    if (busy)
+        m_scroll->setFocus();
     ProgressBar->setValue(0);
     ProgressBar->setVisible(busy);
     Button_Cancel->setEnabled(busy);

@@ -4,6 +4,7 @@
 #include "core/cp1251.h"
 #include "library/pack_writer.h"
 #include "modal_script.h"
+#include "online/local_http_server.h"
 #include "online/pack_download_dialog.h"
 #include "site/site_fixture.h"
 #include "started.h"
@@ -11,6 +12,10 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -131,6 +136,85 @@ private slots:
         s.clickTree(2);
         QCOMPARE(s.form->AppState.CurrentPageIndex, 2);
         QCOMPARE(s.pixel({0, 0}), qRgb(255, 255, 255));
+    }
+
+    // "Отмена" and closing the window while a pack comes in leave nothing in the pack folder; a
+    // list that is no list is said so, in our words.
+    void cancelAndCloseLeaveNothing() {
+        const QByteArray pack = fishPack(2);
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        bool listIsJunk = false;
+        server.respond = [&](const HttpRequest& request) {
+            HttpResponse r;
+            if (request.target == "/packs.json") {
+                const QJsonObject entry{
+                    {"name", "Аквариум.pak"},
+                    {"title", "Аквариум"},
+                    {"pages", 2},
+                    {"size", pack.size()},
+                    {"sha256",
+                     QString::fromLatin1(
+                         QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex())},
+                    {"url", "pak/fish.pak"},
+                    {"pictures", QJsonArray{}}};
+                r.body = listIsJunk
+                             ? QByteArray("<h1>Ошибка</h1>")
+                             : QJsonDocument(QJsonObject{{"packs", QJsonArray{entry}}}).toJson();
+            } else {
+                r.trickleMs = 20; // the pack comes a byte at a time
+                r.trickleLength = pack.size();
+            }
+            return r;
+        };
+        Started s(true, siteAt(server.address().toString()));
+        const QStringList packsBefore =
+            QDir(s.dir.filePath("pak")).entryList(QDir::AllEntries | QDir::Hidden);
+        for (const QString& how : {"Button_Cancel", "Button_Close"}) {
+            ModalScript script;
+            script.then(
+                [](QWidget* w) { return w->objectName() == "Fm_Packs"; },
+                [&](QWidget* w) {
+                    auto* dialog = static_cast<online::PackDownloadDialog*>(w);
+                    QVERIFY(QTest::qWaitFor(
+                        [&] {
+                            return dialog->rows().size() == 1 &&
+                                   dialog->rows()[0].download->isEnabled();
+                        },
+                        60000));
+                    QTest::mouseClick(dialog->rows()[0].download, Qt::LeftButton);
+                    QVERIFY(
+                        QTest::qWaitFor([&] { return dialog->ProgressBar->value() > 0; }, 60000));
+                    QTest::mouseClick(w->findChild<QPushButton*>(how), Qt::LeftButton);
+                    if (how == QLatin1String("Button_Cancel")) {
+                        QCOMPARE(dialog->download().state(),
+                                 online::PackDownload::State::Cancelled);
+                        QCOMPARE(dialog->Label_Status->text(), QString("Скачивание отменено."));
+                        QVERIFY(dialog->rows()[0].download->isEnabled());
+                        QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+                    }
+                });
+            s.form->findChild<QAction*>("menu_packs")->trigger();
+            QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+            QCOMPARE(QDir(s.dir.filePath("pak")).entryList(QDir::AllEntries | QDir::Hidden),
+                     packsBefore);
+        }
+
+        listIsJunk = true;
+        QString said;
+        ModalScript script;
+        script.then(
+            [](QWidget* w) { return w->objectName() == "Fm_Packs"; },
+            [&](QWidget* w) {
+                auto* dialog = static_cast<online::PackDownloadDialog*>(w);
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return dialog->Label_Status->text().startsWith("Сайт"); }, 60000));
+                said = dialog->Label_Status->text();
+                QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+            });
+        s.form->findChild<QAction*>("menu_packs")->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(said, QString("Сайт прислал не список раскрасок. Попробуйте позже."));
     }
 };
 RASKRASKA_TEST(TestWindowPacks)

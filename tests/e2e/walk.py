@@ -12,7 +12,9 @@ import argparse
 import configparser
 import ctypes
 import ctypes.util
+import hashlib
 import http.server
+import json
 import os
 import select
 import shutil
@@ -803,6 +805,7 @@ class LocalSite:
 
     def __init__(self):
         self.requests = []
+        self.files = {}  # path: (content type, bytes) served to a GET
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -810,10 +813,12 @@ class LocalSite:
                 length = min(int(self.headers.get("Content-Length", 0)), 64 << 20)
                 body = self.rfile.read(length) if length else b""
                 site.requests.append((self.command, self.path, dict(self.headers), body))
+                kind, answer = site.files.get(self.path, ("text/plain", b"ok"))
                 self.send_response(200)
-                self.send_header("Content-Length", "2")
+                self.send_header("Content-Type", kind)
+                self.send_header("Content-Length", str(len(answer)))
                 self.end_headers()
-                self.wfile.write(b"ok")
+                self.wfile.write(answer)
 
             do_GET = do_POST = _answer
 
@@ -830,9 +835,34 @@ class LocalSite:
         text = ini.read_bytes().decode("cp1251") if ini.is_file() else "[Настройки]\r\n"
         ini.write_bytes((text + f"SiteAddress={self.address}\r\n").encode("cp1251"))
 
+    def offer_pack(self, name, pages):
+        """Lists one pack on /packs.json, as the product site does, with the pictures of its
+        pages; pages are (file name, image) pairs."""
+        pack = b"".join(pack_record(page, cv2.imencode(".bmp", image)[1].tobytes())
+                        for page, image in pages)
+        sha = hashlib.sha256(pack).hexdigest()
+        pictures = []
+        for i, (_, image) in enumerate(pages, 1):
+            path = f"pak/{sha}/{i}.png"
+            self.files["/" + path] = ("image/png", cv2.imencode(".png", image)[1].tobytes())
+            pictures.append(path)
+        self.files[f"/pak/{sha}.pak"] = ("application/octet-stream", pack)
+        listing = {"packs": [{"name": name, "title": Path(name).stem, "pages": len(pages),
+                              "size": len(pack), "sha256": sha, "url": f"pak/{sha}.pak",
+                              "pictures": pictures}]}
+        self.files["/packs.json"] = ("application/json", json.dumps(listing).encode())
+        return pack
+
     def stop(self):
         self.server.shutdown()
         self.server.server_close()
+
+
+def pack_record(name, data):
+    """One record of a page pack: the name's length and its Windows-1251 bytes, the data's
+    length and the data, lengths little-endian."""
+    raw = name.encode("cp1251")
+    return struct.pack("<H", len(raw)) + raw + struct.pack("<I", len(data)) + data
 
 
 # ---- the steps -----------------------------------------------------------------------------
@@ -1478,6 +1508,45 @@ class Walk:
         name = query.get("filename", [""])[0]
         check(name == kept[0].name, f"the site was told the file {name!r}, not {kept[0].name}")
 
+    def download_a_pack_from_the_site(self):
+        """The parent opens "Скачать раскраски с сайта...", sees the site's pack with the
+        pictures of its pages and takes it: the pack lands whole in the pack folder, with no
+        temporary file beside it, and the window says it joined the catalogue."""
+        s = self.s
+        site = self.memo["site"]
+        pages = []
+        for i in range(2):
+            image = np.full((300, 400, 3), 255, np.uint8)
+            cv2.circle(image, (200, 150), 60 + 40 * i, (0, 0, 0), 3)
+            pages.append((f"Аквариум {i + 1}.bmp", image))
+        pack = site.offer_pack("Аквариум.pak", pages)
+        before = len(site.requests)
+        s.open_menu()
+        # "Раскраски детей" opens on its first item; the fourth is the pack window.
+        s.key("Right", "Down", "Down", "Down", "Return")
+        s.wait_dialog("Скачать раскраски с сайта")
+        asked = lambda: [r[1] for r in site.requests[before:] if r[0] == "GET"]
+        wait_for("the pack list and its pictures to be asked for",
+                 lambda: "/packs.json" in asked() and
+                 sum(p.endswith(".png") for p in asked()) == len(pages))
+        s.save_shot(s.shot(), "packs-list")
+        stored = s.folder / "pak" / "Аквариум.pak"
+
+        def take():
+            # The first pack not here yet has the focus once the window knows which are here.
+            if not any(p.endswith(".pak") for p in asked()):
+                s.key("space")
+                return None
+            return stored.is_file()
+        wait_for("the pack to be downloaded and stored", take)
+        s.save_shot(s.shot(), "packs-downloaded")
+        check(stored.read_bytes() == pack, "the stored pack is not the one the site offered")
+        left = [p.name for p in stored.parent.iterdir() if p.name.startswith(".")]
+        check(not left, f"the pack folder keeps temporary files {left}")
+        s.key("Escape")
+        wait_for("the pack window to close",
+                 lambda: not s.active_window_name().startswith("Скачать раскраски"))
+
     def close_through_the_window_manager(self):
         s = self.s
         s.run(["xdotool", "windowactivate", "--sync", s.window_id], check=False)
@@ -1528,6 +1597,7 @@ STEPS = [
     Walk.fill_a_shape_with_a_texture,
     Walk.print_a_stamp,
     Walk.send_a_picture_to_the_site,
+    Walk.download_a_pack_from_the_site,
     Walk.close_through_the_window_manager,
     Walk.start_again_and_see_the_earlier_run,
 ]

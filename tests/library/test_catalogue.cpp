@@ -38,6 +38,7 @@ private slots:
     void own_picture_names();
     void page_files();
     void own_picture_node();
+    void nodes_follow_their_pages();
     void random_page_data();
     void random_page();
     void leave_data();
@@ -87,6 +88,29 @@ void TestCatalogue::own_picture_node() {
     QCOMPARE(c.ownPictureNode("OWN1.png"), -1);
     QCOMPARE(c.ownPictureNode(core::OwnPagesCaption), -1);
     QCOMPARE(make({2}, 0, false).ownPictureNode("own0.png"), -1);
+}
+
+// Built again with a pack more in front (a download), every node is found where it went: pages
+// by pack file and caption (the pack's page count may change), own pictures by name, album pages
+// by file; a pack that went away leaves its nodes nowhere.
+void TestCatalogue::nodes_follow_their_pages() {
+    library::Catalogue before = make({2, 1}, 1); // p0 0 (1, 2), p1 3 (4), own 5 (6)
+    before.addAlbumNode();                       // 7
+    before.setAlbumPages({{"page0_1", library::PageImage, -1, "a1.png", "pak:p0.pak/page0_1"}});
+
+    library::Catalogue after;
+    const int fresh = after.addPack("new.pak (1)"); // 0 (1)
+    after.addPage(fresh, "fish");
+    const int p0 = after.addPack("p0.pak (3)"); // 2 (3, 4, 5): a page more
+    for (const char* page : {"page0_0", "page0_1", "page0_2"})
+        after.addPage(p0, page);
+    after.addOwnPagesNode(); // 6 (7): p1 is gone
+    after.addOwnPicture("own0.png");
+    after.addAlbumNode(); // 8 (9)
+    after.setAlbumPages({{"page0_1", library::PageImage, -1, "a1.png", "pak:p0.pak/page0_1"}});
+
+    QCOMPARE(library::Catalogue::moved(before, after),
+             (std::vector<int>{2, 3, 4, -1, -1, 6, 7, 8, 9}));
 }
 
 void TestCatalogue::random_page_data() {
