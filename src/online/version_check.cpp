@@ -7,8 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 
 namespace online {
@@ -97,99 +95,38 @@ bool VersionCheck::isDue(const QDateTime& lastCheck, const QDateTime& now) {
 VersionCheck::VersionCheck(QNetworkAccessManager& network, QString ourVersion, int timeoutMs,
                            QObject* parent)
     : QObject(parent)
-    , m_network(network)
     , m_ours(std::move(ourVersion))
+    , m_fetch(network, MaxAnswerBytes)
     , m_timeoutMs(timeoutMs) {
+    m_fetch.setSilenceLimit(timeoutMs);
+    connect(&m_fetch, &Fetch::finished, this, &VersionCheck::fetched);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] {
-        m_cut = true;
-        if (m_reply)
-            m_reply->abort(); // finishes the reply at once
-    });
-}
-
-VersionCheck::~VersionCheck() {
-    stop();
-}
-
-void VersionCheck::stop() {
-    if (!m_reply)
-        return;
-    m_reply->disconnect(this);
-    m_reply->abort();
-    m_reply->deleteLater();
-    m_reply = nullptr;
+    connect(&m_timer, &QTimer::timeout, &m_fetch, &Fetch::cancel);
 }
 
 void VersionCheck::start(const QUrl& site) {
-    stop();
     m_site = site;
-    m_body.clear();
-    m_bytesRead = 0;
-    m_cut = false;
     m_offer.reset();
     m_outcome = Outcome::Running;
-    QNetworkReply* reply = m_network.get(makeRequest(sitePage(site, page::VersionNotice)));
-    m_reply = reply;
-    // A length announced past the cap is not waited for at all.
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > MaxAnswerBytes) {
-            m_cut = true;
-            reply->abort();
-        }
-    });
-    connect(reply, &QNetworkReply::readyRead, this, &VersionCheck::read);
-    connect(reply, &QNetworkReply::finished, this, &VersionCheck::replyFinished);
-    // The whole answer within the limit: a site that trickles is given up like a silent one.
     m_timer.start(m_timeoutMs);
+    m_fetch.start(sitePage(site, page::VersionNotice));
 }
 
-void VersionCheck::read() {
-    if (!m_reply || m_cut)
-        return;
-    const QByteArray chunk = m_reply->read(MaxAnswerBytes + 1 - m_body.size());
-    m_bytesRead += chunk.size();
-    m_body += chunk;
-    if (m_body.size() > MaxAnswerBytes) {
-        m_cut = true;
-        m_body.clear();
-        m_reply->abort();
-    }
-}
-
-void VersionCheck::replyFinished() {
-    QNetworkReply* reply = m_reply;
-    m_reply = nullptr;
+void VersionCheck::fetched() {
     m_timer.stop();
-    if (!reply)
-        return;
-    reply->deleteLater();
-    if (m_cut) {
-        finish(Outcome::Failed);
-        return;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 404) {
-        finish(Outcome::NotNewer); // the site offers no version at the moment
+    if (m_fetch.state() != Fetch::State::Done) {
+        // 404: the site offers no version at the moment. Anything else tells nothing.
+        const bool none =
+            m_fetch.failureKind() == Fetch::Failure::Status && m_fetch.status() == 404;
+        finish(none ? Outcome::NotNewer : Outcome::Failed);
         return;
     }
-    if (status != 200 || reply->error() != QNetworkReply::NoError) {
-        finish(Outcome::Failed);
-        return;
-    }
-    read();
-    if (m_cut) {
-        finish(Outcome::Failed);
-        return;
-    }
-    m_offer = parseVersionAnswer(m_body, m_site);
+    m_offer = m_fetch.status() == 200 ? parseVersionAnswer(m_fetch.bytes(), m_site) : std::nullopt;
     if (!m_offer) {
         finish(Outcome::Failed);
         return;
     }
-    const std::optional<int> order = compareVersions(m_offer->version, m_ours);
-    if (order && *order > 0) {
+    if (compareVersions(m_offer->version, m_ours).value_or(0) > 0) {
         finish(Outcome::Newer);
         return;
     }
@@ -199,8 +136,6 @@ void VersionCheck::replyFinished() {
 
 void VersionCheck::finish(Outcome outcome) {
     m_outcome = outcome;
-    if (outcome != Outcome::Newer)
-        m_body.clear();
     emit finished();
 }
 

@@ -2,17 +2,17 @@
 // Whether the web site offers a newer program: one small request for "/version.json", made in
 // the background, read strictly and compared with our own version. Nothing here is ever shown as
 // an error: offline, a bad answer or an old version simply offer nothing.
+#include "online/fetch.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <optional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace online {
 
@@ -57,7 +57,6 @@ public:
 
     VersionCheck(QNetworkAccessManager& network, QString ourVersion,
                  int timeoutMs = DefaultTimeoutMs, QObject* parent = nullptr);
-    ~VersionCheck() override;
 
     void start(const QUrl& site);
 
@@ -66,28 +65,24 @@ public:
     // The offer when the outcome is Newer.
     const std::optional<VersionOffer>& offer() const { return m_offer; }
     // The answer's bytes when the outcome is Newer, to keep until the next check.
-    QByteArray answer() const { return m_outcome == Outcome::Newer ? m_body : QByteArray(); }
-    // How much of the answer was read (never much past the cap).
-    qint64 bytesRead() const { return m_bytesRead; }
+    QByteArray answer() const {
+        return m_outcome == Outcome::Newer ? m_fetch.bytes() : QByteArray();
+    }
+    // How much of the answer was read: at most one byte past the cap.
+    qint64 bytesRead() const { return m_fetch.received(); }
 
 signals:
     void finished();
 
 private:
-    void read();
-    void replyFinished();
+    void fetched();
     void finish(Outcome outcome);
-    void stop();
 
-    QNetworkAccessManager& m_network;
     QString m_ours;
-    int m_timeoutMs;
     QUrl m_site;
-    QPointer<QNetworkReply> m_reply;
-    QTimer m_timer;
-    QByteArray m_body;
-    qint64 m_bytesRead = 0;
-    bool m_cut = false; // too large or too slow: given up
+    Fetch m_fetch;
+    QTimer m_timer; // the whole answer, however slowly it trickles
+    int m_timeoutMs;
     Outcome m_outcome = Outcome::Idle;
     std::optional<VersionOffer> m_offer;
 };

@@ -210,7 +210,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return check.isDone(); }, 60000));
         QCOMPARE(check.outcome(), Outcome::Failed);
         QVERIFY(!check.offer());
-        QVERIFY2(check.bytesRead() <= VersionCheck::MaxAnswerBytes + 1,
+        QVERIFY2(check.bytesRead() <= VersionCheck::MaxAnswerBytes + 1, // not read whole
                  qPrintable(QString::number(check.bytesRead())));
     }
 
