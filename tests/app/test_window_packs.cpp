@@ -2,7 +2,7 @@
 // with their pictures and tells which are here; a pack downloaded joins the catalogue at once,
 // and the page on the canvas, its counts and the catalogue's state follow their pages.
 #include "core/cp1251.h"
-#include "library/pack_writer.h"
+#include "library/pack_fixture.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
 #include "online/pack_download_dialog.h"
@@ -11,7 +11,6 @@
 #include "test_registry.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,23 +20,6 @@
 #include <QPushButton>
 
 namespace {
-
-// A pack of small BMP pages whose names no sample pack holds.
-QByteArray fishPack(int pages) {
-    QBuffer pack;
-    pack.open(QIODevice::WriteOnly);
-    for (int i = 1; i <= pages; ++i) {
-        QImage page(160, 120, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        for (int x = 20; x < 140; ++x)
-            page.setPixel(x, 30 + 10 * i, qRgb(0, 0, 0));
-        QBuffer bmp;
-        bmp.open(QIODevice::WriteOnly);
-        page.save(&bmp, "BMP");
-        library::PackWriter::writeRecord(pack, {QStringLiteral("Рыбка %1.bmp").arg(i), bmp.data()});
-    }
-    return pack.data();
-}
 
 std::function<void(const QDir&)> siteAt(const QString& site) {
     return [site](const QDir& dir) {
@@ -66,10 +48,7 @@ private slots:
         QVERIFY(QDir().mkpath(packs));
         QVERIFY(QFile::copy(RASKRASKA_SOURCE_DIR "/resources/pak/Транспорт.pak",
                             packs + "/Транспорт.pak"));
-        QFile fish(packs + "/Аквариум.pak");
-        QVERIFY(fish.open(QIODevice::WriteOnly));
-        fish.write(fishPack(3));
-        fish.close();
+        fixture::write(packs + "/Аквариум.pak", fixture::pagePack(3));
         SiteProcess site(siteDir, siteDir.filePath("site.sqlite"), {"--packs", packs});
         QVERIFY(site.start());
 
@@ -141,7 +120,7 @@ private slots:
     // "Отмена" and closing the window while a pack comes in leave nothing in the pack folder; a
     // list that is no list is said so, in our words.
     void cancelAndCloseLeaveNothing() {
-        const QByteArray pack = fishPack(2);
+        const QByteArray pack = fixture::pagePack(2);
         LocalHttpServer server;
         QVERIFY(server.listen());
         bool listIsJunk = false;
