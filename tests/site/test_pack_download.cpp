@@ -93,6 +93,9 @@ private slots:
         // The same name with other bytes is another version.
         QVERIFY(core::FileReplacer::write(download.path(), fixture::pagePack(2)));
         QCOMPARE(online::packHolding(aquarium, {mine}), online::PackHolding::Other);
+        // The parent's copy is the one read: an installed pack of the name does not count.
+        QCOMPARE(online::packHolding(aquarium, {packs, mine}), online::PackHolding::Other);
+        QCOMPARE(online::packHolding(aquarium, {mine, packs}), online::PackHolding::Same);
     }
 
     // Each wrong pack is refused in its own words; the folder keeps only the older pack, as it
