@@ -4,6 +4,7 @@
 #include "library/page_name.h"
 
 #include <QDir>
+#include <QHash>
 
 namespace library {
 
@@ -106,6 +107,29 @@ QString Catalogue::pageKey(int index) const {
     if (count >= 0)
         pack.truncate(count);
     return QStringLiteral("pak:") + pack + QLatin1Char('/') + page.caption;
+}
+
+QString Catalogue::identity(int index) const {
+    const CatalogueNode& n = node(index);
+    if (inAlbum(index) && index != m_album)
+        return QStringLiteral("album:") + n.file;
+    if (n.parent >= 0)
+        return pageKey(index);
+    QString caption = n.caption;
+    if (const qsizetype count = caption.lastIndexOf(QStringLiteral(" ("));
+        n.image == PackImage && count >= 0)
+        caption.truncate(count);
+    return QStringLiteral("top:%1:").arg(n.image) + caption;
+}
+
+std::vector<int> Catalogue::moved(const Catalogue& before, const Catalogue& after) {
+    QHash<QString, int> where;
+    for (int i = after.size() - 1; i >= 0; --i) // the first of equal keys wins
+        where.insert(after.identity(i), i);
+    std::vector<int> to(std::size_t(before.size()), -1);
+    for (int i = 0; i < before.size(); ++i)
+        to[std::size_t(i)] = where.value(before.identity(i), -1);
+    return to;
 }
 
 int Catalogue::nodeOfKey(const QString& key) const {

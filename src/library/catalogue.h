@@ -68,6 +68,11 @@ public:
     // The page node outside the album with that key, or -1.
     int nodeOfKey(const QString& key) const;
 
+    // Where each node of before is in after (-1 where it is gone), for a catalogue built again
+    // (a pack added): pages follow their keys, album pages their files, top-level nodes their
+    // captions without the page count.
+    static std::vector<int> moved(const Catalogue& before, const Catalogue& after);
+
     // The file a page node opens: the own-pictures folder + caption for a child of "Мои
     // раскраски", else the unpack folder + caption + ".bmp"; an album page's file in albumFolder.
     // Empty (the blank page) for a node that is not a page, or whose file name would reach
@@ -76,6 +81,7 @@ public:
                      const QString& albumFolder = QString()) const;
 
 private:
+    QString identity(int index) const;
     int append(CatalogueNode node);
     int insert(int at, CatalogueNode node);
 

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace library {
 
@@ -38,8 +39,17 @@ QStringList Unpacker::packEntries() const {
         // Without QDir::CaseSensitive the filter ignores case: "*.PAK" counts, as on Windows.
         dir.setFilter(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         dir.setSorting(QDir::Name | QDir::IgnoreCase); // Windows lists names without regard to case
-        for (const QString& name : dir.entryList())
-            paths.append(dir.filePath(name));
+        for (const QString& name : dir.entryList()) {
+            // A parent's pack of an installed pack's name is its newer version (downloaded with
+            // "Обновить"): it takes the installed one's place, whose pages would win otherwise.
+            const auto same = std::find_if(paths.begin(), paths.end(), [&](const QString& p) {
+                return QFileInfo(p).fileName().compare(name, Qt::CaseInsensitive) == 0;
+            });
+            if (same != paths.end())
+                *same = dir.filePath(name);
+            else
+                paths.append(dir.filePath(name));
+        }
     }
     return paths;
 }

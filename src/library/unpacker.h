@@ -42,7 +42,8 @@ public:
     Unpacker(QStringList packFolders, QString unpackFolder);
 
     // The "*.pak" entries of the pack folders (any case of the extension, folders included),
-    // each folder's sorted by name.
+    // each folder's sorted by name; a pack of a later folder takes the place of an earlier
+    // folder's pack of the same name (any case).
     QStringList packEntries() const;
 
     // Unpacks every pack in entry order and adds its nodes to catalogue. Within one run the first

@@ -101,18 +101,16 @@ std::optional<QList<SitePack>> parseSitePacks(const QByteArray& json, const QUrl
 }
 
 PackHolding packHolding(const SitePack& pack, const QStringList& folders) {
-    PackHolding holding = PackHolding::Missing;
-    for (const QString& folder : folders) {
-        if (folder.isEmpty())
+    // The last folder's pack of that name is the one the catalogue reads.
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        if (folder->isEmpty())
             continue;
-        const QString path = QDir(folder).filePath(pack.name);
-        if (!QFileInfo::exists(path))
-            continue;
-        if (sha256Of(path, pack.size) == pack.sha256)
-            return PackHolding::Same;
-        holding = PackHolding::Other;
+        const QString path = QDir(*folder).filePath(pack.name);
+        if (QFileInfo::exists(path))
+            return sha256Of(path, pack.size) == pack.sha256 ? PackHolding::Same
+                                                            : PackHolding::Other;
     }
-    return holding;
+    return PackHolding::Missing;
 }
 
 } // namespace online

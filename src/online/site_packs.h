@@ -46,7 +46,8 @@ enum class PackHolding {
     Same,    // the same name and the same bytes
     Other    // the same name, other bytes (an older or a newer pack)
 };
-// Looks for the pack's name in each folder (the installed packs, the parent's own).
+// Looks for the pack's name in the folders the catalogue reads, in their order (the installed
+// packs, then the parent's own, which takes the place of an installed pack of its name).
 PackHolding packHolding(const SitePack& pack, const QStringList& folders);
 
 } // namespace online

@@ -2,7 +2,7 @@
 // with their pictures and tells which are here; a pack downloaded joins the catalogue at once,
 // and the page on the canvas, its counts and the catalogue's state follow their pages.
 #include "core/cp1251.h"
-#include "library/pack_writer.h"
+#include "library/pack_fixture.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
 #include "online/pack_download_dialog.h"
@@ -11,7 +11,6 @@
 #include "test_registry.h"
 
 #include <QAction>
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,23 +20,6 @@
 #include <QPushButton>
 
 namespace {
-
-// A pack of small BMP pages whose names no sample pack holds.
-QByteArray fishPack(int pages) {
-    QBuffer pack;
-    pack.open(QIODevice::WriteOnly);
-    for (int i = 1; i <= pages; ++i) {
-        QImage page(160, 120, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        for (int x = 20; x < 140; ++x)
-            page.setPixel(x, 30 + 10 * i, qRgb(0, 0, 0));
-        QBuffer bmp;
-        bmp.open(QIODevice::WriteOnly);
-        page.save(&bmp, "BMP");
-        library::PackWriter::writeRecord(pack, {QStringLiteral("Рыбка %1.bmp").arg(i), bmp.data()});
-    }
-    return pack.data();
-}
 
 std::function<void(const QDir&)> siteAt(const QString& site) {
     return [site](const QDir& dir) {
@@ -55,6 +37,18 @@ const online::PackDownloadDialog::Row* rowOf(const online::PackDownloadDialog& d
     return nullptr;
 }
 
+// Opens "Скачать раскраски с сайта..." from the menu and hands its real window to act, which
+// closes it; true when that is all that happened.
+bool inPackWindow(const Started& s, const std::function<void(online::PackDownloadDialog*)>& act) {
+    ModalScript script;
+    script.then([](QWidget* w) { return w->objectName() == "Fm_Packs"; },
+                [&](QWidget* w) { act(static_cast<online::PackDownloadDialog*>(w)); });
+    s.form->findChild<QAction*>("menu_packs")->trigger();
+    if (!script.unexpected.isEmpty())
+        qWarning() << "unexpected boxes:" << script.unexpected;
+    return script.finished();
+}
+
 } // namespace
 
 class TestWindowPacks : public QObject {
@@ -66,10 +60,7 @@ private slots:
         QVERIFY(QDir().mkpath(packs));
         QVERIFY(QFile::copy(RASKRASKA_SOURCE_DIR "/resources/pak/Транспорт.pak",
                             packs + "/Транспорт.pak"));
-        QFile fish(packs + "/Аквариум.pak");
-        QVERIFY(fish.open(QIODevice::WriteOnly));
-        fish.write(fishPack(3));
-        fish.close();
+        fixture::write(packs + "/Аквариум.pak", fixture::pagePack(3));
         SiteProcess site(siteDir, siteDir.filePath("site.sqlite"), {"--packs", packs});
         QVERIFY(site.start());
 
@@ -83,39 +74,33 @@ private slots:
         const int before = s.form->catalogue().size();
 
         bool listed = false, stored = false;
-        ModalScript script;
-        script.then(
-            [](QWidget* w) { return w->objectName() == "Fm_Packs"; },
-            [&](QWidget* w) {
-                auto* dialog = static_cast<online::PackDownloadDialog*>(w);
-                QVERIFY(QTest::qWaitFor(
-                    [&] {
-                        return dialog->rows().size() == 2 && dialog->picturesPending() == 0 &&
-                               std::all_of(dialog->rows().begin(), dialog->rows().end(),
-                                           [](const auto& r) { return r.looked; });
-                    },
-                    60000));
-                const auto* transport = rowOf(*dialog, "Транспорт.pak");
-                const auto* aquarium = rowOf(*dialog, "Аквариум.pak");
-                QVERIFY(transport && aquarium);
-                QCOMPARE(transport->state->text(), QString("Уже есть в программе"));
-                QVERIFY(!transport->download->isEnabled());
-                QVERIFY(aquarium->download->isEnabled());
-                QVERIFY(aquarium->pictures[0]->pixmap().width() > 0); // its first page, small
-                listed = true;
+        QVERIFY(inPackWindow(s, [&](online::PackDownloadDialog* dialog) {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return dialog->rows().size() == 2 && dialog->picturesPending() == 0 &&
+                           std::all_of(dialog->rows().begin(), dialog->rows().end(),
+                                       [](const auto& r) { return r.looked; });
+                },
+                60000));
+            const auto* transport = rowOf(*dialog, "Транспорт.pak");
+            const auto* aquarium = rowOf(*dialog, "Аквариум.pak");
+            QVERIFY(transport && aquarium);
+            QCOMPARE(transport->state->text(), QString("Уже есть в программе"));
+            QVERIFY(!transport->download->isEnabled());
+            QVERIFY(aquarium->download->isEnabled());
+            QVERIFY(aquarium->pictures[0]->pixmap().width() > 0); // its first page, small
+            listed = true;
 
-                QTest::mouseClick(aquarium->download, Qt::LeftButton);
-                QVERIFY(dialog->ProgressBar->isVisible());
-                QVERIFY(QTest::qWaitFor([&] { return dialog->download().isDone(); }, 60000));
-                stored = dialog->download().state() == online::PackDownload::State::Stored;
-                QVERIFY2(stored, qPrintable(dialog->Label_Status->text()));
-                QCOMPARE(aquarium->state->text(), QString("Уже есть в программе"));
-                QVERIFY(!aquarium->download->isEnabled());
-                QVERIFY(!dialog->ProgressBar->isVisible());
-                QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
-            });
-        s.form->findChild<QAction*>("menu_packs")->trigger();
-        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+            QTest::mouseClick(aquarium->download, Qt::LeftButton);
+            QVERIFY(dialog->ProgressBar->isVisible());
+            QVERIFY(QTest::qWaitFor([&] { return dialog->download().isDone(); }, 60000));
+            stored = dialog->download().state() == online::PackDownload::State::Stored;
+            QVERIFY2(stored, qPrintable(dialog->Label_Status->text()));
+            QCOMPARE(aquarium->state->text(), QString("Уже есть в программе"));
+            QVERIFY(!aquarium->download->isEnabled());
+            QVERIFY(!dialog->ProgressBar->isVisible());
+            QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+        }));
         QVERIFY(listed && stored);
 
         QVERIFY(QFileInfo(s.dir.filePath("pak/Аквариум.pak")).isFile());
@@ -141,7 +126,7 @@ private slots:
     // "Отмена" and closing the window while a pack comes in leave nothing in the pack folder; a
     // list that is no list is said so, in our words.
     void cancelAndCloseLeaveNothing() {
-        const QByteArray pack = fishPack(2);
+        const QByteArray pack = fixture::pagePack(2);
         LocalHttpServer server;
         QVERIFY(server.listen());
         bool listIsJunk = false;
@@ -171,49 +156,35 @@ private slots:
         const QStringList packsBefore =
             QDir(s.dir.filePath("pak")).entryList(QDir::AllEntries | QDir::Hidden);
         for (const QString& how : {"Button_Cancel", "Button_Close"}) {
-            ModalScript script;
-            script.then(
-                [](QWidget* w) { return w->objectName() == "Fm_Packs"; },
-                [&](QWidget* w) {
-                    auto* dialog = static_cast<online::PackDownloadDialog*>(w);
-                    QVERIFY(QTest::qWaitFor(
-                        [&] {
-                            return dialog->rows().size() == 1 &&
-                                   dialog->rows()[0].download->isEnabled();
-                        },
-                        60000));
-                    QTest::mouseClick(dialog->rows()[0].download, Qt::LeftButton);
-                    QVERIFY(
-                        QTest::qWaitFor([&] { return dialog->ProgressBar->value() > 0; }, 60000));
-                    QTest::mouseClick(w->findChild<QPushButton*>(how), Qt::LeftButton);
-                    if (how == QLatin1String("Button_Cancel")) {
-                        QCOMPARE(dialog->download().state(),
-                                 online::PackDownload::State::Cancelled);
-                        QCOMPARE(dialog->Label_Status->text(), QString("Скачивание отменено."));
-                        QVERIFY(dialog->rows()[0].download->isEnabled());
-                        QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
-                    }
-                });
-            s.form->findChild<QAction*>("menu_packs")->trigger();
-            QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+            QVERIFY(inPackWindow(s, [&](online::PackDownloadDialog* dialog) {
+                QVERIFY(QTest::qWaitFor(
+                    [&] {
+                        return dialog->rows().size() == 1 &&
+                               dialog->rows()[0].download->isEnabled();
+                    },
+                    60000));
+                QTest::mouseClick(dialog->rows()[0].download, Qt::LeftButton);
+                QVERIFY(QTest::qWaitFor([&] { return dialog->ProgressBar->value() > 0; }, 60000));
+                QTest::mouseClick(dialog->findChild<QPushButton*>(how), Qt::LeftButton);
+                if (how == QLatin1String("Button_Cancel")) {
+                    QCOMPARE(dialog->download().state(), online::PackDownload::State::Cancelled);
+                    QCOMPARE(dialog->Label_Status->text(), QString("Скачивание отменено."));
+                    QVERIFY(dialog->rows()[0].download->isEnabled());
+                    QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+                }
+            }));
             QCOMPARE(QDir(s.dir.filePath("pak")).entryList(QDir::AllEntries | QDir::Hidden),
                      packsBefore);
         }
 
         listIsJunk = true;
         QString said;
-        ModalScript script;
-        script.then(
-            [](QWidget* w) { return w->objectName() == "Fm_Packs"; },
-            [&](QWidget* w) {
-                auto* dialog = static_cast<online::PackDownloadDialog*>(w);
-                QVERIFY(QTest::qWaitFor(
-                    [&] { return dialog->Label_Status->text().startsWith("Сайт"); }, 60000));
-                said = dialog->Label_Status->text();
-                QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
-            });
-        s.form->findChild<QAction*>("menu_packs")->trigger();
-        QVERIFY(script.finished());
+        QVERIFY(inPackWindow(s, [&](online::PackDownloadDialog* dialog) {
+            QVERIFY(QTest::qWaitFor([&] { return dialog->Label_Status->text().startsWith("Сайт"); },
+                                    60000));
+            said = dialog->Label_Status->text();
+            QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+        }));
         QCOMPARE(said, QString("Сайт прислал не список раскрасок. Попробуйте позже."));
     }
 };

@@ -2,8 +2,10 @@
 // Small packs built byte by byte, so a test shows exactly which bytes it feeds the reader.
 #include "core/cp1251.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
+#include <QImage>
 #include <QString>
 #include <QtEndian>
 
@@ -36,6 +38,23 @@ inline void write(const QString& path, const QByteArray& bytes) {
 inline QByteArray read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A pack of real pages (small BMP pictures, each with a black line of its own), named
+// "prefix 1.bmp" and on, as a site would offer it.
+inline QByteArray pagePack(int pages, const QString& prefix = QStringLiteral("Рыбка")) {
+    QByteArray pack;
+    for (int i = 1; i <= pages; ++i) {
+        QImage page(160, 120, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        for (int x = 20; x < 140; ++x)
+            page.setPixel(x, 20 + 10 * i, qRgb(0, 0, 0));
+        QBuffer bmp;
+        bmp.open(QIODevice::WriteOnly);
+        page.save(&bmp, "BMP");
+        pack += record(QStringLiteral("%1 %2.bmp").arg(prefix).arg(i), bmp.data());
+    }
+    return pack;
 }
 
 } // namespace fixture

@@ -95,7 +95,27 @@ private slots:
     void fallback_folders_do_not_pile_up();
     void pack_of_too_many_pages_is_refused();
     void pages_a_killed_start_left_half_written_go();
+    void parents_pack_takes_the_place_of_the_installed_one();
 };
+
+// A newer version of an installed pack in the parent's folder (downloaded with "Обновить") is the
+// one read, in the installed one's place; its pages are the ones written.
+void TestUnpacker::parents_pack_takes_the_place_of_the_installed_one() {
+    Start s;
+    s.addPacks({{"a.pak", record("Кот.bmp", "old")}, {"b.pak", record("Пёс.bmp", "dog")}});
+    s.folders.userPack = s.root.filePath("home/pak");
+    QDir().mkpath(s.folders.userPack);
+    write(QDir(s.folders.userPack).filePath("A.pak"),
+          record("Кот.bmp", "new") + record("Мышь.bmp", "mouse"));
+    write(QDir(s.folders.userPack).filePath("c.pak"), record("Ёж.bmp", "hedgehog"));
+    s.run();
+    QCOMPARE(describe(s.catalogue),
+             (Nodes{"0 A.pak (2) 1 -1", "1 Кот 2 0", "2 Мышь 2 0", "3 b.pak (1) 1 -1", "4 Пёс 2 3",
+                    "5 c.pak (1) 1 -1", "6 Ёж 2 5", "7 Мои раскраски 0 -1"}));
+    QCOMPARE(listFiles(s.folders.unpack).filter(".bmp"),
+             (Files{"Ёж.bmp=hedgehog", "Кот.bmp=new", "Мышь.bmp=mouse", "Пёс.bmp=dog"}));
+    QCOMPARE(s.steps, 3);
+}
 
 void TestUnpacker::start_data() {
     QTest::addColumn<Packs>("packs");

@@ -3,14 +3,13 @@
 // wrong (cut, longer than said, other bytes, not a pack, a name leaving the folder, a cancel),
 // each leaving nothing in the folder and an older pack of that name as it was.
 #include "core/file_replacer.h"
-#include "library/pack_writer.h"
+#include "library/pack_fixture.h"
 #include "online/local_http_server.h"
 #include "online/pack_download.h"
 #include "online/site_packs.h"
 #include "site_fixture.h"
 #include "test_registry.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,31 +20,6 @@ namespace {
 
 QByteArray sha256(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
-
-QByteArray readAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// A small pack of real BMP pages with names of its own.
-QByteArray makePack(int pages, const QString& prefix = QStringLiteral("Рыбка")) {
-    std::vector<library::PackEntry> entries;
-    for (int i = 1; i <= pages; ++i) {
-        QImage page(120, 90, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        for (int x = 10; x < 110; ++x)
-            page.setPixel(x, 10 + i, qRgb(0, 0, 0));
-        QBuffer bmp;
-        bmp.open(QIODevice::WriteOnly);
-        page.save(&bmp, "BMP");
-        entries.push_back({QStringLiteral("%1 %2.bmp").arg(prefix).arg(i), bmp.data()});
-    }
-    QBuffer pack;
-    pack.open(QIODevice::WriteOnly);
-    for (const library::PackEntry& e : entries)
-        library::PackWriter::writeRecord(pack, e);
-    return pack.data();
 }
 
 // Everything in the folder, hidden files (a temporary file left behind) included.
@@ -71,11 +45,8 @@ private slots:
         const QString packs = dir.filePath(QStringLiteral("packs"));
         const QString sample = QStringLiteral(RASKRASKA_SOURCE_DIR "/resources/pak/Транспорт.pak");
         QVERIFY(QFile::copy(sample, packs + QStringLiteral("/Транспорт.pak")));
-        const QByteArray fish = makePack(3);
-        QFile out(packs + QStringLiteral("/Аквариум.pak"));
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(fish);
-        out.close();
+        const QByteArray fish = fixture::pagePack(3);
+        fixture::write(packs + QStringLiteral("/Аквариум.pak"), fish);
         SiteProcess site(dir, dir.filePath(QStringLiteral("site.sqlite")),
                          {QStringLiteral("--packs"), packs});
         QVERIFY(site.start());
@@ -97,7 +68,7 @@ private slots:
         QCOMPARE(aquarium.size, qint64(fish.size()));
         QCOMPARE(aquarium.sha256, sha256(fish));
         QCOMPARE(aquarium.url.host(), QStringLiteral("127.0.0.1"));
-        QCOMPARE(offered->at(1).sha256, sha256(readAll(sample)));
+        QCOMPARE(offered->at(1).sha256, sha256(fixture::read(sample)));
         QCOMPARE(offered->at(1).pages, 25);
         QVERIFY(!aquarium.pictures.isEmpty());
         online::Fetch picture(network, 1024 * 1024);
@@ -116,12 +87,15 @@ private slots:
         QCOMPARE(download.state(), online::PackDownload::State::Stored);
         QVERIFY(progressed > 0);
         QCOMPARE(download.path(), QDir(mine).filePath(QStringLiteral("Аквариум.pak")));
-        QCOMPARE(readAll(download.path()), fish);
+        QCOMPARE(fixture::read(download.path()), fish);
         QCOMPARE(everything(mine), QStringList{QStringLiteral("Аквариум.pak")});
         QCOMPARE(online::packHolding(aquarium, {QString(), mine}), online::PackHolding::Same);
         // The same name with other bytes is another version.
-        QVERIFY(core::FileReplacer::write(download.path(), makePack(2)));
+        QVERIFY(core::FileReplacer::write(download.path(), fixture::pagePack(2)));
         QCOMPARE(online::packHolding(aquarium, {mine}), online::PackHolding::Other);
+        // The parent's copy is the one read: an installed pack of the name does not count.
+        QCOMPARE(online::packHolding(aquarium, {packs, mine}), online::PackHolding::Other);
+        QCOMPARE(online::packHolding(aquarium, {mine, packs}), online::PackHolding::Same);
     }
 
     // Each wrong pack is refused in its own words; the folder keeps only the older pack, as it
@@ -133,7 +107,7 @@ private slots:
         QTest::addColumn<qint64>("promisedSize");
         QTest::addColumn<int>("promisedPages");
         QTest::addColumn<QString>("why");
-        const QByteArray pack = makePack(3);
+        const QByteArray pack = fixture::pagePack(3);
         const qint64 size = pack.size();
         QTest::newRow("cut short")
             << "Аквариум.pak" << pack.left(size - 100) << false << size << 3 << "пришел не целиком";
@@ -172,7 +146,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("pak"));
         QVERIFY(QDir().mkpath(folder));
-        const QByteArray older = makePack(1, QStringLiteral("Старая"));
+        const QByteArray older = fixture::pagePack(1, QStringLiteral("Старая"));
         QVERIFY(core::FileReplacer::write(QDir(folder).filePath("Аквариум.pak"), older));
 
         online::SitePack promised;
@@ -182,7 +156,7 @@ private slots:
         promised.size = promisedSize;
         promised.sha256 = sha256(served.left(promisedSize));
         if (QTest::currentDataTag() == QLatin1String("other bytes"))
-            promised.sha256 = sha256(makePack(3)); // what the site listed
+            promised.sha256 = sha256(fixture::pagePack(3)); // what the site listed
         promised.url = server.address().resolved(QUrl(QStringLiteral("/pak/x.pak")));
         QNetworkAccessManager network;
         online::PackDownload download(network);
@@ -191,7 +165,7 @@ private slots:
         QCOMPARE(download.state(), online::PackDownload::State::Failed);
         QVERIFY2(download.failure().contains(why), qPrintable(download.failure()));
         QCOMPARE(everything(folder), QStringList{QStringLiteral("Аквариум.pak")});
-        QCOMPARE(readAll(QDir(folder).filePath("Аквариум.pak")), older);
+        QCOMPARE(fixture::read(QDir(folder).filePath("Аквариум.pak")), older);
         QCOMPARE(everything(dir.path()), QStringList{QStringLiteral("pak")});
         if (name.contains(QLatin1Char('/')) || name.startsWith(QLatin1Char('.')))
             QVERIFY(server.requests.empty()); // refused before anything was asked
