@@ -230,7 +230,7 @@ void TForm1::removeLeftovers() {
     // What a killed run left half-written: our own temporary names only, in our own folders.
     const core::Folders& f = AppState.folders;
     const std::pair<QString, QStringList> ours[] = {
-        {f.data, {QStringLiteral("config.ini")}},
+        {f.data, {QStringLiteral("config.ini"), QStringLiteral("new_version.json")}},
         {f.album, {library::Album::fileNamePattern()}},
         {f.myPages, {QStringLiteral("*.bmp")}},
         {f.savedPages, {QStringLiteral("*.bmp")}},

@@ -9,6 +9,7 @@
 #include "library/catalogue_visit.h"
 #include "library/random_page.h"
 #include "online/send_sequence.h"
+#include "online/version_check.h"
 #include "panel/speech.h"
 #include "panel/tool_selector.h"
 
@@ -200,6 +201,17 @@ public:
     int sendOverallLimitMs = online::SendSequence::DefaultOverallLimitMs;
     online::TFm_About* Fm_About = nullptr;
     online::TFm_Update* Fm_Update = nullptr;
+    // Asks the site whether a newer program is out, once a day while the option is on; when one
+    // is, "Новая версия программы" shows. The start asks a little after the window is up.
+    void checkNewVersion();
+    void checkNewVersionSoon();
+    bool isCheckingVersion() const;
+    // What the site offers when it is newer than ours, kept until the next check.
+    std::optional<online::VersionOffer> NewVersion;
+    // The clock of the daily check (UTC); tests move it.
+    std::function<QDateTime()> versionClock;
+    int versionTimeoutMs = online::VersionCheck::DefaultTimeoutMs;
+    QString keptOfferPath() const;
 
     QString settingsPath() const;
 
@@ -390,6 +402,8 @@ private:
     void addFilmButtons();
     void wireOnline();
     void readSiteSettings(const Settings& settings);
+    void versionChecked();
+    void showNewVersion(std::optional<online::VersionOffer> offer);
     void writeSiteSettings(Settings& settings) const;
     std::optional<QString> askUntilAnswered(const QString& prompt);
     void sendPicture(const online::UploadPicture& picture, const QString& childName,
@@ -427,6 +441,9 @@ private:
     int m_thumbnailsMade = 0;
     QNetworkAccessManager* m_network = nullptr;
     bool m_uploadNoticeShown = false;
+    bool m_checkVersion = true;
+    QDateTime m_versionChecked; // the last check, failed ones too
+    QPointer<online::VersionCheck> m_versionCheck;
     ChildLock* m_childLock = nullptr;
     ParentsGate m_parentsGate;
     bool m_fullScreen = true; // "Программа на весь экран", as read or as last set

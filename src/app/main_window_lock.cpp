@@ -47,6 +47,8 @@ void TForm1::applyOptions() {
     m_fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
     if (isVisible())
         showAsSet();
+    m_checkVersion = Fm_Options->CheckBox_CheckVersion->isChecked();
+    checkNewVersion(); // switched on: asks if a day has passed; off: the entry goes
 }
 
 void TForm1::showAsSet() {

@@ -4,9 +4,13 @@
 #include "app/guarded.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
+#include "app/options_dialog.h"
 #include "app/paint_box.h"
+#include "core/file_replacer.h"
 #include "core/own_folder.h"
+#include "core/regular_file.h"
 #include "core/system_error.h"
+#include "core/version.h"
 #include "online/about_dialog.h"
 #include "online/connection.h"
 #include "online/send_preview.h"
@@ -14,15 +18,27 @@
 #include "online/update_dialog.h"
 #include "online/upload_picture.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QNetworkAccessManager>
 #include <QProgressDialog>
+#include <QTimer>
 
 namespace app {
+
+namespace {
+
+// The site's answer that offered a newer program, beside config.ini.
+const QString KeptOffer = QStringLiteral("new_version.json");
+// The start's own work (the first page, the catalogue) comes first.
+constexpr int VersionCheckDelayMs = 3000;
+
+} // namespace
 
 void TForm1::wireOnline() {
     openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
@@ -54,12 +70,87 @@ void TForm1::readSiteSettings(const Settings& s) {
     DownloadAddress = online::webAddressFromSetting(s.downloadAddress);
     m_uploadNoticeShown = s.uploadNoticeShown;
     Label_Error2->setText(SiteAddress.toDisplayString());
+    m_checkVersion = s.checkVersion;
+    m_versionChecked = QDateTime::fromString(s.versionChecked, Qt::ISODate);
+    // What the last check found shows again until the next one: the file is read as strictly
+    // as the site's answer, and a program updated since has nothing newer to show.
+    const core::FileBytes kept =
+        core::readRegularFile(keptOfferPath(), online::VersionCheck::MaxAnswerBytes);
+    std::optional<online::VersionOffer> offer;
+    if (kept.status == core::FileBytes::Ok)
+        offer = online::parseVersionAnswer(kept.bytes, SiteAddress);
+    if (offer && online::compareVersions(offer->version, core::programVersion()).value_or(0) > 0)
+        showNewVersion(offer);
 }
 
 void TForm1::writeSiteSettings(Settings& s) const {
     s.siteAddress = SiteAddress.toString(QUrl::FullyEncoded);
     s.downloadAddress = DownloadAddress.toString(QUrl::FullyEncoded);
     s.uploadNoticeShown = m_uploadNoticeShown;
+    s.versionChecked =
+        m_versionChecked.isValid() ? m_versionChecked.toUTC().toString(Qt::ISODate) : QString();
+}
+
+// ---- the new version ------------------------------------------------------------------------
+
+QString TForm1::keptOfferPath() const {
+    return AppState.folders.data.isEmpty() ? QString()
+                                           : QDir(AppState.folders.data).filePath(KeptOffer);
+}
+
+void TForm1::checkNewVersionSoon() {
+    QTimer::singleShot(VersionCheckDelayMs, this,
+                       [this] { guarded([this] { checkNewVersion(); }); });
+}
+
+bool TForm1::isCheckingVersion() const {
+    return m_versionCheck && !m_versionCheck->isDone();
+}
+
+void TForm1::checkNewVersion() {
+    showNewVersion(NewVersion); // shown or hidden as the option now says
+    const QDateTime now = versionClock ? versionClock() : QDateTime::currentDateTimeUtc();
+    if (!m_checkVersion || isCheckingVersion() ||
+        !online::VersionCheck::isDue(m_versionChecked, now))
+        return;
+    // A failed check counts too: an offline computer is not asked again at every start.
+    m_versionChecked = now;
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    m_versionCheck =
+        new online::VersionCheck(*m_network, core::programVersion(), versionTimeoutMs, this);
+    connect(m_versionCheck, &online::VersionCheck::finished, this,
+            [this] { guarded([this] { versionChecked(); }); });
+    m_versionCheck->start(SiteAddress);
+}
+
+void TForm1::versionChecked() {
+    online::VersionCheck* check = m_versionCheck;
+    if (!check)
+        return;
+    check->deleteLater();
+    // Nothing is ever said: the entry shows or not, and a file that cannot be kept only means
+    // the next start of the day shows nothing.
+    switch (check->outcome()) {
+    case online::VersionCheck::Outcome::Newer:
+        if (!keptOfferPath().isEmpty())
+            core::FileReplacer::write(keptOfferPath(), check->answer());
+        showNewVersion(check->offer());
+        break;
+    case online::VersionCheck::Outcome::NotNewer:
+        if (!keptOfferPath().isEmpty())
+            QFile::remove(keptOfferPath());
+        showNewVersion(std::nullopt);
+        break;
+    default:
+        break; // nothing is known: what an earlier check found stays
+    }
+}
+
+void TForm1::showNewVersion(std::optional<online::VersionOffer> offer) {
+    NewVersion = std::move(offer);
+    if (auto* entry = findChild<QMenu*>(QStringLiteral("N17")))
+        entry->menuAction()->setVisible(m_checkVersion && NewVersion.has_value());
 }
 
 // ---- sending the child's work ---------------------------------------------------------------
@@ -157,11 +248,17 @@ void TForm1::sendPicture(const online::UploadPicture& picture, const QString& ch
         showMessage({QStringLiteral("Рисунок успешно закачен на сайт!"),
                      QStringLiteral("Информация"), MessageIcon::Information});
         break;
-    case online::SendSequence::State::Failed:
-        showError(QStringLiteral("Рисунок не отправлен: %1.\nОн сохранен в файле %2")
-                      .arg(sequence.failure(), QDir::toNativeSeparators(picture.path)),
+    case online::SendSequence::State::Failed: {
+        // Our site's own reason for a refusal goes under our sentence, quoted.
+        const QString reason = sequence.refusalReason();
+        showError(QStringLiteral("Рисунок не отправлен: %1.\n%2Он сохранен в файле %3")
+                      .arg(sequence.failure(),
+                           reason.isEmpty() ? QString()
+                                            : QStringLiteral("Сайт сообщает: «%1»\n").arg(reason),
+                           QDir::toNativeSeparators(picture.path)),
                   sequence.failureDetail());
         break;
+    }
     default:
         break; // cancelled by the parent: nothing more to say
     }
@@ -199,7 +296,10 @@ void TForm1::menu_Menu_AboutClick() {
 void TForm1::N18Click() {
     if (!Fm_Update)
         return;
-    Fm_Update->setDownloadAddress(DownloadAddress);
+    if (NewVersion)
+        Fm_Update->showOffer(*NewVersion);
+    else
+        Fm_Update->setDownloadAddress(DownloadAddress);
     Fm_Update->exec();
 }
 

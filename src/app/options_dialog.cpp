@@ -13,13 +13,15 @@ namespace app {
 
 namespace {
 
-// The parent's choices of the group "Для малышей", in the order shown: each box, its caption and
-// the setting it holds. A new choice is a row here, a box member and a settings key.
+// The parent's choices, in the order shown: each box, its caption, the setting it holds and
+// whether it belongs to the program's group rather than to "Для малышей". A new choice is a row
+// here, a box member and a settings key.
 struct ParentOption {
     const char* name;
     const char16_t* caption;
     QCheckBox* TFm_Options::*box;
     bool Settings::*setting;
+    bool program = false;
 };
 
 constexpr ParentOption ParentOptions[] = {
@@ -31,6 +33,8 @@ constexpr ParentOption ParentOptions[] = {
      &Settings::closeGaps},
     {"CheckBox_KeepOutlines", u"Контуры не стираются", &TFm_Options::CheckBox_KeepOutlines,
      &Settings::keepOutlines},
+    {"CheckBox_CheckVersion", u"Проверять новую версию", &TFm_Options::CheckBox_CheckVersion,
+     &Settings::checkVersion, true},
 };
 
 QCheckBox* box(QWidget* parent, const char* name, const QString& caption) {
@@ -70,9 +74,10 @@ TFm_Options::TFm_Options(QWidget* parent)
 
     auto* parents = group(this, "GroupBox_Album", QStringLiteral("Для малышей"));
     for (const ParentOption& option : ParentOptions) {
-        QCheckBox* b = box(parents, option.name, QString::fromUtf16(option.caption));
+        QGroupBox* in = option.program ? designed : parents;
+        QCheckBox* b = box(in, option.name, QString::fromUtf16(option.caption));
         b->setChecked(Settings{}.*option.setting);
-        parents->layout()->addWidget(b);
+        in->layout()->addWidget(b);
         this->*option.box = b;
     }
 

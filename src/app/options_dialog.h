@@ -23,8 +23,10 @@ public:
     QCheckBox* CheckBox_Album;
     QCheckBox* CheckBox_CloseGaps;    // fills stop at small holes in outlines
     QCheckBox* CheckBox_KeepOutlines; // the page's lines stay on top of scribbles and the eraser
+    QCheckBox* CheckBox_CheckVersion; // ask the web site once a day for a newer program
 
-    // The group "Для малышей" from and into the settings.
+    // The parent's choices (the group "Для малышей" and the new-version check) from and into
+    // the settings.
     void showParentOptions(const Settings& settings);
     void storeParentOptions(Settings& settings) const;
 

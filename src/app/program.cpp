@@ -53,6 +53,7 @@ void Program::start() {
 
 int Program::run() {
     m_form->showAsSet();
+    m_form->checkNewVersionSoon();
     return QApplication::exec();
 }
 

@@ -39,6 +39,8 @@ const std::vector<LaterKey>& laterKeys() {
         {QStringLiteral("DownloadAddress"), &Settings::downloadAddress},
         {QStringLiteral("UploadNotice"), &Settings::uploadNoticeShown, false},
         {QStringLiteral("KeepOutlines"), &Settings::keepOutlines, true},
+        {QStringLiteral("CheckVersion"), &Settings::checkVersion, true},
+        {QStringLiteral("VersionChecked"), &Settings::versionChecked},
     };
     return keys;
 }

@@ -19,6 +19,8 @@ struct Settings {
     QString downloadAddress;        // "DownloadAddress", of the new-version window
     bool uploadNoticeShown = false; // "UploadNotice": the parent has read what the site shows
     bool keepOutlines = true; // "KeepOutlines": brush, spray, stamps and eraser leave lines black
+    bool checkVersion = true; // "CheckVersion": ask the site once a day for a newer program
+    QString versionChecked;   // "VersionChecked": when it last asked (UTC, ISO 8601)
 };
 
 struct SettingsReadResult {

@@ -46,6 +46,7 @@ void Fetch::start(const QUrl& url) {
     m_contentType.clear();
     m_received = 0;
     m_total = -1;
+    m_status = 0;
     m_failureKind = Failure::None;
     m_failure.clear();
     m_failureDetail.clear();
@@ -53,6 +54,7 @@ void Fetch::start(const QUrl& url) {
     QNetworkReply* reply = m_network.get(makeRequest(url));
     m_reply = reply;
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
+        m_status = httpStatus(*reply);
         // A declared length over the limit is refused before a byte of it is read.
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid()) {
@@ -70,12 +72,14 @@ void Fetch::take() {
     if (!m_reply || m_state != State::Running)
         return;
     m_silence.start(m_silenceMs);
-    const QByteArray piece = m_reply->readAll();
-    if (piece.isEmpty())
-        return;
     // Only a success's body is ours: an error page is thrown away as it comes.
-    const int status = httpStatus(*m_reply);
-    if (status >= 300)
+    if (httpStatus(*m_reply) >= 300) {
+        m_reply->skip(m_reply->bytesAvailable());
+        return;
+    }
+    // Never more than one byte past the limit, however much has arrived at once.
+    const QByteArray piece = m_reply->read(m_limit - m_received + 1);
+    if (piece.isEmpty())
         return;
     m_received += piece.size();
     if (m_received > m_limit) {
@@ -100,7 +104,7 @@ void Fetch::done() {
     if (m_state != State::Running)
         return;
     QNetworkReply& reply = *m_reply;
-    const int status = httpStatus(reply);
+    const int status = m_status = httpStatus(reply);
     if (status >= 300) {
         fail(Failure::Status, fetchStatusSentence(status));
         return;

@@ -44,6 +44,8 @@ public:
     // The answer, when there is no sink.
     const QByteArray& bytes() const { return m_bytes; }
     qint64 received() const { return m_received; }
+    // The answer's HTTP status, 0 before one came.
+    int status() const { return m_status; }
     QByteArray contentType() const { return m_contentType; }
     QUrl url() const { return m_url; }
 
@@ -72,6 +74,7 @@ private:
     QByteArray m_contentType;
     qint64 m_received = 0;
     qint64 m_total = -1;
+    int m_status = 0;
 };
 
 // Our phrase for a status that is not a success when something is fetched from the site.

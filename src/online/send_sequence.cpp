@@ -7,6 +7,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QStringDecoder>
 
 namespace online {
 
@@ -39,6 +40,38 @@ QString SendSequence::statusSentence(int status) {
                : status >= 400 ? QStringLiteral("сайт отказался принять рисунок")
                                : QStringLiteral("сайт ответил не так, как ожидалось");
     return QStringLiteral("%1 (код ответа %2)").arg(text).arg(status);
+}
+
+QString SendSequence::siteReason(const QByteArray& contentType, const QByteArray& body) {
+    const QByteArray type = contentType.trimmed().toLower();
+    const qsizetype semicolon = type.indexOf(';');
+    const QByteArray mime = semicolon < 0 ? type : type.left(semicolon).trimmed();
+    const QByteArray parameters = semicolon < 0 ? QByteArray() : type.mid(semicolon);
+    const bool utf8 = !parameters.contains("charset") || parameters.contains("charset=utf-8");
+    if (mime != "text/plain" || !utf8 || body.size() > MaxReasonBytes)
+        return {};
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = QString(decode(body)).trimmed();
+    if (decode.hasError() || text.isEmpty() || text.size() > MaxReasonChars)
+        return {};
+    // Letters of the two alphabets our site writes in, digits and a sentence's punctuation:
+    // nothing that could be markup, a control or a direction mark.
+    static const QString punctuation =
+        QStringLiteral(" .,:;!?-()\u00AB\u00BB\"'/%+\u2013\u2014\u2116");
+    int cyrillic = 0, latin = 0;
+    for (const QChar c : text) {
+        if (c.script() == QChar::Script_Cyrillic && c.isLetter())
+            ++cyrillic;
+        else if (c.isLetter() && c.unicode() < 0x80)
+            ++latin;
+        else if (!c.isDigit() || c.unicode() >= 0x80)
+            if (!punctuation.contains(c))
+                return {};
+    }
+    // A Russian sentence: Latin only for a word such as "JPEG".
+    if (cyrillic == 0 || latin * 2 > cyrillic)
+        return {};
+    return core::plainLine(text, MaxReasonChars);
 }
 
 bool SendSequence::redirectAllowed(const QUrl& from, const QUrl& to) {
@@ -99,6 +132,7 @@ void SendSequence::start(const Job& job) {
     m_job = job;
     m_failure.clear();
     m_failureDetail.clear();
+    m_refusalReason.clear();
     m_timedOut = false;
     m_overrun = false;
     m_redirects = 0;
@@ -139,9 +173,14 @@ void SendSequence::watch(QNetworkReply* reply) {
     const auto alive = [this] { m_timer.start(m_timeoutMs); };
     connect(reply, &QNetworkReply::uploadProgress, this, alive);
     connect(reply, &QNetworkReply::downloadProgress, this, alive);
-    // The answer is thrown away as it comes, so a long one never fills the memory.
-    connect(reply, &QNetworkReply::readyRead, this,
-            [reply] { reply->skip(reply->bytesAvailable()); });
+    // Only the start of the answer is kept, for a refusal's reason; the rest is thrown away as
+    // it comes, so a long one never fills the memory.
+    m_answer.clear();
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (m_answer.size() <= MaxReasonBytes)
+            m_answer += reply->read(MaxReasonBytes + 1 - m_answer.size());
+        reply->skip(reply->bytesAvailable());
+    });
     connect(reply, &QNetworkReply::finished, this, &SendSequence::replyFinished);
     alive();
 }
@@ -176,6 +215,12 @@ void SendSequence::replyFinished() {
     }
     const int status = httpStatus(*reply);
     if (status >= 400) {
+        if (status < 500) {
+            if (m_answer.size() <= MaxReasonBytes)
+                m_answer += reply->read(MaxReasonBytes + 1 - m_answer.size());
+            m_refusalReason = siteReason(
+                reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), m_answer);
+        }
         fail(statusSentence(status));
         return;
     }

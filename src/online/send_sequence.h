@@ -52,6 +52,9 @@ public:
     // Why the sending failed, in Russian, for the user: always our own sentence, never the
     // site's wording.
     QString failure() const { return m_failure; }
+    // The reason our site gave with a refusal, one plain line; empty when it gave none that
+    // passes siteReason().
+    QString refusalReason() const { return m_refusalReason; }
     // The network library's own (English) text behind it, for the details; plain text.
     QString failureDetail() const { return m_failureDetail; }
 
@@ -61,6 +64,14 @@ public:
     // Whether the upload may follow a redirect from one address to another: the same host, by
     // the same scheme and port, or from http to https.
     static bool redirectAllowed(const QUrl& from, const QUrl& to);
+    // A refusal's body of no more than this is read; the rest is thrown away.
+    static constexpr qsizetype MaxReasonBytes = 512;
+    static constexpr int MaxReasonChars = 160;
+    // The reason in a refusal's body when it is what our site sends: plain text in UTF-8, short,
+    // a Russian sentence of letters, digits and ordinary punctuation. Empty for anything else
+    // (markup, control bytes, another encoding, a long or foreign text): the user then reads
+    // our own sentence only.
+    static QString siteReason(const QByteArray& contentType, const QByteArray& body);
 
 signals:
     void stateChanged(online::SendSequence::State state);
@@ -82,6 +93,8 @@ private:
     State m_state = State::Idle;
     QString m_failure;
     QString m_failureDetail;
+    QString m_refusalReason;
+    QByteArray m_answer; // the start of the current answer, for a refusal's reason
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;   // silence
     QTimer m_overall; // the whole sending

@@ -27,6 +27,7 @@ inline const QString SendPages = QStringLiteral("/raski.php");
 inline const QString Pages = QStringLiteral("/raskraski.php");
 inline const QString Announce = QStringLiteral("/write_image.php");
 inline const QString Upload = QStringLiteral("/get_image.php");
+inline const QString VersionNotice = QStringLiteral("/version.json");
 } // namespace page
 
 } // namespace online

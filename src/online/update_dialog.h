@@ -1,5 +1,6 @@
 #pragma once
 #include "online/about_dialog.h"
+#include "online/version_check.h"
 
 #include <QDialog>
 #include <QUrl>
@@ -11,13 +12,16 @@ class QPushButton;
 namespace online {
 
 // "Новая версия программы": the version on offer, its changes and a button that opens the
-// download address in the browser. With no download address the button stays disabled.
+// download address in the browser. With no download address the button stays disabled. The
+// window takes the size its texts need, up to a limit past which the list scrolls.
 class TFm_Update : public QDialog {
     Q_OBJECT
 public:
     TFm_Update(UrlOpener open, QWidget* parent = nullptr);
 
     void setDownloadAddress(const QUrl& address);
+    // The site's offer: its version text, its changes one a line, its download address.
+    void showOffer(const VersionOffer& offer);
 
     QLabel* Label_Version;
     QPlainTextEdit* Memo1;
@@ -27,6 +31,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void fitToTexts();
+
     UrlOpener m_open;
     QUrl m_download;
 };

@@ -263,6 +263,41 @@ private slots:
         for (const QString& theirs : {QString("<"), QString("Вирус"), QString("img")})
             QVERIFY2(!text.contains(theirs) && !details.contains(theirs), qPrintable(theirs));
     }
+
+    // Our site's refusal: its own sentence under ours, the picture kept.
+    void theSitesRefusalIsShown() {
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        server.respond = [](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.method == "GET") {
+                answer.status = 400;
+                answer.reason = "Bad Request";
+                answer.headers.append(
+                    {QByteArray("Content-Type"), QByteArray("text/plain; charset=utf-8")});
+                answer.body = "Возраст не подходит: нужно от 1 до 20 знаков";
+            }
+            return answer;
+        };
+        Started s(true, siteAt(server.address(), true));
+        ModalScript script;
+        QString text;
+        script.type("Маша").type("123456789012345678901").press("Button_Send");
+        script.then([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+                    [&](QWidget* w) {
+                        text = static_cast<QMessageBox*>(w)->text();
+                        static_cast<QMessageBox*>(w)->accept();
+                    });
+        send(s.form);
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QCOMPARE(uploads(s).size(), 1);
+        QCOMPARE(text,
+                 QStringLiteral("Рисунок не отправлен: сайт не понял запрос (код ответа 400).\n"
+                                "Сайт сообщает: «Возраст не подходит: нужно от 1 до 20 "
+                                "знаков»\nОн сохранен в файле ") +
+                     QDir::toNativeSeparators(s.dir.filePath("upload/" + uploads(s)[0])));
+        QVERIFY(!server.find("POST")); // the announcement was refused: nothing more is sent
+    }
 };
 
 RASKRASKA_TEST(TestSendWork)

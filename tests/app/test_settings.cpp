@@ -138,12 +138,17 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
-        QCOMPARE(lines.size(), 13); // twelve lines and the empty rest
+        QCOMPARE(lines.size(), 15); // fourteen lines and the empty rest
         QCOMPARE(lines[8], QByteArray("SiteAddress=http://127.0.0.1:8080\r"));
         QCOMPARE(lines[9], QByteArray("DownloadAddress=https://example.net/new.deb" +
                                       core::toCp1251("Звук=0") + "\r"));
         QCOMPARE(lines[10], QByteArray("UploadNotice=1\r"));
         QCOMPARE(lines[11], QByteArray("KeepOutlines=1\r"));
+        QCOMPARE(lines[12], QByteArray("CheckVersion=1\r"));
+        QCOMPARE(lines[13], QByteArray("VersionChecked=\r"));
+        s.versionChecked = "2026-03-01T10:00:00Z";
+        QVERIFY(app::SettingsFile(path).write(s));
+        QCOMPARE(app::SettingsFile(path).read().settings.versionChecked, s.versionChecked);
     }
 
     // The pictures in the catalogue and the album: on unless a parent switched them off.
@@ -165,13 +170,13 @@ private slots:
         QVERIFY(old.thumbnails && !old.album);
     }
 
-    // The gap-closing fill and the kept outlines are on unless the file says 0, and each
-    // survives a write.
+    // The gap-closing fill, the kept outlines and the new-version check are on unless the file
+    // says 0, and each survives a write.
     void closeGaps_data() {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("content");
         QTest::addColumn<bool>("closeGaps");
-        for (const QString key : {"CloseGaps", "KeepOutlines"}) {
+        for (const QString key : {"CloseGaps", "KeepOutlines", "CheckVersion"}) {
             QTest::addRow("%s: no key", qPrintable(key))
                 << key << QString("[Настройки]\nЗвук=0\n") << true;
             QTest::addRow("%s: off", qPrintable(key))
@@ -186,8 +191,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, content);
         QFETCH(bool, closeGaps);
-        bool app::Settings::*flag =
-            key == "CloseGaps" ? &app::Settings::closeGaps : &app::Settings::keepOutlines;
+        bool app::Settings::*flag = key == "CloseGaps"      ? &app::Settings::closeGaps
+                                    : key == "KeepOutlines" ? &app::Settings::keepOutlines
+                                                            : &app::Settings::checkVersion;
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
         writeCp1251(path, content);

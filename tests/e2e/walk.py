@@ -246,8 +246,10 @@ class Session:
         own = self.folder / "Мои раскраски"
         own.mkdir()
         shutil.copy2(picture, own / picture.name)
-        # The catalogue's rows are found by their icons: no page pictures in their place.
-        (self.folder / "config.ini").write_bytes("[Настройки]\r\nThumbnails=0\r\n".encode("cp1251"))
+        # The catalogue's rows are found by their icons: no page pictures in their place. The walk
+        # never asks the real web site for a new version.
+        (self.folder / "config.ini").write_bytes(
+            "[Настройки]\r\nThumbnails=0\r\nCheckVersion=0\r\n".encode("cp1251"))
 
     def start_x(self):
         width, height = self.screen

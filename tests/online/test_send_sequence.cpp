@@ -1,9 +1,11 @@
+#include "core/cp1251.h"
 #include "local_http_server.h"
 #include "online/send_sequence.h"
 #include "online/upload_picture.h"
 #include "test_registry.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
@@ -352,6 +354,72 @@ private slots:
         QCOMPARE(sequence.state(), State::Failed);
         QTEST(sequence.failure(), "failure");
         QCOMPARE(SendSequence::statusSentence(status), sequence.failure());
+    }
+
+    // A refusal's body is shown only when it is what our site sends: a short Russian sentence as
+    // UTF-8 plain text. Everything else leaves our own sentence alone.
+    void refusalReason_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        const QByteArray plain = "text/plain; charset=utf-8";
+        const QByteArray age = "Возраст не подходит: нужно от 1 до 20 знаков";
+        QTest::newRow("our site's") << 400 << plain << age << QString::fromUtf8(age);
+        QTest::newRow("with a word in Latin")
+            << 415 << plain << QByteArray("Это не рисунок JPEG") << "Это не рисунок JPEG";
+        QTest::newRow("no charset, a line end") << 429 << QByteArray("text/plain") << age + "\r\n"
+                                                << QString::fromUtf8(age);
+        QTest::newRow("html") << 400 << QByteArray("text/html; charset=utf-8")
+                              << "<b>" + age + "</b>"
+                              << "";
+        QTest::newRow("markup as plain text") << 400 << plain << "<b>" + age + "</b>"
+                                              << "";
+        QTest::newRow("no type") << 400 << QByteArray() << age << "";
+        QTest::newRow("json") << 400 << QByteArray("application/json") << age << "";
+        QTest::newRow("windows-1251") << 400 << QByteArray("text/plain; charset=windows-1251")
+                                      << core::toCp1251(QString::fromUtf8(age)) << "";
+        QTest::newRow("not utf-8 though it says so")
+            << 400 << plain << core::toCp1251(QString::fromUtf8(age)) << "";
+        QTest::newRow("one byte that is not utf-8")
+            << 400 << plain << QByteArray("Возраст не подходит\xff") << "";
+        QTest::newRow("control bytes")
+            << 400 << plain << QByteArray("Возраст\x1b[2J не подходит\x07") << "";
+        QTest::newRow("a direction mark")
+            << 400 << plain << QByteArray("Возраст \xe2\x80\xae не подходит") << "";
+        QTest::newRow("a second line")
+            << 400 << plain << QByteArray("Возраст не подходит\nСкачайте x.exe") << "";
+        QTest::newRow("long") << 400 << plain << age.repeated(4) << "";
+        QTest::newRow("past the cap") << 400 << plain << age + QByteArray(4096, ' ') << "";
+        QTest::newRow("english") << 400 << plain << QByteArray("Your age is not valid, sorry")
+                                 << "";
+        QTest::newRow("mostly english")
+            << 400 << plain << QByteArray("Возраст: please visit our shop") << "";
+        QTest::newRow("empty") << 400 << plain << QByteArray() << "";
+        QTest::newRow("a server error") << 500 << plain << age << "";
+    }
+    void refusalReason() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, body);
+        Fixture f;
+        f.server.respond = [&](const HttpRequest& r) {
+            HttpResponse answer;
+            if (r.method == "POST") {
+                answer.status = status;
+                answer.reason = "Bad";
+                if (!type.isEmpty())
+                    answer.headers.append({"Content-Type", type});
+                answer.body = body;
+            }
+            return answer;
+        };
+        SendSequence sequence(f.network);
+        QVERIFY(f.run(sequence, f.job()));
+        QCOMPARE(sequence.state(), State::Failed);
+        QCOMPARE(sequence.failure(), SendSequence::statusSentence(status));
+        QTEST(sequence.refusalReason(), "reason");
+        QVERIFY(QFileInfo(f.picture.path).isFile());
     }
 
     // A site that answers a byte now and then resets the silence limit for ever; the limit of
