@@ -155,7 +155,7 @@ private slots:
         Started s(true, siteAt(server.address().toString()));
         const QStringList packsBefore =
             QDir(s.dir.filePath("pak")).entryList(QDir::AllEntries | QDir::Hidden);
-        for (const QString& how : {"Button_Cancel", "Button_Close"}) {
+        for (const QString how : {"Button_Cancel", "Button_Close"}) {
             QVERIFY(inPackWindow(s, [&](online::PackDownloadDialog* dialog) {
                 QVERIFY(QTest::qWaitFor(
                     [&] {
