@@ -140,8 +140,17 @@ private slots:
         QCOMPARE(film.frameCount(), int(expected.size()));
         QCOMPARE(pagesOf(film), expected);
         QCOMPARE(film.frame(1).time - film.frame(0).time, 1000);
-        // Frames are the tiles a change touched: a fill is far smaller than the first page.
-        QVERIFY(film.frame(1).packedBytes < film.frame(0).packedBytes);
+        // Frames are the tiles a change touched, and only those: the fill and the stroke.
+        // (Comparing sizes instead failed now and then: a fill of a sparse page's background
+        // touches nearly every tile and packs no smaller than the page.)
+        const QSize size = expected[0].size();
+        for (const int frame : {1, 2}) {
+            int touched = 0;
+            for (int t = 0; t < film::tileCount(size); ++t)
+                touched += expected[frame - 1].copy(film::tileRect(size, t)) !=
+                           expected[frame].copy(film::tileRect(size, t));
+            QCOMPARE(int(film.frame(frame).tiles), touched);
+        }
     }
 
     // "Фильм раскраски" opens the window on the film so far and plays it through to the page as
