@@ -85,49 +85,35 @@ void FilmRecorder::record(const QImage& page, std::vector<quint64> hashes, qint6
 }
 
 bool FilmRecorder::commit() {
-    if (!m_active)
-        return false;
-    bool committed = false;
-    post([this, &committed] { committed = m_writer->commit(); });
-    flush();
-    return committed;
+    return m_active && ask([this] { return m_writer->commit(); });
 }
 
 void FilmRecorder::abandon() {
-    if (!m_active)
-        return;
-    post([this] {
-        m_writer->abandon();
-        m_writer.reset();
-    });
-    flush();
-    m_active = false;
+    finish(true);
 }
 
 void FilmRecorder::end() {
+    finish(false);
+}
+
+void FilmRecorder::finish(bool letGo) {
     if (!m_active)
         return;
-    post([this] { m_writer.reset(); });
-    flush();
+    ask([this, letGo] {
+        if (letGo)
+            m_writer->abandon();
+        m_writer.reset();
+        return true;
+    });
     m_active = false;
 }
 
 QByteArray FilmRecorder::newestFilm() {
-    if (!m_active)
-        return {};
-    QByteArray film;
-    post([this, &film] { film = m_writer->newestFilm(); });
-    flush();
-    return film;
+    return m_active ? ask([this] { return m_writer->newestFilm(); }) : QByteArray();
 }
 
 bool FilmRecorder::isStopped() {
-    if (!m_active)
-        return true;
-    bool stopped = true;
-    post([this, &stopped] { stopped = m_writer->isStopped(); });
-    flush();
-    return stopped;
+    return !m_active || ask([this] { return m_writer->isStopped(); });
 }
 
 } // namespace film

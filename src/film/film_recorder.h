@@ -55,6 +55,15 @@ public:
 private:
     void post(std::function<void()> job);
     void run();
+    // Runs job on the thread after everything posted before it, and returns its answer.
+    template <typename Job> auto ask(Job job) -> decltype(job()) {
+        decltype(job()) answer{};
+        post([&answer, &job] { answer = job(); });
+        flush();
+        return answer;
+    }
+    // Ends the session, its unkept colouring let go or left as it is.
+    void finish(bool letGo);
 
     qint64 m_max;
     int m_level;

@@ -158,12 +158,12 @@ void FilmWriter::append(const QByteArray& frame) {
         return;
     }
     if (m_size + frame.size() > m_max) {
-        QByteArray all(qsizetype(m_size), Qt::Uninitialized);
-        if (::pread(m_fd, all.data(), size_t(m_size), 0) != ssize_t(m_size)) {
+        const std::optional<QByteArray> all = readBack();
+        if (!all) {
             m_stopped = true;
             return;
         }
-        replaceWith(all + frame);
+        replaceWith(*all + frame);
         return;
     }
     if (!writeAll(m_fd, frame.constData(), frame.size(), m_size)) {
@@ -207,13 +207,12 @@ bool FilmWriter::replaceWith(QByteArray bytes) {
 bool FilmWriter::commit() {
     if (m_fd < 0)
         return false;
-    QByteArray all(qsizetype(m_size), Qt::Uninitialized);
-    const bool read = ::pread(m_fd, all.data(), size_t(m_size), 0) == ssize_t(m_size);
-    if (::fsync(m_fd) != 0 || !read ||
+    std::optional<QByteArray> all = readBack();
+    if (::fsync(m_fd) != 0 || !all ||
         ::rename(encoded(m_paths.pending).constData(), encoded(m_paths.film).constData()) != 0)
         return false;
     closeFile();
-    m_base = std::move(all);
+    m_base = std::move(*all);
     m_size = 0;
     return true;
 }
@@ -230,9 +229,13 @@ void FilmWriter::abandon() {
 QByteArray FilmWriter::newestFilm() const {
     if (m_fd < 0)
         return m_base + m_held;
+    return readBack().value_or(QByteArray());
+}
+
+std::optional<QByteArray> FilmWriter::readBack() const {
     QByteArray all(qsizetype(m_size), Qt::Uninitialized);
     if (::pread(m_fd, all.data(), size_t(m_size), 0) != ssize_t(m_size))
-        return {};
+        return std::nullopt;
     return all;
 }
 

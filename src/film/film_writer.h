@@ -10,6 +10,8 @@
 // file. A failed append is cut off again, so the film always ends on a whole frame.
 #include "film/film.h"
 
+#include <optional>
+
 namespace film {
 
 struct FilmPaths {
@@ -58,6 +60,8 @@ private:
     void append(const QByteArray& frame);
     bool replaceWith(QByteArray bytes);
     void closeFile();
+    // The open film's bytes, read back whole.
+    std::optional<QByteArray> readBack() const;
 
     FilmPaths m_paths;
     FilmHeader m_header;
