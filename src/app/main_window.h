@@ -46,6 +46,10 @@ class ClipPlayer;
 class SwatchEvents;
 } // namespace panel
 
+namespace library {
+struct UnpackReport;
+}
+
 namespace film {
 class Film;
 class FilmRecorder;
@@ -406,6 +410,13 @@ private:
     void showNewVersion(std::optional<online::VersionOffer> offer);
     void writeSiteSettings(Settings& settings) const;
     std::optional<QString> askUntilAnswered(const QString& prompt);
+    QNetworkAccessManager& network();
+    // The tree made again from the catalogue, the album's branch last; errors of the packs told.
+    void rebuildTree();
+    void tellUnpackErrors(const library::UnpackReport& report);
+    // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
+    // its page opened.
+    void openOwnPicture(const QString& name);
     void sendPicture(const online::UploadPicture& picture, const QString& childName,
                      const QString& age);
 
@@ -439,7 +450,7 @@ private:
     int m_thumbnailsPending = 0;
     int m_thumbnailsFromCache = 0;
     int m_thumbnailsMade = 0;
-    QNetworkAccessManager* m_network = nullptr;
+    QNetworkAccessManager* m_network = nullptr; // through network()
     bool m_uploadNoticeShown = false;
     bool m_checkVersion = true;
     QDateTime m_versionChecked; // the last check, failed ones too

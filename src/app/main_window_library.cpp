@@ -50,13 +50,21 @@ void TForm1::LoadTreeFile() {
     }
     const library::UnpackReport report =
         library::TreeLoader::load(m_catalogue, AppState.folders, hooks);
+    recoverAlbumFilms(); // a killed run's colouring, kept from its film before the album shows
+    rebuildTree();
+    TreeView1->collapseAll();
+    tellUnpackErrors(report);
+}
+
+void TForm1::rebuildTree() {
     TreeView1->clear();
     m_treeItems.clear();
     for (int i = 0; i < m_catalogue.size(); ++i)
         addTreeItem(i);
-    recoverAlbumFilms(); // a killed run's colouring, kept from its film before the album shows
-    syncAlbumBranch();   // after everything else, so no other node moves
-    TreeView1->collapseAll();
+    syncAlbumBranch(); // after everything else, so no other node moves
+}
+
+void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
     if (!report.errors.isEmpty())
         showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
 }
@@ -71,11 +79,7 @@ void TForm1::reloadCatalogue() {
         expanded[i] = m_treeItems[i]->isExpanded();
 
     const library::UnpackReport report = library::TreeLoader::load(m_catalogue, AppState.folders);
-    TreeView1->clear();
-    m_treeItems.clear();
-    for (int i = 0; i < m_catalogue.size(); ++i)
-        addTreeItem(i);
-    syncAlbumBranch();
+    rebuildTree();
 
     const std::vector<int> moved = library::Catalogue::moved(before, m_catalogue);
     const auto follow = [&moved](int index) {
@@ -103,15 +107,12 @@ void TForm1::reloadCatalogue() {
         std::iota(all.begin(), all.end(), 0);
         startThumbnails(all);
     }
-    if (!report.errors.isEmpty())
-        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+    tellUnpackErrors(report);
 }
 
 void TForm1::menu_packsClick() {
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     const core::Folders& f = AppState.folders;
-    online::PackDownloadDialog dialog(*m_network, SiteAddress, packDownloadFolder(f),
+    online::PackDownloadDialog dialog(network(), SiteAddress, packDownloadFolder(f),
                                       {f.pack, f.userPack}, this);
     // Each pack joins the catalogue as soon as it is stored, while the window stays open.
     connect(&dialog, &online::PackDownloadDialog::packStored, this,
@@ -231,24 +232,27 @@ void TForm1::menu_openClick() {
         const QSize screenSize = screen() ? screen()->size() : QSize();
         const QString name =
             library::OwnPicture::import(chosen, AppState.folders.myPages, screenSize);
-        // The same picture opened again rewrites its file and reuses its node.
-        int index = m_catalogue.ownPictureNode(name);
-        if (index < 0) {
-            index = m_catalogue.addOwnPicture(name);
-            addTreeItem(index);
-        }
-        startThumbnails({index});
-        // First the page: a page on the canvas that the parent keeps there leaves the rest
-        // undone.
-        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
-        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
-        AppState.CurrentPageIndex = index;
-        setPageName(index, name);
-        m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
+        openOwnPicture(name);
     } catch (const core::Error& e) {
         showMessage(
             {e.text(), QStringLiteral("Открыть свою раскраску"), MessageIcon::Warning, e.detail()});
     }
+}
+
+void TForm1::openOwnPicture(const QString& name) {
+    // The same picture opened again rewrites its file and reuses its node.
+    int index = m_catalogue.ownPictureNode(name);
+    if (index < 0) {
+        index = m_catalogue.addOwnPicture(name);
+        addTreeItem(index);
+    }
+    startThumbnails({index});
+    // First the page: a page on the canvas that the parent keeps there leaves the rest undone.
+    LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
+    TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
+    AppState.CurrentPageIndex = index;
+    setPageName(index, name);
+    m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
 }
 
 void TForm1::menu_SaveClick() {

@@ -98,6 +98,13 @@ QString TForm1::keptOfferPath() const {
                                            : QDir(AppState.folders.data).filePath(KeptOffer);
 }
 
+QNetworkAccessManager& TForm1::network() {
+    // Made when the site is first needed: a start that never asks it makes none.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return *m_network;
+}
+
 void TForm1::checkNewVersionSoon() {
     QTimer::singleShot(VersionCheckDelayMs, this,
                        [this] { guarded([this] { checkNewVersion(); }); });
@@ -115,10 +122,8 @@ void TForm1::checkNewVersion() {
         return;
     // A failed check counts too: an offline computer is not asked again at every start.
     m_versionChecked = now;
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
     m_versionCheck =
-        new online::VersionCheck(*m_network, core::programVersion(), versionTimeoutMs, this);
+        new online::VersionCheck(network(), core::programVersion(), versionTimeoutMs, this);
     connect(m_versionCheck, &online::VersionCheck::finished, this,
             [this] { guarded([this] { versionChecked(); }); });
     m_versionCheck->start(SiteAddress);
@@ -218,9 +223,7 @@ std::optional<QString> TForm1::askUntilAnswered(const QString& prompt) {
 
 void TForm1::sendPicture(const online::UploadPicture& picture, const QString& childName,
                          const QString& age) {
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    online::SendSequence sequence(*m_network, sendTimeoutMs, sendOverallLimitMs);
+    online::SendSequence sequence(network(), sendTimeoutMs, sendOverallLimitMs);
 
     // The requests run while this box waits: the window keeps painting, and the parent may
     // give up; the picture stays in the upload folder either way.

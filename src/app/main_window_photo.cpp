@@ -38,19 +38,7 @@ void TForm1::menu_photoClick() {
         const QString name = photoPageName(chosen);
         library::OwnPicture::store(page->convertToFormat(QImage::Format_RGB888),
                                    AppState.folders.myPages, name);
-        int index = m_catalogue.ownPictureNode(name);
-        if (index < 0) {
-            index = m_catalogue.addOwnPicture(name);
-            addTreeItem(index);
-        }
-        startThumbnails({index});
-        // First the page: a page on the canvas that the parent keeps there leaves the rest
-        // undone.
-        LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
-        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
-        AppState.CurrentPageIndex = index;
-        setPageName(index, name);
-        m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
+        openOwnPicture(name);
     } catch (const core::Error& e) {
         // A parent chose this on purpose: unlike a child's click, a failure is told.
         showMessage({e.text(), caption, MessageIcon::Warning});

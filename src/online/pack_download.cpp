@@ -42,7 +42,6 @@ void PackDownload::fail(const QString& why, const QString& detail) {
 
 void PackDownload::start(const SitePack& pack, const QString& folder) {
     m_pack = pack;
-    m_path.clear();
     m_failure.clear();
     m_failureDetail.clear();
     m_hash.reset();
@@ -135,7 +134,6 @@ void PackDownload::checked() {
              m_file->detail());
         return;
     }
-    m_path = m_target;
     setState(State::Stored);
 }
 

@@ -40,7 +40,7 @@ public:
     QString failure() const { return m_failure; }
     QString failureDetail() const { return m_failureDetail; }
     // The pack file once stored.
-    QString path() const { return m_path; }
+    QString path() const { return m_state == State::Stored ? m_target : QString(); }
 
     // Whether a downloaded pack holds what the list promised: readable by our reader, that
     // many pages, no page the catalogue would stumble on. Empty when it does, else why not.
@@ -58,8 +58,7 @@ private:
 
     Fetch m_fetch;
     SitePack m_pack;
-    QString m_target;
-    QString m_path;
+    QString m_target; // the pack's file in the folder
     std::unique_ptr<core::FileReplacer> m_file;
     QCryptographicHash m_hash{QCryptographicHash::Sha256};
     QFutureWatcher<QString> m_check;
