@@ -177,12 +177,17 @@ void SendSequence::watch(QNetworkReply* reply) {
     // it comes, so a long one never fills the memory.
     m_answer.clear();
     connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
-        if (m_answer.size() <= MaxReasonBytes)
-            m_answer += reply->read(MaxReasonBytes + 1 - m_answer.size());
+        keepAnswerStart(*reply);
         reply->skip(reply->bytesAvailable());
     });
     connect(reply, &QNetworkReply::finished, this, &SendSequence::replyFinished);
     alive();
+}
+
+void SendSequence::keepAnswerStart(QNetworkReply& reply) {
+    // One byte past the limit tells a long answer from one that just fits.
+    if (m_answer.size() <= MaxReasonBytes)
+        m_answer += reply.read(MaxReasonBytes + 1 - m_answer.size());
 }
 
 void SendSequence::cancel() {
@@ -216,8 +221,7 @@ void SendSequence::replyFinished() {
     const int status = httpStatus(*reply);
     if (status >= 400) {
         if (status < 500) {
-            if (m_answer.size() <= MaxReasonBytes)
-                m_answer += reply->read(MaxReasonBytes + 1 - m_answer.size());
+            keepAnswerStart(*reply);
             m_refusalReason = siteReason(
                 reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), m_answer);
         }

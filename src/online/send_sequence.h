@@ -82,6 +82,7 @@ private:
     void fail(const QString& why, const QString& detail = QString());
     void watch(QNetworkReply* reply);
     void replyFinished();
+    void keepAnswerStart(QNetworkReply& reply);
     void upload();
     void post(const QUrl& url);
     void uploadAnswered(QNetworkReply& reply);

@@ -26,6 +26,13 @@ QUrl webAddressFromSetting(const QString& setting) {
     return ok ? url : QUrl();
 }
 
+QUrl webAddressUnder(const QUrl& site, const QString& address) {
+    const QUrl given(address.trimmed(), QUrl::StrictMode);
+    if (!given.isValid() || given.isEmpty())
+        return {};
+    return webAddressFromSetting(site.resolved(given).toString(QUrl::FullyEncoded));
+}
+
 QUrl sitePage(const QUrl& site, const QString& path) {
     QUrl url = site;
     url.setPath(site.path(QUrl::FullyEncoded) + path, QUrl::StrictMode);

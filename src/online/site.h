@@ -16,6 +16,10 @@ QUrl siteFromSetting(const QString& setting, const QString& fallback = DefaultSi
 // Any http or https address of a host (a download may carry a query); empty for anything else.
 QUrl webAddressFromSetting(const QString& setting);
 
+// An address the site gives (a pack, a picture, a download): relative ones are under the site;
+// anything but an http or https address of a host gives empty.
+QUrl webAddressUnder(const QUrl& site, const QString& address);
+
 // A page under the site: the base address and the path, with no query part.
 QUrl sitePage(const QUrl& site, const QString& path);
 

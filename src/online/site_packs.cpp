@@ -2,6 +2,7 @@
 
 #include "core/regular_file.h"
 #include "library/page_name.h"
+#include "online/site.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -18,14 +19,7 @@ namespace online {
 namespace {
 
 QUrl webAddress(const QUrl& site, const QJsonValue& value) {
-    if (!value.isString())
-        return {};
-    const QUrl url = site.resolved(QUrl(value.toString(), QUrl::StrictMode));
-    const bool web =
-        url.isValid() &&
-        (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-        !url.host().isEmpty() && url.userInfo().isEmpty();
-    return web ? url : QUrl();
+    return value.isString() ? webAddressUnder(site, value.toString()) : QUrl();
 }
 
 std::optional<SitePack> readPack(const QJsonObject& o, const QUrl& site) {

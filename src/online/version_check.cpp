@@ -76,11 +76,7 @@ std::optional<VersionOffer> parseVersionAnswer(const QByteArray& json, const QUr
             offer.changes.append(text);
     }
     // The site may name the file by a path of its own.
-    const QUrl given(download.toString().trimmed(), QUrl::StrictMode);
-    if (!given.isValid() || given.isEmpty())
-        return std::nullopt;
-    const QUrl address = given.isRelative() ? site.resolved(given) : given;
-    offer.download = webAddressFromSetting(address.toString(QUrl::FullyEncoded));
+    offer.download = webAddressUnder(site, download.toString());
     if (offer.download.isEmpty())
         return std::nullopt;
     return offer;
