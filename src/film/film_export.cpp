@@ -201,6 +201,14 @@ struct Output {
     }
 };
 
+// The pictures' size: the last page's, within the largest the options or the format allow; even
+// for H.264, whose chroma is halved both ways.
+QSize exportSize(const Film& film, const ExportOptions& options, ExportFormat format) {
+    const QSize largest = options.largest.isEmpty() ? largestFor(format) : options.largest;
+    return pictureSize(film.frame(film.frameCount() - 1).size, largest,
+                       format == ExportFormat::Mp4);
+}
+
 const AVCodec* h264Encoder() {
     const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
     return codec ? codec : avcodec_find_encoder(AV_CODEC_ID_H264);
@@ -209,9 +217,7 @@ const AVCodec* h264Encoder() {
 ExportResult exportMp4(const Film& film, const QString& path, const ExportOptions& options,
                        const ExportProgress& progress, const std::atomic<bool>* cancel) {
     ExportResult result;
-    const QSize page = film.frame(film.frameCount() - 1).size;
-    result.size = pictureSize(
-        page, options.largest.isEmpty() ? largestFor(ExportFormat::Mp4) : options.largest, true);
+    result.size = exportSize(film, options, ExportFormat::Mp4);
     const auto failed = [&](const QString& why) {
         result.error = QStringLiteral("Не удалось сделать фильм: %1.").arg(why);
         return result;
@@ -351,9 +357,7 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
 ExportResult exportWebp(const Film& film, const QString& path, const ExportOptions& options,
                         const ExportProgress& progress, const std::atomic<bool>* cancel) {
     ExportResult result;
-    const QSize page = film.frame(film.frameCount() - 1).size;
-    result.size = pictureSize(
-        page, options.largest.isEmpty() ? largestFor(ExportFormat::WebP) : options.largest, false);
+    result.size = exportSize(film, options, ExportFormat::WebP);
     WebPAnimEncoderOptions anim;
     WebPConfig config;
     if (!WebPAnimEncoderOptionsInit(&anim) || !WebPConfigInit(&config)) {
