@@ -8,7 +8,7 @@
 #include "core/cp1251.h"
 #include "library/pack_writer.h"
 #include "made_page.h"
-#include "panel/clip_player.h"
+#include "sound/clip_player.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -37,7 +37,7 @@ of the process spent on a core (cpu); --cpu makes the cpu time the figure. Every
 goes to temporary folders removed at the end.
 )";
 
-class Silence : public panel::ClipPlayer {
+class Silence : public sound::ClipPlayer {
 public:
     void playOnce(const QString&) override {}
     void playLooped(const QString&) override {}

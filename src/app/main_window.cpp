@@ -17,7 +17,7 @@
 #include "core/version.h"
 #include "film/film_recorder.h"
 #include "library/album.h"
-#include "panel/qt_clip_player.h"
+#include "sound/qt_clip_player.h"
 #include "stats/counters.h"
 
 #include <QApplication>
@@ -40,11 +40,11 @@
 namespace app {
 
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
-               std::unique_ptr<panel::ClipPlayer> player, QWidget* parent)
+               std::unique_ptr<sound::ClipPlayer> player, QWidget* parent)
     : QMainWindow(parent)
     , m_page(std::make_unique<canvas::Page>())
-    , m_player(player ? std::move(player) : std::make_unique<panel::QtClipPlayer>())
-    , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
+    , m_player(player ? std::move(player) : std::make_unique<sound::QtClipPlayer>())
+    , m_speech(std::make_unique<sound::Speech>(AppState, *m_player, nullptr, panel::spokenNames()))
     , m_splash(splash)
     , m_programFolder(programFolder)
     , m_film(std::make_unique<film::FilmRecorder>()) {

@@ -10,8 +10,8 @@
 #include "library/random_page.h"
 #include "online/send_sequence.h"
 #include "online/version_check.h"
-#include "panel/speech.h"
 #include "panel/tool_selector.h"
+#include "sound/speech.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
@@ -42,9 +42,12 @@ struct UploadPicture;
 } // namespace online
 
 namespace panel {
-class ClipPlayer;
 class SwatchEvents;
-} // namespace panel
+}
+
+namespace sound {
+class ClipPlayer;
+}
 
 namespace library {
 struct UnpackReport;
@@ -74,7 +77,7 @@ public:
     // The splash may be null (tests); the options dialog is attached once the entry has made it.
     // Without a player of its own the window plays through Qt Multimedia.
     TForm1(const QString& programFolder, TFm_Splash* splash,
-           std::unique_ptr<panel::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
+           std::unique_ptr<sound::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     void attachOptions(TFm_Options* options);
@@ -86,7 +89,7 @@ public:
 
     canvas::Page& page() { return *m_page; }
     const library::Catalogue& catalogue() const { return m_catalogue; }
-    panel::Speech& speech() { return *m_speech; }
+    sound::Speech& speech() { return *m_speech; }
     panel::ToolSelector& tools() { return *m_tools; }
 
     // The dialogs of the file commands; tests answer them instead of a person.
@@ -155,7 +158,7 @@ public:
     void But_SnegClick();
     void But_BolonchikClick();
     void NewCursor(const QString& name, core::TColor colour, bool speak);
-    void PenSizeClick(std::size_t choice); // one of panel::penSizes()
+    void PenSizeClick(std::size_t choice); // one of sound::penSizes()
     void ShapeClick(const QString& shape);
     void Image2MouseDown(QPoint at);
 
@@ -271,7 +274,7 @@ public:
     static const std::vector<ToolButtonPlace>& toolButtons();
     struct PenSizeButton {
         const char* control;
-        std::size_t choice; // in panel::penSizes()
+        std::size_t choice; // in sound::penSizes()
     };
     static const std::vector<PenSizeButton>& penSizeButtons();
     struct ShapeButton {
@@ -425,8 +428,8 @@ private:
     library::Catalogue m_catalogue;
     library::CatalogueVisit m_visit;
     std::vector<QTreeWidgetItem*> m_treeItems; // by absolute index
-    std::unique_ptr<panel::ClipPlayer> m_player;
-    std::unique_ptr<panel::Speech> m_speech;
+    std::unique_ptr<sound::ClipPlayer> m_player;
+    std::unique_ptr<sound::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
     panel::SwatchEvents* m_swatchEvents = nullptr;
     GapBlink* m_gapBlink = nullptr;

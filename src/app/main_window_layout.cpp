@@ -321,7 +321,7 @@ QWidget* TForm1::buildPageRegion() {
     QHBoxLayout* sizes = optionRow(Tab_PenSize);
     for (const PenSizeButton& b : penSizeButtons())
         sizes->addWidget(pictureButton(Tab_PenSize, b.control, {},
-                                       QLatin1String(panel::penSizes().at(b.choice).picture),
+                                       QLatin1String(sound::penSizes().at(b.choice).picture),
                                        {90, 90}));
     sizes->addStretch(1);
     QHBoxLayout* shapes = optionRow(Tab_Effect);

@@ -15,7 +15,7 @@
 #include "library/random_page.h"
 #include "library/save_name.h"
 #include "library/tree_loader.h"
-#include "online/pack_download_dialog.h"
+#include "online_ui/pack_download_dialog.h"
 
 #include <QDesktopServices>
 #include <QDir>

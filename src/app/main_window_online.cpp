@@ -11,12 +11,12 @@
 #include "core/regular_file.h"
 #include "core/system_error.h"
 #include "core/version.h"
-#include "online/about_dialog.h"
 #include "online/connection.h"
-#include "online/send_preview.h"
 #include "online/site.h"
-#include "online/update_dialog.h"
 #include "online/upload_picture.h"
+#include "online_ui/about_dialog.h"
+#include "online_ui/send_preview.h"
+#include "online_ui/update_dialog.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>

@@ -9,8 +9,8 @@
 #include "canvas/magnifier.h"
 #include "library/album.h"
 #include "panel/picture_lists.h"
-#include "panel/spoken_words.h"
 #include "panel/tools.h"
+#include "sound/spoken_words.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -43,7 +43,7 @@ void TForm1::LoadKartinka(const QString& path, PageLoad how) {
     noteCanvasPage(path);
     followPageInFilm();
     RepaintPage();
-    m_speech->PlayClip(panel::clip::PageLoaded);
+    m_speech->PlayClip(sound::clip::PageLoaded);
 }
 
 void TForm1::RepaintPage() {
@@ -110,12 +110,12 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton button, int x, int y) {
             // A fill held at a hole: the child sees and hears where it is (the word would cut
             // the chime off anyway).
             m_gapBlink->start(outcome.gaps, m_page->PageBitmap().size());
-            m_speech->SpeakWord(panel::actionWord(panel::Action::Hole));
+            m_speech->SpeakWord(sound::actionWord(sound::Action::Hole));
         } else if (!row->pressClip.isEmpty()) {
             m_speech->PlayClip(row->pressClip);
         }
         if (!row->loopClip.isEmpty())
-            m_speech->StartToolLoop();
+            m_speech->StartToolLoop(row->loopClip);
     }
     CountClick(); // every press counts, whatever the tool and the button
 }
@@ -186,7 +186,7 @@ void TForm1::Button_RotateClick() {
     m_page->RotatePage();
     recordFilmFrame();
     RepaintPage();
-    m_speech->SpeakWord(panel::actionWord(panel::Action::Rotate));
+    m_speech->SpeakWord(sound::actionWord(sound::Action::Rotate));
 }
 
 } // namespace app

@@ -6,7 +6,7 @@
 #include "app/guarded.h"
 #include "app/thumbnail_row.h"
 #include "panel/picture_lists.h"
-#include "panel/spoken_words.h"
+#include "sound/spoken_words.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -130,7 +130,7 @@ void TForm1::BitBtn17Click() {
 
 void TForm1::box2_img1Click(int box) {
     AppState.CurrentStampSet = StampRow->choose(box);
-    if (const auto word = panel::stampSetWord(AppState.CurrentStampSet))
+    if (const auto word = sound::stampSetWord(AppState.CurrentStampSet))
         m_speech->SpeakWord(*word);
     AppState.CurrentTool = core::tool::Stamp;
 }

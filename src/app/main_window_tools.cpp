@@ -65,7 +65,7 @@ void TForm1::EffectClick(const EffectButton& effect) {
 }
 
 void TForm1::PenSizeClick(std::size_t choice) {
-    const panel::PenSizeChoice& size = panel::penSizes().at(choice);
+    const sound::PenSizeChoice& size = sound::penSizes().at(choice);
     AppState.PenSize = size.size; // from the next press on
     m_speech->SpeakWord(size.word);
 }
@@ -73,7 +73,7 @@ void TForm1::PenSizeClick(std::size_t choice) {
 void TForm1::ShapeClick(const QString& shape) {
     AppState.CurrentTool = core::tool::Shapes;
     AppState.CurrentShape = shape;
-    if (const auto word = panel::shapeWord(shape))
+    if (const auto word = sound::shapeWord(shape))
         m_speech->SpeakWord(*word);
 }
 

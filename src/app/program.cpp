@@ -3,9 +3,9 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/splash.h"
-#include "online/about_dialog.h"
-#include "online/update_dialog.h"
-#include "panel/clip_player.h"
+#include "online_ui/about_dialog.h"
+#include "online_ui/update_dialog.h"
+#include "sound/clip_player.h"
 
 #include <QApplication>
 

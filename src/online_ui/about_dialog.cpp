@@ -1,8 +1,8 @@
-#include "online/about_dialog.h"
+#include "online_ui/about_dialog.h"
 
 #include "core/version.h"
 #include "online/credits.h"
-#include "online/link_label.h"
+#include "online_ui/link_label.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "online/link_label.h"
+#include "online_ui/link_label.h"
 
 #include <QMouseEvent>
 

@@ -1,4 +1,4 @@
-#include "online/pack_download_dialog.h"
+#include "online_ui/pack_download_dialog.h"
 
 #include "core/plain_text.h"
 #include "core/russian_words.h"

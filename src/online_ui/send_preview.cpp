@@ -1,4 +1,4 @@
-#include "online/send_preview.h"
+#include "online_ui/send_preview.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

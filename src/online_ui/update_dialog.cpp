@@ -1,4 +1,4 @@
-#include "online/update_dialog.h"
+#include "online_ui/update_dialog.h"
 
 #include "core/plain_text.h"
 

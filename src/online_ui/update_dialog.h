@@ -1,6 +1,6 @@
 #pragma once
-#include "online/about_dialog.h"
 #include "online/version_check.h"
+#include "online_ui/about_dialog.h"
 
 #include <QDialog>
 #include <QUrl>

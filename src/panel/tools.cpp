@@ -32,7 +32,7 @@ const std::vector<ToolRow>& tools() {
          CursorArt{
              "cursor_leika", "cursor_leika_mask", {144, 102}, PaintKey, {{90, 20}, {6, 8}}, {1, 7}},
          {"sound_zal", "en_paint"},
-         clip::AreaFilled,
+         sound::clip::AreaFilled,
          {},
          make<canvas::FillTool>,
          {}},
@@ -51,7 +51,7 @@ const std::vector<ToolRow>& tools() {
          CursorArt{"cursor_sterka", "cursor_sterka_mask", {87, 69}, std::nullopt, {}, {0, 0}},
          {"sound_sttir", "en_erase"},
          {},
-         clip::EraserLoop,
+         sound::clip::EraserLoop,
          make<canvas::EraserTool>,
          {}},
         {Spray,
@@ -60,7 +60,7 @@ const std::vector<ToolRow>& tools() {
          CursorArt{"cursor_bolon", "cursor_bolon_mask", {110, 146}, PaintKey, {{60, 84}}, {5, 10}},
          {"pshik", "en_spray"},
          {},
-         clip::SprayLoop,
+         sound::clip::SprayLoop,
          make<canvas::SprayTool>,
          {}},
         {Shapes,
@@ -90,6 +90,14 @@ const ToolRow* toolRow(const QString& literal) {
         if (row.literal == literal)
             return &row;
     return nullptr;
+}
+
+std::vector<sound::NamedWord> spokenNames() {
+    std::vector<sound::NamedWord> words = sound::colourWords();
+    for (const ToolRow& row : tools())
+        if (!row.word.rus.isEmpty())
+            words.push_back({row.literal, row.word});
+    return words;
 }
 
 } // namespace panel

@@ -3,7 +3,7 @@
 // The program plays through Qt Multimedia; tests put a recorder of requests here.
 #include <QString>
 
-namespace panel {
+namespace sound {
 
 class ClipPlayer {
 public:
@@ -14,4 +14,4 @@ public:
     virtual void stopAll() = 0;
 };
 
-} // namespace panel
+} // namespace sound

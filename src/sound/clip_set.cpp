@@ -1,9 +1,9 @@
-#include "panel/clip_set.h"
+#include "sound/clip_set.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace panel {
+namespace sound {
 
 const QString ClipSet::DefaultClip = QStringLiteral("DEFAULT");
 
@@ -39,4 +39,4 @@ std::optional<WavClip> ClipSet::load(const QString& name) {
     return WavClip::parse(file.readAll());
 }
 
-} // namespace panel
+} // namespace sound

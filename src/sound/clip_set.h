@@ -2,13 +2,13 @@
 // The clips built into the program (":/clips/NAME.wav", names stored in upper case). Callers ask
 // in any case ("en_red" finds EN_RED); a name the set lacks gets the fallback ding, as a desktop
 // plays its default sound for an unknown one.
-#include "panel/wav_clip.h"
+#include "sound/wav_clip.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-namespace panel {
+namespace sound {
 
 class ClipSet {
 public:
@@ -23,4 +23,4 @@ public:
     static std::optional<WavClip> load(const QString& name);
 };
 
-} // namespace panel
+} // namespace sound

@@ -1,9 +1,9 @@
-#include "panel/clip_stream.h"
+#include "sound/clip_stream.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace panel {
+namespace sound {
 
 ClipStream::ClipStream(QByteArray pcm, bool looped, QObject* parent)
     : QIODevice(parent)
@@ -30,4 +30,4 @@ qint64 ClipStream::readData(char* data, qint64 maxSize) {
     return written;
 }
 
-} // namespace panel
+} // namespace sound

@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QIODevice>
 
-namespace panel {
+namespace sound {
 
 class ClipStream : public QIODevice {
     Q_OBJECT
@@ -24,4 +24,4 @@ private:
     bool m_looped;
 };
 
-} // namespace panel
+} // namespace sound

@@ -1,13 +1,13 @@
-#include "panel/qt_clip_player.h"
+#include "sound/qt_clip_player.h"
 
-#include "panel/clip_set.h"
-#include "panel/clip_stream.h"
+#include "sound/clip_set.h"
+#include "sound/clip_stream.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>
 #include <QMediaDevices>
 
-namespace panel {
+namespace sound {
 
 QtClipPlayer::QtClipPlayer() = default;
 
@@ -49,4 +49,4 @@ void QtClipPlayer::start(const QString& clip, bool looped) {
     m_sink->start(m_stream.get());
 }
 
-} // namespace panel
+} // namespace sound

@@ -2,15 +2,15 @@
 // Plays built-in clips through Qt Multimedia (PulseAudio here). One audio output at a time:
 // a new request stops and drops the previous one first. Without a sound device or server the
 // output simply fails and the program goes on in silence; nothing waits for a "finished" signal.
-#include "panel/clip_player.h"
-#include "panel/wav_clip.h"
+#include "sound/clip_player.h"
+#include "sound/wav_clip.h"
 
 #include <QHash>
 #include <memory>
 
 class QAudioSink;
 
-namespace panel {
+namespace sound {
 
 class ClipStream;
 
@@ -33,4 +33,4 @@ private:
     std::unique_ptr<QAudioSink> m_sink; // declared last: destroyed before the stream it reads
 };
 
-} // namespace panel
+} // namespace sound

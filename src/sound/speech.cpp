@@ -1,16 +1,17 @@
-#include "panel/speech.h"
+#include "sound/speech.h"
 
 #include "core/app_state.h"
-#include "panel/clip_player.h"
-#include "panel/clip_set.h"
-#include "panel/tools.h"
+#include "sound/clip_player.h"
+#include "sound/clip_set.h"
 
-namespace panel {
+namespace sound {
 
-Speech::Speech(core::AppState& state, ClipPlayer& player, std::function<bool()> soundOff)
+Speech::Speech(core::AppState& state, ClipPlayer& player, std::function<bool()> soundOff,
+               std::vector<NamedWord> names)
     : m_state(state)
     , m_player(player)
-    , m_soundOff(std::move(soundOff)) {}
+    , m_soundOff(std::move(soundOff))
+    , m_names(std::move(names)) {}
 
 bool Speech::russian() const {
     return m_state.Language == core::language::Russian;
@@ -34,19 +35,19 @@ void Speech::SpeakName(const QString& name) {
     if (soundOff())
         return;
     // Every row is tested, as the table is read: a name matches at most one.
-    for (const NamedWord& row : nameWords())
+    for (const NamedWord& row : m_names)
         if (row.name == name)
             SpeakWord(row.word);
     if (m_state.CurrentTool == core::tool::Shapes)
         SpeakWord(shapesToolWord());
 }
 
-void Speech::StartToolLoop() {
+void Speech::StartToolLoop(const QString& loopClip) {
     // QAudioSink::start returns at once (the sound server is fed from its own thread), so the
     // loop starts here on the calling thread; no worker thread is needed to keep the press quick.
     m_state.SpeakThread = true;
-    if (const ToolRow* row = toolRow(m_state.CurrentTool); row && !row->loopClip.isEmpty())
-        m_player.playLooped(ClipSet::resolve(row->loopClip));
+    if (!loopClip.isEmpty())
+        m_player.playLooped(ClipSet::resolve(loopClip));
 }
 
 void Speech::StopToolLoop() {
@@ -54,4 +55,4 @@ void Speech::StopToolLoop() {
         m_player.stopAll();
 }
 
-} // namespace panel
+} // namespace sound

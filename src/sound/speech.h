@@ -2,23 +2,26 @@
 // Every sound the program makes: which clip, when, in which language, and whether the
 // sound-off switch lets it play. Playing itself is the ClipPlayer's job, so a test can record
 // the requests instead.
-#include "panel/spoken_words.h"
+#include "sound/spoken_words.h"
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 namespace core {
 struct AppState;
 }
 
-namespace panel {
+namespace sound {
 
 class ClipPlayer;
 
 class Speech {
 public:
-    // soundOff reads the options dialog's "all sounds off" box at each request.
-    Speech(core::AppState& state, ClipPlayer& player, std::function<bool()> soundOff = {});
+    // soundOff reads the "all sounds off" setting at each request; names are the words SpeakName
+    // knows (the colours, and the tools when the caller has them).
+    Speech(core::AppState& state, ClipPlayer& player, std::function<bool()> soundOff = {},
+           std::vector<NamedWord> names = colourWords());
 
     void setSoundOff(std::function<bool()> soundOff) { m_soundOff = std::move(soundOff); }
 
@@ -30,9 +33,9 @@ public:
     // The word of a colour or tool name NewCursor passes, then the shapes word if that tool is
     // current (which cuts the first word off).
     void SpeakName(const QString& name);
-    // The spray's or eraser's loop, by AppState.CurrentTool at this moment; not silenced by
-    // the sound-off switch.
-    void StartToolLoop();
+    // The loop of the tool just pressed (the spray's or the eraser's); not silenced by the
+    // sound-off switch.
+    void StartToolLoop(const QString& loopClip);
     // Stops all sound, but only once a loop has ever been started.
     void StopToolLoop();
 
@@ -43,6 +46,7 @@ private:
     core::AppState& m_state;
     ClipPlayer& m_player;
     std::function<bool()> m_soundOff;
+    std::vector<NamedWord> m_names;
 };
 
-} // namespace panel
+} // namespace sound

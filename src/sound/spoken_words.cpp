@@ -1,30 +1,23 @@
-#include "panel/spoken_words.h"
+#include "sound/spoken_words.h"
 
 #include "core/vocabulary.h"
-#include "panel/tools.h"
 
 #include <algorithm>
 
-namespace panel {
+namespace sound {
 
-const std::vector<NamedWord>& nameWords() {
-    static const std::vector<NamedWord> table = [] {
-        std::vector<NamedWord> words{
-            {QStringLiteral("Красный"), {"red", "en_red"}},
-            {QStringLiteral("Желтый"), {"yellow", "en_yellow"}},
-            {QStringLiteral("Оранжевый"), {"orange", "en_orange"}},
-            {QStringLiteral("Зеленый"), {"green", "en_green"}},
-            {QStringLiteral("Синий"), {"blue", "en_blue"}},
-            {QStringLiteral("Голубой"), {"sky", "en_bluelight"}},
-            {QStringLiteral("Черный"), {"black", "en_black"}},
-            {QStringLiteral("Белый"), {"white", "en_white"}},
-            {core::MulticolourKind, {"cvetnoi", "en_random"}},
-        };
-        for (const ToolRow& row : tools())
-            if (!row.word.rus.isEmpty())
-                words.push_back({row.literal, row.word});
-        return words;
-    }();
+const std::vector<NamedWord>& colourWords() {
+    static const std::vector<NamedWord> table{
+        {QStringLiteral("Красный"), {"red", "en_red"}},
+        {QStringLiteral("Желтый"), {"yellow", "en_yellow"}},
+        {QStringLiteral("Оранжевый"), {"orange", "en_orange"}},
+        {QStringLiteral("Зеленый"), {"green", "en_green"}},
+        {QStringLiteral("Синий"), {"blue", "en_blue"}},
+        {QStringLiteral("Голубой"), {"sky", "en_bluelight"}},
+        {QStringLiteral("Черный"), {"black", "en_black"}},
+        {QStringLiteral("Белый"), {"white", "en_white"}},
+        {core::MulticolourKind, {"cvetnoi", "en_random"}},
+    };
     return table;
 }
 
@@ -97,4 +90,4 @@ std::optional<Word> stampSetWord(int index) {
     return table[size_t(index)];
 }
 
-} // namespace panel
+} // namespace sound

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-namespace panel {
+namespace sound {
 
 struct Word {
     QString rus;
@@ -20,8 +20,9 @@ struct NamedWord {
     Word word;
 };
 
-// The colour names, then the tools' names, in the order SpeakName tests them.
-const std::vector<NamedWord>& nameWords();
+// The colour names and the multicolour choice. The tools' names come with the tools themselves
+// (panel::spokenNames), since the tools are a layer above the sounds.
+const std::vector<NamedWord>& colourWords();
 // Spoken after the name whenever the shapes tool is current.
 const Word& shapesToolWord();
 
@@ -56,4 +57,4 @@ inline const QString SprayLoop = QStringLiteral("sndfuse");
 inline const QString EraserLoop = QStringLiteral("sndstir");
 } // namespace clip
 
-} // namespace panel
+} // namespace sound

@@ -1,8 +1,8 @@
-#include "panel/wav_clip.h"
+#include "sound/wav_clip.h"
 
 #include <QtEndian>
 
-namespace panel {
+namespace sound {
 
 namespace {
 constexpr quint16 PcmTag = 1;
@@ -60,4 +60,4 @@ std::optional<WavClip> WavClip::parse(const QByteArray& file) {
     return clip;
 }
 
-} // namespace panel
+} // namespace sound

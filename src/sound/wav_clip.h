@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <optional>
 
-namespace panel {
+namespace sound {
 
 struct WavClip {
     QAudioFormat format;
@@ -21,4 +21,4 @@ struct WavClip {
     static std::optional<WavClip> parse(const QByteArray& file);
 };
 
-} // namespace panel
+} // namespace sound

@@ -5,7 +5,7 @@
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
-#include "panel/recording_player.h"
+#include "sound/recording_player.h"
 
 #include <QDir>
 #include <QMouseEvent>

@@ -5,7 +5,7 @@
 #include "core/version.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
-#include "online/update_dialog.h"
+#include "online_ui/update_dialog.h"
 #include "started.h"
 #include "test_registry.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // A player that writes down every request instead of playing it.
-#include "panel/clip_player.h"
+#include "sound/clip_player.h"
 
 #include <QStringList>
 
-class RecordingPlayer : public panel::ClipPlayer {
+class RecordingPlayer : public sound::ClipPlayer {
 public:
     QStringList requests;
     void playOnce(const QString& clip) override { requests << QStringLiteral("once ") + clip; }

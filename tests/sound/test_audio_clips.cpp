@@ -2,8 +2,9 @@
 // the program asks for is there.
 #include "test_registry.h"
 
-#include "panel/clip_set.h"
-#include "panel/spoken_words.h"
+#include "panel/tools.h"
+#include "sound/clip_set.h"
+#include "sound/spoken_words.h"
 
 #include <QTest>
 #include <QtEndian>
@@ -59,7 +60,7 @@ void TestAudioClips::builtInFormats_data() {
                                 {"SNDFUSE", 11025, 1, 0.49},
                                 {"SNDSTIR", 44100, 2, 0.27},
                                 {"DEFAULT", 44100, 1, 0.45}};
-    const QStringList names = panel::ClipSet::names();
+    const QStringList names = sound::ClipSet::names();
     // 68 clips asked for by name, the stamp-set heart, the fallback sound and the hole word in
     // both languages.
     QCOMPARE(names.size(), 72);
@@ -81,7 +82,7 @@ void TestAudioClips::builtInFormats() {
     QFETCH(double, shortest);
     QFETCH(double, longest);
     QCOMPARE(name, name.toUpper());
-    const auto clip = panel::ClipSet::load(name);
+    const auto clip = sound::ClipSet::load(name);
     QVERIFY2(clip, "not a 16-bit PCM WAV file");
     QCOMPARE(clip->format.sampleFormat(), QAudioFormat::Int16);
     QCOMPARE(clip->format.sampleRate(), rate);
@@ -93,20 +94,20 @@ void TestAudioClips::builtInFormats() {
 }
 
 void TestAudioClips::everyRequestedClipExists() {
-    QStringList requested{panel::clip::PageLoaded, panel::clip::AreaFilled, panel::clip::SprayLoop,
-                          panel::clip::EraserLoop, panel::ClipSet::DefaultClip};
-    auto add = [&](const panel::Word& w) { requested << w.rus << w.eng; };
-    for (const auto& row : panel::nameWords())
+    QStringList requested{sound::clip::PageLoaded, sound::clip::AreaFilled, sound::clip::SprayLoop,
+                          sound::clip::EraserLoop, sound::ClipSet::DefaultClip};
+    auto add = [&](const sound::Word& w) { requested << w.rus << w.eng; };
+    for (const auto& row : panel::spokenNames())
         add(row.word);
-    add(panel::shapesToolWord());
-    for (const auto& size : panel::penSizes())
+    add(sound::shapesToolWord());
+    for (const auto& size : sound::penSizes())
         add(size.word);
-    for (const auto& shape : panel::shapeChoices())
+    for (const auto& shape : sound::shapeChoices())
         add(shape.word);
-    add(panel::actionWord(panel::Action::Rotate));
-    add(panel::actionWord(panel::Action::Hole));
+    add(sound::actionWord(sound::Action::Rotate));
+    add(sound::actionWord(sound::Action::Hole));
     for (int set = 0; set <= 8; ++set)
-        if (const auto word = panel::stampSetWord(set))
+        if (const auto word = sound::stampSetWord(set))
             add(*word);
     requested.removeAll(QString());
     requested.removeDuplicates();
@@ -114,12 +115,12 @@ void TestAudioClips::everyRequestedClipExists() {
     // the hole word adds two.
     QCOMPARE(requested.size(), 72);
     for (const QString& name : requested) {
-        QVERIFY2(panel::ClipSet::contains(name), qPrintable(name));
-        QVERIFY2(panel::ClipSet::contains(name.toLower()), qPrintable(name));
-        QCOMPARE(panel::ClipSet::resolve(name), name.toUpper());
+        QVERIFY2(sound::ClipSet::contains(name), qPrintable(name));
+        QVERIFY2(sound::ClipSet::contains(name.toLower()), qPrintable(name));
+        QCOMPARE(sound::ClipSet::resolve(name), name.toUpper());
     }
-    QVERIFY(!panel::ClipSet::contains(QStringLiteral("nosuch")));
-    QCOMPARE(panel::ClipSet::resolve(QStringLiteral("nosuch")), panel::ClipSet::DefaultClip);
+    QVERIFY(!sound::ClipSet::contains(QStringLiteral("nosuch")));
+    QCOMPARE(sound::ClipSet::resolve(QStringLiteral("nosuch")), sound::ClipSet::DefaultClip);
 }
 
 void TestAudioClips::parse_data() {
@@ -147,7 +148,7 @@ void TestAudioClips::parse_data() {
 void TestAudioClips::parse() {
     QFETCH(QByteArray, file);
     QFETCH(int, frames);
-    const auto clip = panel::WavClip::parse(file);
+    const auto clip = sound::WavClip::parse(file);
     QCOMPARE(clip.has_value(), frames >= 0);
     if (clip)
         QCOMPARE(clip->frames(), frames);

@@ -2,8 +2,8 @@
 // (scripts/with-pulse.sh) is recorded from its monitor while clips are requested.
 #include "test_registry.h"
 
-#include "panel/clip_set.h"
-#include "panel/qt_clip_player.h"
+#include "sound/clip_set.h"
+#include "sound/qt_clip_player.h"
 
 #include <QFile>
 #include <QProcess>
@@ -39,7 +39,7 @@ Span loudSpan(const qint16* samples, qsizetype count, int rate, int channels) {
 }
 
 Span clipSpan(const QString& name) {
-    const auto clip = panel::ClipSet::load(name);
+    const auto clip = sound::ClipSet::load(name);
     if (!clip)
         return {};
     return loudSpan(reinterpret_cast<const qint16*>(clip->pcm.constData()), clip->pcm.size() / 2,
@@ -116,7 +116,7 @@ void TestAudioPlayback::playsAndStopsRealAudio() {
     const std::vector<Step> steps{{Once, "S1", 1300},      {Once, "en_red", 1000},
                                   {Loop, "sndstir", 700},  {Once, "S3", 1000},
                                   {Loop, "sndfuse", 1200}, {Stop, "", 800}};
-    panel::QtClipPlayer player;
+    sound::QtClipPlayer player;
     std::vector<qsizetype> marks;
     for (const Step& step : steps) {
         marks.push_back(recorder.mark());
@@ -153,7 +153,7 @@ void TestAudioPlayback::playsAndStopsRealAudio() {
         } else {
             // Longer than one pass of the clip: it loops until the next request.
             const double hold = step.holdMs / 1000.0;
-            const double once = panel::ClipSet::load(QString::fromLatin1(step.clip))->seconds();
+            const double once = sound::ClipSet::load(QString::fromLatin1(step.clip))->seconds();
             QVERIFY2(heard.length > 1.5 * once, what);
             QVERIFY2(heard.start + heard.length > hold - Slack, what);
         }

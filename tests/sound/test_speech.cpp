@@ -2,8 +2,9 @@
 #include "test_registry.h"
 
 #include "core/app_state.h"
-#include "panel/speech.h"
+#include "panel/tools.h"
 #include "recording_player.h"
+#include "sound/speech.h"
 
 #include <QTest>
 
@@ -86,7 +87,9 @@ void TestSpeech::requests() {
     state.Language = core::language::Russian;
     bool soundOff = false;
     RecordingPlayer player;
-    panel::Speech speech(state, player, [&] { return soundOff; });
+    // With the program's own names and loops: the tools' words and clips are the tool table's.
+    sound::Speech speech(
+        state, player, [&] { return soundOff; }, panel::spokenNames());
 
     for (const QString& step : script) {
         const QString verb = step.section(QLatin1Char(' '), 0, 0);
@@ -106,18 +109,18 @@ void TestSpeech::requests() {
             speech.SpeakWord(clipArg(arg.section(QLatin1Char(' '), 0, 0)),
                              clipArg(arg.section(QLatin1Char(' '), 1, 1)));
         else if (verb == QLatin1String("pen"))
-            speech.SpeakWord(panel::penSizes().at(size_t(arg.toInt())).word);
+            speech.SpeakWord(sound::penSizes().at(size_t(arg.toInt())).word);
         else if (verb == QLatin1String("rotate"))
-            speech.SpeakWord(panel::actionWord(panel::Action::Rotate));
+            speech.SpeakWord(sound::actionWord(sound::Action::Rotate));
         else if (verb == QLatin1String("shape")) {
-            const auto word = panel::shapeWord(arg);
+            const auto word = sound::shapeWord(arg);
             QVERIFY2(word, qPrintable(step));
             speech.SpeakWord(*word);
         } else if (verb == QLatin1String("stamp")) {
-            if (const auto word = panel::stampSetWord(arg.toInt()))
+            if (const auto word = sound::stampSetWord(arg.toInt()))
                 speech.SpeakWord(*word);
         } else if (verb == QLatin1String("start"))
-            speech.StartToolLoop();
+            speech.StartToolLoop(panel::toolRow(state.CurrentTool)->loopClip);
         else if (verb == QLatin1String("stop"))
             speech.StopToolLoop();
         else
