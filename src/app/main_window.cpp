@@ -62,7 +62,7 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
             [this] { guarded([this] { Timer_ColorTimer(); }); });
     Timer_Color->start();
 
-    m_speech->setSoundOff([this] { return Fm_Options && Fm_Options->CheckBox_Sound->isChecked(); });
+    m_speech->setSoundOff([this] { return m_settings.values().soundOff; });
     m_tools = std::make_unique<panel::ToolSelector>(
         AppState,
         panel::ToolSelector::Hooks{[this](panel::OptionPage page) { showOptionPage(page); },
@@ -247,14 +247,14 @@ void TForm1::readSettings() {
     // the settings installed beside the program apply.
     const QString own = settingsPath();
     const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
-    const SettingsReadResult read = SettingsFile(QFileInfo::exists(own) ? own : installed).read();
-    m_startup = read.settings;
-    readSiteSettings(m_startup);
-    PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);
-    if (m_startup.fullScreen)
+    const settings::SettingsReadResult read =
+        settings::SettingsFile(QFileInfo::exists(own) ? own : installed).read();
+    m_settings.setAll(read.settings);
+    readSiteSettings();
+    PageControl1->setCurrentIndex(m_settings.values().babyTab ? 0 : 1);
+    if (m_settings.values().fullScreen)
         removeMaximiseBox();
-    m_fullScreen = m_startup.fullScreen;
-    m_childLock->setOn(m_startup.mouseGuard);
+    m_childLock->setOn(m_settings.values().mouseGuard);
     if (read.failed)
         showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
@@ -306,15 +306,6 @@ void TForm1::FormShow() {
     AppState.ColourKind = core::colourkind::Ordinary;
     PageControl_Dop->setCurrentWidget(Tab_Zalivka);
     fillThumbnailRows();
-    if (Fm_Options) {
-        if (m_startup.mouseGuard)
-            Fm_Options->CheckBox_MouseOut->setChecked(true);
-        if (m_startup.soundOff)
-            Fm_Options->CheckBox_Sound->setChecked(true);
-        if (m_startup.fullScreen)
-            Fm_Options->CheckBox_ScreenAll->setChecked(true);
-        Fm_Options->showParentOptions(m_startup);
-    }
     startAlbumOptions();
     followPageInFilm(); // the first page's film, now that the album's choice is known
 }
@@ -342,17 +333,9 @@ void TForm1::FormClose() {
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
     m_film->end();
-    Settings now = m_startup; // what has no box keeps what was read
-    now.babyTab = PageControl1->currentIndex() == 0;
-    if (Fm_Options) {
-        now.mouseGuard = Fm_Options->CheckBox_MouseOut->isChecked();
-        now.fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
-        now.soundOff = Fm_Options->CheckBox_Sound->isChecked();
-        Fm_Options->storeParentOptions(now);
-    }
-    writeSiteSettings(now);
+    m_settings.set(&settings::Values::babyTab, PageControl1->currentIndex() == 0);
     QString reason, detail;
-    if (!SettingsFile(settingsPath()).write(now, &reason, &detail))
+    if (!settings::SettingsFile(settingsPath()).write(m_settings.values(), &reason, &detail))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!\n"
                                     "Причина: %1.")
                          .arg(reason),

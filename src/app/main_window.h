@@ -1,6 +1,5 @@
 #pragma once
 #include "app/parents_gate.h"
-#include "app/settings_file.h"
 #include "app/thumbnail_row.h"
 #include "canvas/page.h"
 #include "canvas/tool.h"
@@ -11,6 +10,7 @@
 #include "online/send_sequence.h"
 #include "online/version_check.h"
 #include "panel/tool_selector.h"
+#include "settings/settings_file.h"
 #include "sound/speech.h"
 
 #include <QCoreApplication>
@@ -81,6 +81,9 @@ public:
     ~TForm1() override;
 
     void attachOptions(TFm_Options* options);
+    // The parent's settings, read at creation and written at close; the options dialog's boxes
+    // are bound to them.
+    settings::Settings& settings() { return m_settings; }
 
     core::AppState AppState;
 
@@ -408,10 +411,9 @@ private:
     void openFilm(film::Film film, const QString& caption);
     void addFilmButtons();
     void wireOnline();
-    void readSiteSettings(const Settings& settings);
+    void readSiteSettings();
     void versionChecked();
     void showNewVersion(std::optional<online::VersionOffer> offer);
-    void writeSiteSettings(Settings& settings) const;
     std::optional<QString> askUntilAnswered(const QString& prompt);
     QNetworkAccessManager& network();
     // The tree made again from the catalogue, the album's branch last; errors of the packs told.
@@ -437,7 +439,7 @@ private:
 
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
-    Settings m_startup; // the flags read at creation, carried into the options dialog at first show
+    settings::Settings m_settings;
     bool m_shown = false;
     bool m_formShowDone = false;
 
@@ -454,13 +456,9 @@ private:
     int m_thumbnailsFromCache = 0;
     int m_thumbnailsMade = 0;
     QNetworkAccessManager* m_network = nullptr; // through network()
-    bool m_uploadNoticeShown = false;
-    bool m_checkVersion = true;
-    QDateTime m_versionChecked; // the last check, failed ones too
     QPointer<online::VersionCheck> m_versionCheck;
     ChildLock* m_childLock = nullptr;
     ParentsGate m_parentsGate;
-    bool m_fullScreen = true; // "Программа на весь экран", as read or as last set
     bool m_gateOpen = false;
 };
 

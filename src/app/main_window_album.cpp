@@ -47,11 +47,11 @@ struct ThumbnailDone {
 } // namespace
 
 bool TForm1::albumOn() const {
-    return Fm_Options ? Fm_Options->CheckBox_Album->isChecked() : m_startup.album;
+    return m_settings.values().album;
 }
 
 bool TForm1::thumbnailsOn() const {
-    return Fm_Options ? Fm_Options->CheckBox_Thumbnails->isChecked() : m_startup.thumbnails;
+    return m_settings.values().thumbnails;
 }
 
 bool TForm1::isAlbumFile(const QString& path) const {
@@ -307,12 +307,9 @@ void TForm1::stopThumbnails() {
 }
 
 void TForm1::startAlbumOptions() {
-    if (Fm_Options) {
-        connect(Fm_Options->CheckBox_Thumbnails, &QCheckBox::toggled, this,
-                [this](bool on) { setThumbnailsOn(on); });
-        connect(Fm_Options->CheckBox_Album, &QCheckBox::toggled, this,
-                [this](bool on) { setAlbumOn(on); });
-    }
+    m_settings.onChange(&settings::Values::thumbnails, this,
+                        [this](bool on) { setThumbnailsOn(on); });
+    m_settings.onChange(&settings::Values::album, this, [this](bool on) { setAlbumOn(on); });
     // After the first page is on the screen: the start stays as quick as without pictures.
     if (thumbnailsOn())
         QTimer::singleShot(0, this, [this] { setThumbnailsOn(thumbnailsOn()); });

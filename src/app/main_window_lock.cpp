@@ -43,16 +43,14 @@ void TForm1::attachOptions(TFm_Options* options) {
 }
 
 void TForm1::applyOptions() {
-    m_childLock->setOn(Fm_Options->CheckBox_MouseOut->isChecked());
-    m_fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
+    m_childLock->setOn(m_settings.values().mouseGuard);
     if (isVisible())
         showAsSet();
-    m_checkVersion = Fm_Options->CheckBox_CheckVersion->isChecked();
     checkNewVersion(); // switched on: asks if a day has passed; off: the entry goes
 }
 
 void TForm1::showAsSet() {
-    if (m_fullScreen || m_childLock->isOn())
+    if (m_settings.values().fullScreen || m_childLock->isOn())
         showFullScreen();
     else
         showMaximized();

@@ -65,13 +65,19 @@ void TForm1::attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* u
     Fm_Update = update;
 }
 
-void TForm1::readSiteSettings(const Settings& s) {
+void TForm1::readSiteSettings() {
+    // The addresses and the time as the program understands them, which is also how they are
+    // written back.
+    using settings::Values;
+    const Values& s = m_settings.values();
     SiteAddress = online::siteFromSetting(s.siteAddress);
     DownloadAddress = online::webAddressFromSetting(s.downloadAddress);
-    m_uploadNoticeShown = s.uploadNoticeShown;
+    m_settings.set(&Values::siteAddress, SiteAddress.toString(QUrl::FullyEncoded));
+    m_settings.set(&Values::downloadAddress, DownloadAddress.toString(QUrl::FullyEncoded));
+    const QDateTime checked = QDateTime::fromString(s.versionChecked, Qt::ISODate);
+    m_settings.set(&Values::versionChecked,
+                   checked.isValid() ? checked.toUTC().toString(Qt::ISODate) : QString());
     Label_Error2->setText(SiteAddress.toDisplayString());
-    m_checkVersion = s.checkVersion;
-    m_versionChecked = QDateTime::fromString(s.versionChecked, Qt::ISODate);
     // What the last check found shows again until the next one: the file is read as strictly
     // as the site's answer, and a program updated since has nothing newer to show.
     const core::FileBytes kept =
@@ -81,14 +87,6 @@ void TForm1::readSiteSettings(const Settings& s) {
         offer = online::parseVersionAnswer(kept.bytes, SiteAddress);
     if (offer && online::compareVersions(offer->version, core::programVersion()).value_or(0) > 0)
         showNewVersion(offer);
-}
-
-void TForm1::writeSiteSettings(Settings& s) const {
-    s.siteAddress = SiteAddress.toString(QUrl::FullyEncoded);
-    s.downloadAddress = DownloadAddress.toString(QUrl::FullyEncoded);
-    s.uploadNoticeShown = m_uploadNoticeShown;
-    s.versionChecked =
-        m_versionChecked.isValid() ? m_versionChecked.toUTC().toString(Qt::ISODate) : QString();
 }
 
 // ---- the new version ------------------------------------------------------------------------
@@ -117,11 +115,12 @@ bool TForm1::isCheckingVersion() const {
 void TForm1::checkNewVersion() {
     showNewVersion(NewVersion); // shown or hidden as the option now says
     const QDateTime now = versionClock ? versionClock() : QDateTime::currentDateTimeUtc();
-    if (!m_checkVersion || isCheckingVersion() ||
-        !online::VersionCheck::isDue(m_versionChecked, now))
+    const settings::Values& s = m_settings.values();
+    if (!s.checkVersion || isCheckingVersion() ||
+        !online::VersionCheck::isDue(QDateTime::fromString(s.versionChecked, Qt::ISODate), now))
         return;
     // A failed check counts too: an offline computer is not asked again at every start.
-    m_versionChecked = now;
+    m_settings.set(&settings::Values::versionChecked, now.toUTC().toString(Qt::ISODate));
     m_versionCheck =
         new online::VersionCheck(network(), core::programVersion(), versionTimeoutMs, this);
     connect(m_versionCheck, &online::VersionCheck::finished, this,
@@ -155,7 +154,7 @@ void TForm1::versionChecked() {
 void TForm1::showNewVersion(std::optional<online::VersionOffer> offer) {
     NewVersion = std::move(offer);
     if (auto* entry = findChild<QMenu*>(QStringLiteral("N17")))
-        entry->menuAction()->setVisible(m_checkVersion && NewVersion.has_value());
+        entry->menuAction()->setVisible(m_settings.values().checkVersion && NewVersion.has_value());
 }
 
 // ---- sending the child's work ---------------------------------------------------------------
@@ -183,10 +182,10 @@ void TForm1::menu_ColroingSendClick() {
     }
 
     // Before the first name is typed, the parent learns what the site shows to everyone.
-    if (!m_uploadNoticeShown) {
+    if (!m_settings.values().uploadNoticeShown) {
         showMessage({online::publicNotice(SiteAddress), QStringLiteral("Информация"),
                      MessageIcon::Information});
-        m_uploadNoticeShown = true;
+        m_settings.set(&settings::Values::uploadNoticeShown, true);
     }
     const std::optional<QString> name = askUntilAnswered(QStringLiteral("Введите имя ребенка"));
     if (!name)

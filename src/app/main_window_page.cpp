@@ -69,8 +69,8 @@ canvas::ToolSettings TForm1::toolSettings() const {
     else if (AppState.CurrentTool == core::tool::Stamp)
         s.stamps = panel::stampPictures(AppState.CurrentStampSet);
     s.pageChosen = AppState.CurrentPageIndex > 0;
-    s.closeGaps = Fm_Options && Fm_Options->CheckBox_CloseGaps->isChecked();
-    s.keepOutline = Fm_Options && Fm_Options->CheckBox_KeepOutlines->isChecked();
+    s.closeGaps = m_settings.values().closeGaps;
+    s.keepOutline = m_settings.values().keepOutlines;
     return s;
 }
 

@@ -28,7 +28,7 @@ void Program::start() {
     splash->step();
 
     m_form = std::make_unique<TForm1>(m_programFolder, splash.get(), std::move(player));
-    m_options = std::make_unique<TFm_Options>(m_form.get());
+    m_options = std::make_unique<TFm_Options>(m_form->settings(), m_form.get());
     m_form->attachOptions(m_options.get());
     splash->step();
     // Both open their links through the window, so a test that records the window's links sees

@@ -1,4 +1,4 @@
-#include "app/settings_file.h"
+#include "settings/settings_file.h"
 
 #include "core/cp1251.h"
 #include "core/error.h"
@@ -7,43 +7,11 @@
 
 #include <QHash>
 
-#include <variant>
-#include <vector>
-
-namespace app {
+namespace settings {
 
 namespace {
 
 const QString Section = QStringLiteral("Настройки");
-const QString KeyInterface = QStringLiteral("Интерфейс");
-const QString KeyMouse = QStringLiteral("Мышка");
-const QString KeyScreen = QStringLiteral("Экран");
-const QString KeySound = QStringLiteral("Звук");
-const QString Baby = QStringLiteral("Малыш");
-const QString Children = QStringLiteral("Детский");
-
-// The keys added after the original four lines, in the order they are written: a flag (1 or 0,
-// with its default) or a one-line text. A new setting is a member of Settings and a row here.
-struct LaterKey {
-    QString name;
-    std::variant<bool Settings::*, QString Settings::*> member;
-    bool fallback = false;
-};
-
-const std::vector<LaterKey>& laterKeys() {
-    static const std::vector<LaterKey> keys = {
-        {QStringLiteral("Thumbnails"), &Settings::thumbnails, true},
-        {QStringLiteral("Album"), &Settings::album, true},
-        {QStringLiteral("CloseGaps"), &Settings::closeGaps, true},
-        {QStringLiteral("SiteAddress"), &Settings::siteAddress},
-        {QStringLiteral("DownloadAddress"), &Settings::downloadAddress},
-        {QStringLiteral("UploadNotice"), &Settings::uploadNoticeShown, false},
-        {QStringLiteral("KeepOutlines"), &Settings::keepOutlines, true},
-        {QStringLiteral("CheckVersion"), &Settings::checkVersion, true},
-        {QStringLiteral("VersionChecked"), &Settings::versionChecked},
-    };
-    return keys;
-}
 
 // The keys of our one section, as the profile functions see them: names without regard to
 // case, values trimmed, the first occurrence wins.
@@ -101,40 +69,37 @@ SettingsReadResult SettingsFile::decode(const QByteArray& bytes) {
         result.settings.soundOff = false;
         return result;
     }
-    Settings& s = result.settings;
-    s.babyTab = keys.value(KeyInterface.toLower(), Baby) == Baby;
-    s.mouseGuard = readBool(keys, KeyMouse, false);
-    s.fullScreen = readBool(keys, KeyScreen, true);
-    s.soundOff = readBool(keys, KeySound, true);
-    for (const LaterKey& key : laterKeys()) {
-        if (const auto* flag = std::get_if<bool Settings::*>(&key.member))
-            s.*(*flag) = readBool(keys, key.name, key.fallback);
+    Values& s = result.settings;
+    for (const Row& row : rows()) {
+        if (const auto* text = std::get_if<QString Values::*>(&row.member))
+            s.*(*text) = keys.value(row.key.toLower());
+        else if (row.onWord.isEmpty())
+            s.*std::get<bool Values::*>(row.member) = readBool(keys, row.key, row.fallback);
         else
-            s.*std::get<QString Settings::*>(key.member) = keys.value(key.name.toLower());
+            s.*std::get<bool Values::*>(row.member) =
+                keys.value(row.key.toLower(), row.fallback ? row.onWord : row.offWord) ==
+                row.onWord;
     }
     return result;
 }
 
-QByteArray SettingsFile::encode(const Settings& s) {
-    const auto flag = [](bool b) { return b ? QStringLiteral("1") : QStringLiteral("0"); };
-    QString text =
-        QStringLiteral("[%1]\r\n%2=%3\r\n%4=%5\r\n%6=%7\r\n%8=%9\r\n")
-            .arg(Section, KeyInterface, s.babyTab ? Baby : Children, KeyMouse, flag(s.mouseGuard),
-                 KeyScreen, flag(s.fullScreen), KeySound, flag(s.soundOff));
-    // Keys added later follow the original five lines; a value is one line.
-    const auto line = [](QString v) {
-        return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-    };
-    for (const LaterKey& key : laterKeys()) {
-        const auto* f = std::get_if<bool Settings::*>(&key.member);
-        const QString value =
-            f ? flag(s.*(*f)) : line(s.*std::get<QString Settings::*>(key.member));
-        text += key.name + QLatin1Char('=') + value + QStringLiteral("\r\n");
+QByteArray SettingsFile::encode(const Values& s) {
+    QString text = QLatin1Char('[') + Section + QStringLiteral("]\r\n");
+    for (const Row& row : rows()) {
+        QString value;
+        if (const auto* flag = std::get_if<bool Values::*>(&row.member))
+            value = row.onWord.isEmpty() ? QString::number(int(s.*(*flag)))
+                                         : (s.*(*flag) ? row.onWord : row.offWord);
+        else // one line, whatever it holds
+            value = QString(s.*std::get<QString Values::*>(row.member))
+                        .remove(QLatin1Char('\r'))
+                        .remove(QLatin1Char('\n'));
+        text += row.key + QLatin1Char('=') + value + QStringLiteral("\r\n");
     }
     return core::toCp1251(text);
 }
 
-bool SettingsFile::write(const Settings& settings, QString* reason, QString* detail) const {
+bool SettingsFile::write(const Values& settings, QString* reason, QString* detail) const {
     QByteArray bytes;
     try {
         bytes = encode(settings);
@@ -148,4 +113,4 @@ bool SettingsFile::write(const Settings& settings, QString* reason, QString* det
     return core::FileReplacer::write(m_path, bytes, reason, detail);
 }
 
-} // namespace app
+} // namespace settings

@@ -1,30 +1,14 @@
 #pragma once
-// "config.ini": four settings kept between runs, in Windows-1251 as the file always was.
+// "config.ini": the settings kept between runs, one line a row of settings::rows(), in
+// Windows-1251 as the file always was.
+#include "settings/settings.h"
+
 #include <QString>
 
-namespace app {
-
-struct Settings {
-    bool babyTab = true; // "Интерфейс": tab 0 "Режим малыш" only for the exact value "Малыш"
-    bool mouseGuard = false; // "Мышка": the child lock, "Детский замок"
-    bool fullScreen = true;  // "Экран"
-    bool soundOff = true;    // "Звук"
-    // Kept after the four keys above.
-    bool thumbnails = true; // "Thumbnails": the catalogue shows small pictures of the pages
-    bool album = true;      // "Album": coloured pages are kept in "Мой альбом"
-    bool closeGaps = true;  // "CloseGaps": fills stop at small holes in outlines
-
-    // The web site, kept after the five lines above. Empty addresses mean the defaults.
-    QString siteAddress;            // "SiteAddress"
-    QString downloadAddress;        // "DownloadAddress", of the new-version window
-    bool uploadNoticeShown = false; // "UploadNotice": the parent has read what the site shows
-    bool keepOutlines = true; // "KeepOutlines": brush, spray, stamps and eraser leave lines black
-    bool checkVersion = true; // "CheckVersion": ask the site once a day for a newer program
-    QString versionChecked;   // "VersionChecked": when it last asked (UTC, ISO 8601)
-};
+namespace settings {
 
 struct SettingsReadResult {
-    Settings settings;
+    Values settings;
     // The file's text could not be decoded (no Windows-1251 codec): warn, and keep every flag
     // off. A missing or unreadable file is no failure: it reads as the defaults.
     bool failed = false;
@@ -42,10 +26,9 @@ public:
     // Replaces the file as a whole (core::FileReplacer), so a failed write never leaves it empty
     // or half-written. Returns false on failure, with a short Russian reason and the system's
     // own text in reason and detail; the old file then stays.
-    bool write(const Settings& settings, QString* reason = nullptr,
-               QString* detail = nullptr) const;
+    bool write(const Values& settings, QString* reason = nullptr, QString* detail = nullptr) const;
 
-    static QByteArray encode(const Settings& settings);
+    static QByteArray encode(const Values& settings);
     // The file's bytes as read() sees them.
     static SettingsReadResult decode(const QByteArray& bytes);
 
@@ -53,4 +36,4 @@ private:
     QString m_path;
 };
 
-} // namespace app
+} // namespace settings

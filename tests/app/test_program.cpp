@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/program.h"
-#include "app/settings_file.h"
 #include "app/splash.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
 #include "modal_script.h"
+#include "settings/settings_file.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -166,9 +166,9 @@ private slots:
     void firstSettingsSpeak() {
         QFile f(RASKRASKA_SOURCE_DIR "/resources/config.ini");
         QVERIFY(f.open(QIODevice::ReadOnly));
-        app::Settings speaking;
+        settings::Values speaking;
         speaking.soundOff = false;
-        QCOMPARE(f.readAll(), app::SettingsFile::encode(speaking));
+        QCOMPARE(f.readAll(), settings::SettingsFile::encode(speaking));
     }
 
     void mainWindowHasItsControls() {
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(!program.options()->CheckBox_Sound->isChecked()); // the installed settings
         program.options()->CheckBox_Sound->setChecked(true);
         form->close();
-        QVERIFY(app::SettingsFile(QDir(data).filePath("config.ini")).read().settings.soundOff);
+        QVERIFY(settings::SettingsFile(QDir(data).filePath("config.ini")).read().settings.soundOff);
         QVERIFY2(messages.messages.empty(),
                  messages.messages.empty() ? "" : qPrintable(messages.messages[0].text));
         QDir(data).removeRecursively();

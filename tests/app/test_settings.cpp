@@ -1,6 +1,6 @@
-#include "app/settings_file.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
+#include "settings/settings_file.h"
 #include "small_disk.h"
 #include "test_registry.h"
 
@@ -60,7 +60,7 @@ private slots:
         const QString path = dir.filePath("config.ini");
         if (!content.isEmpty())
             writeCp1251(path, content);
-        const app::SettingsReadResult r = app::SettingsFile(path).read();
+        const settings::SettingsReadResult r = settings::SettingsFile(path).read();
         QVERIFY(!r.failed);
         QTEST(r.settings.babyTab, "babyTab");
         QTEST(r.settings.mouseGuard, "mouseGuard");
@@ -97,7 +97,7 @@ private slots:
                 QFile::setPermissions(path, QFile::WriteOwner);
             }
         }
-        const app::SettingsReadResult r = app::SettingsFile(path).read();
+        const settings::SettingsReadResult r = settings::SettingsFile(path).read();
         QVERIFY(!r.failed);
         QVERIFY(r.settings.babyTab && !r.settings.mouseGuard);
         QVERIFY(r.settings.fullScreen && r.settings.soundOff);
@@ -107,12 +107,12 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
         writeCp1251(path, "[Мое]\nключ=1\n[Настройки]\nЛишний=5\n");
-        app::Settings s;
+        settings::Values s;
         s.babyTab = false;
         s.mouseGuard = true;
         s.fullScreen = false;
         s.soundOff = true;
-        QVERIFY(app::SettingsFile(path).write(s));
+        QVERIFY(settings::SettingsFile(path).write(s));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -121,7 +121,7 @@ private slots:
         QCOMPARE(bytes.left(five.size()), five); // the program's own keys follow
         QVERIFY(!bytes.contains(core::toCp1251("Лишний")));
         QCOMPARE(quint8(bytes[1]), quint8(0xCD)); // "Н" in Windows-1251, one byte
-        const app::Settings back = app::SettingsFile(path).read().settings;
+        const settings::Values back = settings::SettingsFile(path).read().settings;
         QVERIFY(!back.babyTab && back.mouseGuard && !back.fullScreen && back.soundOff);
     }
 
@@ -130,11 +130,11 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
         writeCp1251(path, "[Настройки]\nSiteAddress=http://127.0.0.1:8080\nUploadNotice=1\n");
-        app::Settings s = app::SettingsFile(path).read().settings;
+        settings::Values s = settings::SettingsFile(path).read().settings;
         QCOMPARE(s.siteAddress, QString("http://127.0.0.1:8080"));
         QVERIFY(s.downloadAddress.isEmpty() && s.uploadNoticeShown);
         s.downloadAddress = "https://example.net/new.deb\r\nЗвук=0"; // one line, whatever comes
-        QVERIFY(app::SettingsFile(path).write(s));
+        QVERIFY(settings::SettingsFile(path).write(s));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
@@ -147,26 +147,26 @@ private slots:
         QCOMPARE(lines[12], QByteArray("CheckVersion=1\r"));
         QCOMPARE(lines[13], QByteArray("VersionChecked=\r"));
         s.versionChecked = "2026-03-01T10:00:00Z";
-        QVERIFY(app::SettingsFile(path).write(s));
-        QCOMPARE(app::SettingsFile(path).read().settings.versionChecked, s.versionChecked);
+        QVERIFY(settings::SettingsFile(path).write(s));
+        QCOMPARE(settings::SettingsFile(path).read().settings.versionChecked, s.versionChecked);
     }
 
     // The pictures in the catalogue and the album: on unless a parent switched them off.
     void keepsThePictureAndAlbumKeysAfterTheFiveLines() {
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
-        app::Settings s;
+        settings::Values s;
         s.thumbnails = false;
-        QVERIFY(app::SettingsFile(path).write(s));
+        QVERIFY(settings::SettingsFile(path).write(s));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
         QCOMPARE(lines.mid(5, 3),
                  QList<QByteArray>({"Thumbnails=0\r", "Album=1\r", "CloseGaps=1\r"}));
-        const app::Settings back = app::SettingsFile(path).read().settings;
+        const settings::Values back = settings::SettingsFile(path).read().settings;
         QVERIFY(!back.thumbnails && back.album);
         writeCp1251(path, "[Настройки]\nAlbum=0\n");
-        const app::Settings old = app::SettingsFile(path).read().settings;
+        const settings::Values old = settings::SettingsFile(path).read().settings;
         QVERIFY(old.thumbnails && !old.album);
     }
 
@@ -191,17 +191,17 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, content);
         QFETCH(bool, closeGaps);
-        bool app::Settings::*flag = key == "CloseGaps"      ? &app::Settings::closeGaps
-                                    : key == "KeepOutlines" ? &app::Settings::keepOutlines
-                                                            : &app::Settings::checkVersion;
+        bool settings::Values::*flag = key == "CloseGaps"      ? &settings::Values::closeGaps
+                                       : key == "KeepOutlines" ? &settings::Values::keepOutlines
+                                                               : &settings::Values::checkVersion;
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
         writeCp1251(path, content);
-        app::Settings s = app::SettingsFile(path).read().settings;
+        settings::Values s = settings::SettingsFile(path).read().settings;
         QCOMPARE(s.*flag, closeGaps);
         s.*flag = !(s.*flag);
-        QVERIFY(app::SettingsFile(path).write(s));
-        QCOMPARE(app::SettingsFile(path).read().settings.*flag, !closeGaps);
+        QVERIFY(settings::SettingsFile(path).write(s));
+        QCOMPARE(settings::SettingsFile(path).read().settings.*flag, !closeGaps);
     }
 
     // A link in the file's place is replaced by the file, never written through.
@@ -211,12 +211,12 @@ private slots:
         writeCp1251(target, "keep me");
         const QString path = dir.filePath("config.ini");
         QVERIFY(QFile::link(target, path));
-        QVERIFY(app::SettingsFile(path).write(app::Settings{}));
+        QVERIFY(settings::SettingsFile(path).write(settings::Values{}));
         QVERIFY(!QFileInfo(path).isSymLink());
         QFile f(target);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("keep me"));
-        QVERIFY(app::SettingsFile(path).read().settings.soundOff);
+        QVERIFY(settings::SettingsFile(path).read().settings.soundOff);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
@@ -229,7 +229,7 @@ private slots:
         const QString old = "[Настройки]\nЗвук=0\n";
         writeCp1251(path, old);
         disk.fill();
-        QVERIFY(!app::SettingsFile(path).write(app::Settings{}));
+        QVERIFY(!settings::SettingsFile(path).write(settings::Values{}));
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), core::toCp1251(old));
@@ -244,7 +244,7 @@ private slots:
             ReadOnlyFolder locked(dir.path());
             if (!locked.ok())
                 QSKIP("this machine cannot make a folder read-only");
-            QVERIFY(!app::SettingsFile(path).write(app::Settings{}));
+            QVERIFY(!settings::SettingsFile(path).write(settings::Values{}));
         }
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));

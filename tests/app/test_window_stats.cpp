@@ -260,7 +260,7 @@ private slots:
         QByteArray earlier;
         for (int i = 0; i < 60; ++i)
             earlier += stats::encodeRecord({i, "01.01.2025", "Красный", "Дом"});
-        const QByteArray settings = app::SettingsFile::encode({});
+        const QByteArray settings = settings::SettingsFile::encode({});
         bool mounted = false;
         QString mountPoint;
         Started s(false, [&](const QDir& folder) {
@@ -323,7 +323,7 @@ private slots:
             QCOMPARE(config, settings);
         } else {
             QCOMPARE(messages.messages.size(), std::size_t(1));
-            QVERIFY(!app::SettingsFile(s.dir.filePath("config.ini")).read().settings.soundOff);
+            QVERIFY(!settings::SettingsFile(s.dir.filePath("config.ini")).read().settings.soundOff);
         }
         if (place != "folder")
             QCOMPARE(core::readRegularFile(s.dir.filePath("stat.dat"), 8192).bytes, earlier);
