@@ -1,5 +1,5 @@
-#include "app_fixture.h"
 #include "core/cp1251.h"
+#include "read_only_folder.h"
 #include "settings/settings_file.h"
 #include "small_disk.h"
 #include "test_registry.h"
