@@ -15,7 +15,6 @@
 #include "core/random_source.h"
 #include "core/system_error.h"
 #include "core/version.h"
-#include "film/film_recorder.h"
 #include "library/album.h"
 #include "sound/qt_clip_player.h"
 #include "stats/counters.h"
@@ -42,12 +41,11 @@ namespace app {
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
                std::unique_ptr<sound::ClipPlayer> player, QWidget* parent)
     : QMainWindow(parent)
-    , m_page(std::make_unique<canvas::Page>())
     , m_player(player ? std::move(player) : std::make_unique<sound::QtClipPlayer>())
     , m_speech(std::make_unique<sound::Speech>(AppState, *m_player, nullptr, panel::spokenNames()))
     , m_splash(splash)
     , m_programFolder(programFolder)
-    , m_film(std::make_unique<film::FilmRecorder>()) {
+    , m_colouring(std::make_unique<session::Colouring>(AppState, m_catalogue, m_settings)) {
     setObjectName(QStringLiteral("Form1"));
     resize(1296, 1010);
     buildLayout();
@@ -81,15 +79,8 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
         dialog.selectFile(proposed);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
-    PaintBox1->setPage(&m_page->PageBitmap()); // the page object lives as long as the window
-    for (const panel::ToolRow& row : panel::tools())
-        m_toolOperations[row.literal] = row.make();
+    wireColouring();
     m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
-    PaintBox1->setOverlay([this](QPainter& painter) {
-        if (const canvas::Tool* tool = currentTool())
-            tool->paintOverlay(painter);
-        m_gapBlink->paint(painter);
-    });
     m_childLock = new ChildLock(this);
     wireHandlers();
     wireOnline();
@@ -137,6 +128,27 @@ void TForm1::wireHandlers() {
             guarded([this] { TreeView1Click(); });
         return false;
     });
+}
+
+void TForm1::wireColouring() {
+    session::Colouring& c = *m_colouring;
+    for (const panel::ToolRow& row : panel::tools())
+        c.addTool(row.literal, {row.make(), row.pressClip, row.loopClip, row.readChoices});
+    c.areaSize = [this] { return PaintBox1->size(); };
+    c.askLetGo = [this](const QString& reason) { return letUnkeptPageGo(reason); };
+    PaintBox1->setPage(&c.page().PageBitmap()); // the colouring lives as long as the window
+    PaintBox1->setOverlay([this](QPainter& painter) {
+        if (const canvas::Tool* tool = m_colouring->currentTool())
+            tool->paintOverlay(painter);
+        m_gapBlink->paint(painter);
+    });
+    // What the page shows again: only what changed, so a stroke keeps up with the pointer on a
+    // large page.
+    const auto show = [this](QRect area) { PaintBox1->update(area.adjusted(-1, -1, 1, 1)); };
+    connect(&c, &session::Colouring::changed, this, show);
+    connect(&c, &session::Colouring::painting, this, show);
+    connect(&c, &session::Colouring::opened, this, [this] { RepaintPage(); });
+    connect(&c, &session::Colouring::kept, this, [this] { syncAlbumBranch(); });
 }
 
 void TForm1::showOptionPage(panel::OptionPage page) {
@@ -307,7 +319,6 @@ void TForm1::FormShow() {
     PageControl_Dop->setCurrentWidget(Tab_Zalivka);
     fillThumbnailRows();
     startAlbumOptions();
-    followPageInFilm(); // the first page's film, now that the album's choice is known
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -318,9 +329,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
     // the parent has answered, and keeps the window open if they keep the page on the canvas.
-    CanvasKeep kept = CanvasKeep::NothingKept;
-    guarded([&] { kept = keepInAlbum(); });
-    if (kept == CanvasKeep::Stays) {
+    session::Colouring::Keep kept = session::Colouring::Keep::NothingKept;
+    guarded([&] { kept = m_colouring->keepInAlbum(); });
+    if (kept == session::Colouring::Keep::Stays) {
         event->ignore();
         return;
     }
@@ -332,7 +343,7 @@ void TForm1::FormClose() {
     // A record that cannot be written is reported on its own and never keeps the settings
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
-    m_film->end();
+    m_colouring->finish();
     m_settings.set(&settings::Values::babyTab, PageControl1->currentIndex() == 0);
     QString reason, detail;
     if (!settings::SettingsFile(settingsPath()).write(m_settings.values(), &reason, &detail))
@@ -345,7 +356,7 @@ void TForm1::FormClose() {
 void TForm1::menu_exitClick() {
     // Ends at once: the window is not closed, so the settings and the statistics of this run are
     // not written. The colouring is kept as at every close.
-    if (keepInAlbum() == CanvasKeep::Stays)
+    if (m_colouring->keepInAlbum() == session::Colouring::Keep::Stays)
         return;
     endMessageLoop();
 }

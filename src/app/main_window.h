@@ -1,8 +1,6 @@
 #pragma once
 #include "app/parents_gate.h"
 #include "app/thumbnail_row.h"
-#include "canvas/page.h"
-#include "canvas/tool.h"
 #include "core/app_state.h"
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
@@ -10,6 +8,7 @@
 #include "online/send_sequence.h"
 #include "online/version_check.h"
 #include "panel/tool_selector.h"
+#include "session/colouring.h"
 #include "settings/settings_file.h"
 #include "sound/speech.h"
 
@@ -90,7 +89,9 @@ public:
     // The largest size the user may give the window: the screen plus the window's own frame.
     static QSize largestWindowSize(QSize screen, QSize window, QSize client);
 
-    canvas::Page& page() { return *m_page; }
+    canvas::Page& page() { return m_colouring->page(); }
+    // The colouring on the canvas: its page, history, film and album place, and the tools.
+    session::Colouring& colouring() { return *m_colouring; }
     const library::Catalogue& catalogue() const { return m_catalogue; }
     sound::Speech& speech() { return *m_speech; }
     panel::ToolSelector& tools() { return *m_tools; }
@@ -117,7 +118,7 @@ public:
     void N4Click();
 
     // The page. A load by "Очистить" keeps the page before as a history state.
-    enum class PageLoad { Open, Clear };
+    using PageLoad = session::Colouring::Load;
     void LoadKartinka(const QString& path, PageLoad how = PageLoad::Open);
     void RepaintPage();
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
@@ -240,16 +241,8 @@ public:
 
     // "Мой альбом" and the catalogue's small pictures (main_window_album.cpp); each is a
     // parent's choice in the options dialog.
-    bool albumOn() const;
     bool thumbnailsOn() const;
-    void setAlbumOn(bool on);
     void setThumbnailsOn(bool on);
-    // Keeps the page on the canvas in the album if the child changed it since it was loaded. A
-    // page that cannot be kept is never dropped in silence: the parent is told why and chooses
-    // to save it elsewhere, to let it go, or to keep it on the canvas (Stays: whatever was
-    // about to replace the page or end the program must not).
-    enum class CanvasKeep { Kept, NothingKept, Stays };
-    CanvasKeep keepInAlbum();
     // Thumbnail jobs not yet finished, and how many of the finished ones came from the cache
     // (tests and the start-up benchmark watch them).
     int thumbnailsPending() const { return m_thumbnailsPending; }
@@ -260,11 +253,9 @@ public:
     // album is on, shown by "Фильм раскраски" and by the film button of an album page.
     void menu_filmClick();
     void showAlbumFilm(int node);
-    film::FilmRecorder& filmRecorder();
     FilmWindow* filmWindow() const;
-    // The film window's save dialog and the recording clock; tests set their own.
+    // The film window's save dialog; tests set their own.
     std::function<QString(const QString& proposed)> chooseFilmFile;
-    std::function<qint64()> filmTime;
 
     // The window's layout: which control makes which choice. Everything else about a choice (its
     // picture, word, operation) belongs to the choice itself.
@@ -361,14 +352,12 @@ protected:
 
 private:
     void wireHandlers();
+    void wireColouring();
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
     std::function<void()> parentsCommand(void (TForm1::*handler)());
     void applyOptions();
     std::optional<QImage> askPhotoPage(const QImage& photo);
     void openRandomPage(library::RandomPage::Draw draw);
-    canvas::Tool* currentTool() const;
-    canvas::ToolSettings toolSettings() const;
-    void applyOutcome(const canvas::ToolOutcome& outcome, QRect overlayBefore);
     void showOptionPage(panel::OptionPage page);
     static void installApplicationCursor(const QCursor& cursor);
     void wireToolButtons();
@@ -395,19 +384,12 @@ private:
     void applyLargestSize();
     void removeMaximiseBox();
     void splashStep();
-    QImage loadPageImage(const QString& path) const;
-    void noteCanvasPage(const QString& path);
     void syncAlbumBranch();
-    bool isAlbumFile(const QString& path) const;
     int thumbnailSide() const;
     void startThumbnails(const std::vector<int>& nodes);
     void showThumbnail(int index, const QString& albumFile, const QImage& thumbnail);
     void stopThumbnails();
     void startAlbumOptions();
-    qint64 filmClock() const;
-    void followPageInFilm();
-    void recordFilmFrame();
-    void recoverAlbumFilms();
     void openFilm(film::Film film, const QString& caption);
     void addFilmButtons();
     void wireOnline();
@@ -425,8 +407,6 @@ private:
     void sendPicture(const online::UploadPicture& picture, const QString& childName,
                      const QString& age);
 
-    std::unique_ptr<canvas::Page> m_page;
-    std::map<QString, std::unique_ptr<canvas::Tool>> m_toolOperations; // by tool literal
     library::Catalogue m_catalogue;
     library::CatalogueVisit m_visit;
     std::vector<QTreeWidgetItem*> m_treeItems; // by absolute index
@@ -440,15 +420,10 @@ private:
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
     settings::Settings m_settings;
+    std::unique_ptr<session::Colouring> m_colouring;
     bool m_shown = false;
     bool m_formShowDone = false;
 
-    // The page on the canvas as loaded (or last kept), its key and caption in the album.
-    QImage m_albumBase;
-    QString m_canvasKey;
-    QString m_canvasCaption;
-    QString m_canvasFile; // the file the page on the canvas came from
-    std::unique_ptr<film::FilmRecorder> m_film;
     QPointer<FilmWindow> m_filmWindow;
     QThreadPool m_thumbnailPool; // small pictures are made here, off the window's thread
     std::vector<std::unique_ptr<QObject>> m_thumbnailJobs;

@@ -28,8 +28,6 @@ namespace {
 
 constexpr int DesignedIcon = Qt::UserRole + 1; // a node's own icon, while a picture shows
 constexpr int ThumbnailHeight = 96; // at the designed scale, in the screen's logical pixels
-const QString BlankKey = QStringLiteral("blank:");
-const QString BlankCaption = QStringLiteral("Чистый лист");
 
 struct ThumbnailJob {
     int index = -1;
@@ -46,67 +44,8 @@ struct ThumbnailDone {
 
 } // namespace
 
-bool TForm1::albumOn() const {
-    return m_settings.values().album;
-}
-
 bool TForm1::thumbnailsOn() const {
     return m_settings.values().thumbnails;
-}
-
-bool TForm1::isAlbumFile(const QString& path) const {
-    return !path.isEmpty() && !AppState.folders.album.isEmpty() &&
-           QDir::cleanPath(QFileInfo(path).absolutePath()) ==
-               QDir::cleanPath(AppState.folders.album);
-}
-
-QImage TForm1::loadPageImage(const QString& path) const {
-    if (!isAlbumFile(path))
-        return canvas::PageLoader::load(path, PaintBox1->size());
-    // A kept page comes back as it was left: its colours are not reduced to the page palette.
-    QImage page = library::Album::open(path, PaintBox1->size());
-    if (page.isNull())
-        throw core::Error(QStringLiteral("Страница альбома %1 повреждена, её открыть нельзя.")
-                              .arg(QDir::toNativeSeparators(path)));
-    return page;
-}
-
-void TForm1::noteCanvasPage(const QString& path) {
-    m_albumBase = m_page->PageBitmap();
-    m_canvasFile = path;
-    m_canvasKey = BlankKey;
-    m_canvasCaption = BlankCaption;
-    if (path.isEmpty())
-        return;
-    // The node whose file this is names the page; a kept page keeps the key of its original.
-    for (int i = 0; i < m_catalogue.size(); ++i) {
-        if (m_catalogue.pageFile(i, AppState.folders.myPages, AppState.folders.unpack,
-                                 AppState.folders.album) == path) {
-            m_canvasKey = m_catalogue.pageKey(i);
-            m_canvasCaption = m_catalogue.node(i).caption;
-            return;
-        }
-    }
-    m_canvasKey = QStringLiteral("file:") + path;
-    m_canvasCaption = QFileInfo(path).fileName();
-}
-
-TForm1::CanvasKeep TForm1::keepInAlbum() {
-    const QImage& page = m_page->PageBitmap();
-    if (!albumOn() || page.isNull() || m_canvasKey.isEmpty() || page == m_albumBase)
-        return CanvasKeep::NothingKept;
-    QString reason;
-    if (!library::Album(AppState.folders.album)
-             .keep(page, m_canvasKey, m_canvasCaption, library::Album::currentTime(), &reason)) {
-        if (!letUnkeptPageGo(reason))
-            return CanvasKeep::Stays;
-        m_film->abandon(); // its film goes with it: no later start keeps the page from the film
-        return CanvasKeep::NothingKept;
-    }
-    m_albumBase = page;
-    m_film->commit(); // the film goes with the page kept
-    syncAlbumBranch();
-    return CanvasKeep::Kept;
 }
 
 bool TForm1::letUnkeptPageGo(const QString& reason) {
@@ -151,7 +90,7 @@ void TForm1::syncAlbumBranch() {
         m_treeItems.resize(std::size_t(old));
         m_catalogue.removeAlbum();
     }
-    if (!albumOn())
+    if (!m_settings.values().album)
         return;
     std::vector<library::CatalogueNode> pages;
     for (const library::AlbumEntry& e : library::Album(AppState.folders.album).list())
@@ -172,15 +111,6 @@ void TForm1::syncAlbumBranch() {
         shown.push_back(i);
     if (m_formShowDone)
         startThumbnails(shown);
-}
-
-void TForm1::setAlbumOn(bool on) {
-    // Switched off, the colouring's film is let go with it; switched on, it starts now.
-    if (on)
-        followPageInFilm();
-    else
-        m_film->abandon();
-    syncAlbumBranch();
 }
 
 int TForm1::thumbnailSide() const {
@@ -309,7 +239,8 @@ void TForm1::stopThumbnails() {
 void TForm1::startAlbumOptions() {
     m_settings.onChange(&settings::Values::thumbnails, this,
                         [this](bool on) { setThumbnailsOn(on); });
-    m_settings.onChange(&settings::Values::album, this, [this](bool on) { setAlbumOn(on); });
+    // The colouring lets its film go or starts it itself.
+    m_settings.onChange(&settings::Values::album, this, [this](bool) { syncAlbumBranch(); });
     // After the first page is on the screen: the start stays as quick as without pictures.
     if (thumbnailsOn())
         QTimer::singleShot(0, this, [this] { setThumbnailsOn(thumbnailsOn()); });

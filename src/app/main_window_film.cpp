@@ -1,6 +1,5 @@
-// The film of every colouring: the window tells the recorder what the page became after each
-// change, keeps the film with the album page, and opens the film window from the "Файл" menu and
-// from the film button of an album page. The recording and the films are film:: classes.
+// The film of every colouring: the colouring records it; the window opens the film window from
+// the "Файл" menu and from the film button of an album page.
 #include "app/main_window.h"
 
 #include "app/film_window.h"
@@ -8,10 +7,8 @@
 #include "app/message_box.h"
 #include "app/paint_box.h"
 #include "film/album_films.h"
-#include "film/film_recorder.h"
 #include "library/album.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QHeaderView>
 #include <QToolButton>
@@ -33,68 +30,18 @@ QString fileNameOf(QString caption) {
 
 } // namespace
 
-film::FilmRecorder& TForm1::filmRecorder() {
-    return *m_film;
-}
-
 FilmWindow* TForm1::filmWindow() const {
     return m_filmWindow;
 }
 
-qint64 TForm1::filmClock() const {
-    return filmTime ? filmTime() : QDateTime::currentMSecsSinceEpoch();
-}
-
-void TForm1::followPageInFilm() {
-    if (!albumOn() || m_canvasKey.isEmpty() || m_page->PageBitmap().isNull()) {
-        m_film->end();
-        return;
-    }
-    // The same page again (Clear, or the page reopened from its file): a change in its film.
-    if (m_film->isRecording() && m_film->session().header.key == m_canvasKey) {
-        recordFilmFrame();
-        return;
-    }
-    // A page from the album goes on with its film; any other starts a new one, which replaces
-    // the old film only when the page is kept.
-    const film::FilmRecorder::Session session{film::filmPaths(AppState.folders.album, m_canvasKey),
-                                              {m_canvasKey, m_canvasCaption},
-                                              isAlbumFile(m_canvasFile)};
-    m_film->begin(session, m_page->PageBitmap(), m_page->tileHashes(), filmClock());
-}
-
-void TForm1::recordFilmFrame() {
-    if (m_film->isRecording())
-        m_film->record(m_page->PageBitmap(), m_page->tileHashes(), filmClock());
-}
-
-void TForm1::recoverAlbumFilms() {
-    if (albumOn() && QDir(AppState.folders.album).exists())
-        film::recoverAlbum(library::Album(AppState.folders.album));
-}
-
 void TForm1::menu_filmClick() {
-    const QByteArray bytes = m_film->newestFilm();
-    film::Film film = film::Film::parse(bytes);
-    if (!film.isValid() || film.frameCount() == 0) {
-        // The album is switched off, so nothing is recorded: the page as it is, one frame.
-        QByteArray one = film::encodeHeader({m_canvasKey, m_canvasCaption});
-        QImage state;
-        film::FrameBuilder frame(state, filmClock(), m_page->PageBitmap().size());
-        if (frame.isValid())
-            frame.addPage(m_page->PageBitmap().convertToFormat(QImage::Format_RGB32));
-        film = film::Film::parse(one + frame.finish());
-    }
-    openFilm(std::move(film), m_canvasCaption);
+    openFilm(m_colouring->pageFilm(), m_colouring->pageCaption());
 }
 
 void TForm1::showAlbumFilm(int node) {
     if (!m_catalogue.inAlbum(node))
         return;
-    const QString key = m_catalogue.pageKey(node);
-    film::Film film = m_film->isRecording() && m_film->session().header.key == key
-                          ? film::Film::parse(m_film->newestFilm())
-                          : film::newestFilm(film::filmPaths(AppState.folders.album, key));
+    film::Film film = m_colouring->albumFilm(m_catalogue.pageKey(node));
     if (!film.isValid() || film.frameCount() == 0) {
         showMessage({QStringLiteral("Фильм этой страницы альбома повреждён, его не показать. "
                                     "Сама страница цела."),

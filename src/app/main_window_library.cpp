@@ -50,7 +50,8 @@ void TForm1::LoadTreeFile() {
     }
     const library::UnpackReport report =
         library::TreeLoader::load(m_catalogue, AppState.folders, hooks);
-    recoverAlbumFilms(); // a killed run's colouring, kept from its film before the album shows
+    // A killed run's colouring, kept from its film before the album shows.
+    m_colouring->recoverAlbumFilms();
     rebuildTree();
     TreeView1->collapseAll();
     tellUnpackErrors(report);
@@ -202,7 +203,7 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
     }
     AppState.CurrentTexture = 0;
     m_tools->refreshCursor();
-    m_page->ResetHistory();
+    m_colouring->ResetHistory();
 }
 
 void TForm1::Button_FolderClick() {
@@ -269,7 +270,7 @@ bool TForm1::savePageAs() {
     const QString chosen = chooseSaveFile(proposed);
     if (chosen.isEmpty())
         return false;
-    library::PageSaver::save(m_page->PageBitmap(), chosen, PaintBox1->size());
+    library::PageSaver::save(page().PageBitmap(), chosen, PaintBox1->size());
     return true;
 }
 
@@ -277,8 +278,8 @@ bool TForm1::printPage(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QImage& page = m_page->PageBitmap();
-    painter.drawImage(QRect(0, 0, 3 * page.width(), 3 * page.height()), page);
+    const QImage& sheet = page().PageBitmap();
+    painter.drawImage(QRect(0, 0, 3 * sheet.width(), 3 * sheet.height()), sheet);
     return painter.end();
 }
 

@@ -56,12 +56,7 @@ void TForm1::But_BolonchikClick() {
 }
 
 void TForm1::EffectClick(const EffectButton& effect) {
-    m_page->paint([&](QImage& page) {
-        effect.apply(page);
-        return page.rect();
-    });
-    recordFilmFrame();
-    RepaintPage();
+    m_colouring->applyEffect(effect.apply);
 }
 
 void TForm1::PenSizeClick(std::size_t choice) {

@@ -6,6 +6,7 @@
 #include "canvas/shape_tool.h"
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
+#include "panel/picture_lists.h"
 
 namespace panel {
 
@@ -35,6 +36,9 @@ const std::vector<ToolRow>& tools() {
          sound::clip::AreaFilled,
          {},
          make<canvas::FillTool>,
+         [](canvas::ToolSettings& s, const core::AppState& a) {
+             s.texturePicture = texturePicture(a.CurrentTexture);
+         },
          {}},
         {Brush,
          ":/art/tool_brush.png",
@@ -44,6 +48,7 @@ const std::vector<ToolRow>& tools() {
          {},
          {},
          make<canvas::BrushTool>,
+         {},
          [](core::AppState& s) { s.ColourKind = core::colourkind::Ordinary; }},
         {Eraser,
          ":/art/tool_eraser.png",
@@ -53,6 +58,7 @@ const std::vector<ToolRow>& tools() {
          {},
          sound::clip::EraserLoop,
          make<canvas::EraserTool>,
+         {},
          {}},
         {Spray,
          ":/art/tool_spray.png",
@@ -62,6 +68,7 @@ const std::vector<ToolRow>& tools() {
          {},
          sound::clip::SprayLoop,
          make<canvas::SprayTool>,
+         {},
          {}},
         {Shapes,
          ":/art/tool_shapes.png",
@@ -71,6 +78,7 @@ const std::vector<ToolRow>& tools() {
          {},
          {},
          make<canvas::ShapeTool>,
+         {},
          [](core::AppState& s) { s.CurrentShape = core::shape::Circle; }},
         {Stamp,
          ":/art/tool_stamp.png",
@@ -80,6 +88,9 @@ const std::vector<ToolRow>& tools() {
          {},
          {},
          make<canvas::StampTool>,
+         [](canvas::ToolSettings& s, const core::AppState& a) {
+             s.stamps = stampPictures(a.CurrentStampSet);
+         },
          {}},
     };
     return table;

@@ -26,6 +26,8 @@ struct ToolRow {
     QString pressClip; // played after every press that runs the tool
     QString loopClip;  // looped from a press to the release
     std::function<std::unique_ptr<canvas::Tool>()> make;
+    // What a press of it reads of the current choices beyond the common ones.
+    std::function<void(canvas::ToolSettings&, const core::AppState&)> readChoices;
     std::function<void(core::AppState&)> alsoSets; // what choosing it sets beside the tool
 };
 

@@ -72,7 +72,7 @@ public:
 
     // Calls `react` with the new value whenever `member` changes, while `context` lives.
     template <class T, class React>
-    QMetaObject::Connection onChange(T Values::*member, const QObject* context, React react) {
+    QMetaObject::Connection onChange(T Values::*member, const QObject* context, React react) const {
         const Row* row = rowOf(member);
         return connect(this, &Settings::changed, context, [this, row, member, react](const Row* r) {
             if (r == row)
