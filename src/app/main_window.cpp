@@ -11,6 +11,7 @@
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
+#include "app/statistics_panel.h"
 #include "core/file_replacer.h"
 #include "core/random_source.h"
 #include "core/system_error.h"

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/parents_gate.h"
+#include "app/statistics_panel.h"
 #include "app/thumbnail_row.h"
 #include "core/app_state.h"
 #include "library/catalogue.h"
@@ -29,8 +30,6 @@ class QTreeWidgetItem;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
-class QChartView;
 class QTimer;
 class QTreeWidget;
 
@@ -187,9 +186,6 @@ public:
     // Appends this run's record; false (after telling the user) if it could not be written.
     bool Statsave();
     QString statPath() const;
-    static constexpr int StatRightPanelWidth = 605;
-    static constexpr int StatPanelWidth = 472;
-    static constexpr int ChartRuns = 30; // earlier runs shown in the chart beside this one
     // The web site: sending the child's work, the links, About and the new-version window
     void menu_ColroingSendClick();
     void menu_ColoringViewClick();
@@ -258,12 +254,12 @@ public:
     std::function<QString(const QString& proposed)> chooseFilmFile;
 
     // The window's layout: which control makes which choice. Everything else about a choice (its
-    // picture, word, operation) belongs to the choice itself.
+    // picture, word, operation) belongs to the choice itself: a tool's to its row of
+    // panel::tools().
     struct ToolButtonPlace {
         const char* control;
         QString tool;
         bool right; // below the catalogue buttons, else down the left panel
-        void (TForm1::*click)();
     };
     static const std::vector<ToolButtonPlace>& toolButtons();
     struct PenSizeButton {
@@ -315,13 +311,7 @@ public:
     QWidget* Panel_Right = nullptr;
     QWidget* Panel_Buttons_Right = nullptr;
     QWidget* Panel_Tree = nullptr;
-    QWidget* Panel_Stat = nullptr;
-    QLabel* Label_Clicks = nullptr;
-    QLabel* Label_Color = nullptr;
-    QLabel* Label_ColorSwatch = nullptr; // the favourite colour itself, beside its name
-    QLabel* Label_Raskraska = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
-    QChartView* Chart_Clicks = nullptr; // clicks of the last runs, under the grid
+    StatisticsPanel* Panel_Stat = nullptr;
     QTreeWidget* TreeView1 = nullptr;
     QWidget* Panel_PaintBox = nullptr;
     QWidget* Panel2 = nullptr;
@@ -369,10 +359,6 @@ private:
     QWidget* buildColourRegion();
     QWidget* buildLeftRegion();
     void buildRightRegion();
-    void buildStatPanel();
-    void showStatChart(const std::vector<int>& earlierClicks);
-    void fitDateColumn(double scale);
-    void fitRunLabels();
     void applyScale();
     void showPalettesAt(double scale);
     QWidget* buildPageRegion();

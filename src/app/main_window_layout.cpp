@@ -4,6 +4,7 @@
 #include "app/event_hook.h"
 #include "app/guarded.h"
 #include "app/paint_box.h"
+#include "app/statistics_panel.h"
 #include "canvas/effects.h"
 #include "canvas/shape_outline.h"
 #include "panel/palette.h"
@@ -111,14 +112,9 @@ QHBoxLayout* optionRow(QWidget* page) {
 
 const std::vector<TForm1::ToolButtonPlace>& TForm1::toolButtons() {
     using namespace core::tool;
-    // BitBtn6's handler was named for the pipette it replaced.
     static const std::vector<ToolButtonPlace> table = {
-        {"BitBtn6", Shapes, false, &TForm1::But_PipetkaClick},
-        {"But_kist", Brush, false, &TForm1::But_kistClick},
-        {"But_Erase", Eraser, false, &TForm1::But_EraseClick},
-        {"But_Kras", Fill, false, &TForm1::But_KrasClick},
-        {"But_Sneg", Stamp, true, &TForm1::But_SnegClick},
-        {"But_Bolonchik", Spray, true, &TForm1::But_BolonchikClick},
+        {"BitBtn6", Shapes, false}, {"But_kist", Brush, false}, {"But_Erase", Eraser, false},
+        {"But_Kras", Fill, false},  {"But_Sneg", Stamp, true},  {"But_Bolonchik", Spray, true},
     };
     return table;
 }
@@ -287,7 +283,7 @@ void TForm1::buildRightRegion() {
     treeLayout->addWidget(pnl1);
     row->addWidget(Panel_Tree);
 
-    buildStatPanel();
+    Panel_Stat = new StatisticsPanel(Panel_Right);
     row->addWidget(Panel_Stat);
     row->addStretch(1);
 }

@@ -7,6 +7,7 @@
 #include "app/message_box.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
+#include "app/statistics_panel.h"
 #include "core/error.h"
 #include "core/own_folder.h"
 #include "core/system_error.h"

@@ -20,8 +20,9 @@ void TForm1::wireToolButtons() {
         connect(findChild<QAbstractButton*>(QLatin1String(control)), &QAbstractButton::clicked,
                 this, [handler = std::move(handler)] { guarded(handler); });
     };
+    // Each tool's button chooses its tool; the named handlers below do the same.
     for (const ToolButtonPlace& b : toolButtons())
-        wire(b.control, [this, click = b.click] { (this->*click)(); });
+        wire(b.control, [this, tool = b.tool] { m_tools->chooseTool(tool); });
     for (const PenSizeButton& b : penSizeButtons())
         wire(b.control, [this, choice = b.choice] { PenSizeClick(choice); });
     for (const ShapeButton& b : shapeButtons())
@@ -30,7 +31,8 @@ void TForm1::wireToolButtons() {
         wire(b.control, [this, &b] { EffectClick(b); });
 }
 
-// One body serves the six tool buttons: each sets its tool and commits the colour.
+// The six tool buttons' handlers by their layout names; BitBtn6's was named for the pipette it
+// replaced.
 void TForm1::But_PipetkaClick() {
     m_tools->chooseTool(core::tool::Shapes);
 }
