@@ -12,6 +12,7 @@
 #include "app/paint_box.h"
 #include "app/splash.h"
 #include "app/statistics_panel.h"
+#include "app/work_sender.h"
 #include "core/file_replacer.h"
 #include "core/random_source.h"
 #include "core/system_error.h"

@@ -6,8 +6,6 @@
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
 #include "library/random_page.h"
-#include "online/send_sequence.h"
-#include "online/version_check.h"
 #include "panel/tool_selector.h"
 #include "session/colouring.h"
 #include "settings/settings_file.h"
@@ -61,7 +59,9 @@ namespace app {
 class ChildLock;
 class FilmWindow;
 class GapBlink;
+class NewVersion;
 class PaintBox;
+class WorkSender;
 class TFm_Options;
 class TFm_Splash;
 
@@ -200,25 +200,12 @@ public:
     QUrl DownloadAddress; // of the new-version window; empty unless the settings name one
     // Opens an address in the browser; tests record it instead.
     std::function<void(const QUrl&)> openUrl;
-    // Whether there is a connection to send over; tests can say there is none.
-    std::function<bool(const QUrl& site)> isOnline;
-    // How long a request to the site may go without progress before it is given up.
-    int sendTimeoutMs = online::SendSequence::DefaultTimeoutMs;
-    // How long the whole sending may take.
-    int sendOverallLimitMs = online::SendSequence::DefaultOverallLimitMs;
     online::TFm_About* Fm_About = nullptr;
     online::TFm_Update* Fm_Update = nullptr;
-    // Asks the site whether a newer program is out, once a day while the option is on; when one
-    // is, "Новая версия программы" shows. The start asks a little after the window is up.
-    void checkNewVersion();
-    void checkNewVersionSoon();
-    bool isCheckingVersion() const;
-    // What the site offers when it is newer than ours, kept until the next check.
-    std::optional<online::VersionOffer> NewVersion;
-    // The clock of the daily check (UTC); tests move it.
-    std::function<QDateTime()> versionClock;
-    int versionTimeoutMs = online::VersionCheck::DefaultTimeoutMs;
-    QString keptOfferPath() const;
+    // Whether a newer program is out ("Новая версия программы"), and the sending of the child's
+    // work.
+    NewVersion& newVersion() { return *m_newVersion; }
+    WorkSender& workSender() { return *m_workSender; }
 
     QString settingsPath() const;
 
@@ -380,9 +367,6 @@ private:
     void addFilmButtons();
     void wireOnline();
     void readSiteSettings();
-    void versionChecked();
-    void showNewVersion(std::optional<online::VersionOffer> offer);
-    std::optional<QString> askUntilAnswered(const QString& prompt);
     QNetworkAccessManager& network();
     // The tree made again from the catalogue, the album's branch last; errors of the packs told.
     void rebuildTree();
@@ -390,8 +374,6 @@ private:
     // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
     // its page opened.
     void openOwnPicture(const QString& name);
-    void sendPicture(const online::UploadPicture& picture, const QString& childName,
-                     const QString& age);
 
     library::Catalogue m_catalogue;
     library::CatalogueVisit m_visit;
@@ -417,7 +399,8 @@ private:
     int m_thumbnailsFromCache = 0;
     int m_thumbnailsMade = 0;
     QNetworkAccessManager* m_network = nullptr; // through network()
-    QPointer<online::VersionCheck> m_versionCheck;
+    NewVersion* m_newVersion = nullptr;
+    std::unique_ptr<WorkSender> m_workSender;
     ChildLock* m_childLock = nullptr;
     ParentsGate m_parentsGate;
     bool m_gateOpen = false;

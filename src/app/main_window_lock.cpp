@@ -4,6 +4,7 @@
 #include "app/gate_dialog.h"
 #include "app/guarded.h"
 #include "app/main_window.h"
+#include "app/new_version.h"
 #include "app/options_dialog.h"
 
 #include <QCheckBox>
@@ -46,7 +47,7 @@ void TForm1::applyOptions() {
     m_childLock->setOn(m_settings.values().mouseGuard);
     if (isVisible())
         showAsSet();
-    checkNewVersion(); // switched on: asks if a day has passed; off: the entry goes
+    m_newVersion->check(); // switched on: asks if a day has passed; off: the entry goes
 }
 
 void TForm1::showAsSet() {

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/main_window.h"
+#include "app/new_version.h"
 #include "app/options_dialog.h"
 #include "app/splash.h"
 #include "online_ui/about_dialog.h"
@@ -53,7 +54,7 @@ void Program::start() {
 
 int Program::run() {
     m_form->showAsSet();
-    m_form->checkNewVersionSoon();
+    m_form->newVersion().checkSoon();
     return QApplication::exec();
 }
 

@@ -2,6 +2,7 @@
 #include "app/gate_dialog.h"
 #include "app/options_dialog.h"
 #include "app/parents_gate.h"
+#include "app/work_sender.h"
 #include "core/cp1251.h"
 #include "core/random_source.h"
 #include "modal_script.h"
@@ -98,7 +99,7 @@ struct Locked : Started {
             asked << "save";
             return QString();
         };
-        form->isOnline = [this](const QUrl&) {
+        form->workSender().isOnline = [this](const QUrl&) {
             asked << "send";
             return false;
         };
