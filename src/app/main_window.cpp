@@ -325,7 +325,7 @@ void TForm1::FormShow() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A close the system asks for (a logout, a signal) never waits for the parents' gate.
-    if (!systemEnding() && !askParents()) {
+    if (!systemEnding() && !m_childLock->askParents()) {
         event->ignore();
         return;
     }

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/parents_gate.h"
+#include "app/child_lock.h"
 #include "app/statistics_panel.h"
 #include "app/thumbnail_row.h"
 #include "core/app_state.h"
@@ -56,7 +56,6 @@ class FilmRecorder;
 
 namespace app {
 
-class ChildLock;
 class FilmWindow;
 class GapBlink;
 class NewVersion;
@@ -213,9 +212,6 @@ public:
     // lock is on, closing the window and every command of the main menu, the statistics and the
     // links first ask the gate.
     ChildLock& childLock() { return *m_childLock; }
-    ParentsGate& parentsGate() { return m_parentsGate; }
-    // True when the lock is off or an adult has just passed the gate.
-    bool askParents();
     // Shows the window full screen when the options or the lock ask for it, else maximised.
     void showAsSet();
 
@@ -402,8 +398,6 @@ private:
     NewVersion* m_newVersion = nullptr;
     std::unique_ptr<WorkSender> m_workSender;
     ChildLock* m_childLock = nullptr;
-    ParentsGate m_parentsGate;
-    bool m_gateOpen = false;
 };
 
 } // namespace app

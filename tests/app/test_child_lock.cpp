@@ -90,7 +90,7 @@ struct Locked : Started {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(core::toCp1251("[Настройки]\r\n" + settings));
         }) {
-        form->parentsGate().setClock([this] { return now; });
+        form->childLock().gate().setClock([this] { return now; });
         form->chooseOwnPicture = [this] {
             asked << "open";
             return QString();

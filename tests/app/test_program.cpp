@@ -291,7 +291,7 @@ private slots:
         gate.then([](QWidget* w) { return w->objectName() == "Fm_Gate"; },
                   [form](QWidget* w) {
                       auto* answer = w->findChild<QLineEdit*>("Edit_Answer");
-                      answer->setText(QString::number(form->parentsGate().sum().answer()));
+                      answer->setText(QString::number(form->childLock().gate().sum().answer()));
                       QTest::keyClick(answer, Qt::Key_Return);
                   });
         QVERIFY(form->close());
