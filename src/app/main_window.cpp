@@ -1,6 +1,8 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/catalogue_thumbnails.h"
+#include "app/catalogue_tree.h"
 #include "app/child_lock.h"
 #include "app/design_scale.h"
 #include "app/event_hook.h"
@@ -81,6 +83,10 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
         dialog.selectFile(proposed);
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
+    m_tree = new CatalogueTree(TreeView1, m_catalogue, AppState.folders);
+    m_tree->showFilm = [this](int node) { showAlbumFilm(node); };
+    m_thumbnails =
+        new CatalogueThumbnails(TreeView1, *m_tree, m_catalogue, AppState.folders, m_settings);
     wireColouring();
     m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
     m_childLock = new ChildLock(this);
@@ -179,7 +185,7 @@ void TForm1::installApplicationCursor(const QCursor& cursor) {
 }
 
 TForm1::~TForm1() {
-    stopThumbnails(); // no job may report to a window that is gone
+    m_thumbnails->stop(); // no job may report to a window that is gone
     // The sound player spins the event loop while it stops: let it go while the window is still
     // whole, with nothing queued for the window left to run on it.
     QCoreApplication::removePostedEvents(this);

@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -56,6 +55,8 @@ class FilmRecorder;
 
 namespace app {
 
+class CatalogueThumbnails;
+class CatalogueTree;
 class FilmWindow;
 class GapBlink;
 class NewVersion;
@@ -149,7 +150,6 @@ public:
     // Draws the page at three times its size at the top left of the sheet; false if the
     // printer could not be opened.
     bool printPage(QPrinter& printer);
-    int selectedNode() const;
 
     // Tools and colours. The six tool buttons' handlers keep their layout names, BitBtn6's the
     // name of the pipette it replaced.
@@ -218,15 +218,9 @@ public:
     // The holes the last fill stopped at, blinking over the page.
     GapBlink* gapBlink() const { return m_gapBlink; }
 
-    // "Мой альбом" and the catalogue's small pictures (main_window_album.cpp); each is a
-    // parent's choice in the options dialog.
-    bool thumbnailsOn() const;
-    void setThumbnailsOn(bool on);
-    // Thumbnail jobs not yet finished, and how many of the finished ones came from the cache
-    // (tests and the start-up benchmark watch them).
-    int thumbnailsPending() const { return m_thumbnailsPending; }
-    int thumbnailsFromCache() const { return m_thumbnailsFromCache; }
-    int thumbnailsMade() const { return m_thumbnailsMade; }
+    // The catalogue's tree, and the small pictures of its pages (a parent's choice).
+    CatalogueTree& catalogueTree() { return *m_tree; }
+    CatalogueThumbnails& thumbnails() { return *m_thumbnails; }
 
     // The film of every colouring (main_window_film.cpp): recorded with the album page while the
     // album is on, shown by "Фильм раскраски" and by the film button of an album page.
@@ -335,7 +329,6 @@ private:
     static void installApplicationCursor(const QCursor& cursor);
     void wireToolButtons();
     void wirePalettes();
-    void addTreeItem(int index);
     void setPageName(int index, const QString& caption);
     void buildLayout();
     void buildMenu();
@@ -354,13 +347,8 @@ private:
     void removeMaximiseBox();
     void splashStep();
     void syncAlbumBranch();
-    int thumbnailSide() const;
-    void startThumbnails(const std::vector<int>& nodes);
-    void showThumbnail(int index, const QString& albumFile, const QImage& thumbnail);
-    void stopThumbnails();
     void startAlbumOptions();
     void openFilm(film::Film film, const QString& caption);
-    void addFilmButtons();
     void wireOnline();
     void readSiteSettings();
     QNetworkAccessManager& network();
@@ -373,7 +361,8 @@ private:
 
     library::Catalogue m_catalogue;
     library::CatalogueVisit m_visit;
-    std::vector<QTreeWidgetItem*> m_treeItems; // by absolute index
+    CatalogueTree* m_tree = nullptr;
+    CatalogueThumbnails* m_thumbnails = nullptr;
     std::unique_ptr<sound::ClipPlayer> m_player;
     std::unique_ptr<sound::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
@@ -389,11 +378,6 @@ private:
     bool m_formShowDone = false;
 
     QPointer<FilmWindow> m_filmWindow;
-    QThreadPool m_thumbnailPool; // small pictures are made here, off the window's thread
-    std::vector<std::unique_ptr<QObject>> m_thumbnailJobs;
-    int m_thumbnailsPending = 0;
-    int m_thumbnailsFromCache = 0;
-    int m_thumbnailsMade = 0;
     QNetworkAccessManager* m_network = nullptr; // through network()
     NewVersion* m_newVersion = nullptr;
     std::unique_ptr<WorkSender> m_workSender;

@@ -3,22 +3,13 @@
 #include "app/main_window.h"
 
 #include "app/film_window.h"
-#include "app/guarded.h"
 #include "app/message_box.h"
-#include "app/paint_box.h"
-#include "film/album_films.h"
-#include "library/album.h"
 
 #include <QDir>
-#include <QHeaderView>
-#include <QToolButton>
-#include <QTreeWidget>
 
 namespace app {
 
 namespace {
-
-const QString FilmButton = QStringLiteral("Button_AlbumFilm");
 
 // A caption as a file name: the characters no folder takes become "_".
 QString fileNameOf(QString caption) {
@@ -73,34 +64,6 @@ void TForm1::openFilm(film::Film film, const QString& caption) {
     m_filmWindow->resize(std::max(640, room.width()), std::max(480, room.height()));
     m_filmWindow->show();
     m_filmWindow->play();
-}
-
-void TForm1::addFilmButtons() {
-    const int album = m_catalogue.albumNode();
-    if (album < 0)
-        return;
-    TreeView1->setColumnCount(2);
-    TreeView1->header()->setStretchLastSection(false);
-    TreeView1->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    TreeView1->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
-    for (int i = album + 1; i < m_catalogue.size(); ++i) {
-        const film::FilmPaths paths =
-            film::filmPaths(AppState.folders.album, m_catalogue.pageKey(i));
-        if (!QFileInfo(paths.film).isFile() && !QFileInfo(paths.pending).isFile())
-            continue; // a page kept without a film is shown as ever
-        auto* button = new QToolButton;
-        button->setObjectName(FilmButton);
-        button->setToolTip(QStringLiteral("Фильм раскраски"));
-        button->setIcon(QIcon(QStringLiteral(":/art/glyph_film.png")));
-        button->setIconSize(QSize(32, 32));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        const QString file = m_catalogue.node(i).file; // found by file: the album may reorder
-        connect(button, &QToolButton::clicked, this, [this, file] {
-            guarded([this, file] { showAlbumFilm(m_catalogue.albumPageNode(file)); });
-        });
-        TreeView1->setItemWidget(m_treeItems.at(std::size_t(i)), 1, button);
-    }
 }
 
 } // namespace app

@@ -1,6 +1,8 @@
 // The catalogue and the file commands.
 #include "app/main_window.h"
 
+#include "app/catalogue_thumbnails.h"
+#include "app/catalogue_tree.h"
 #include "app/design_scale.h"
 #include "app/folders.h"
 #include "app/guarded.h"
@@ -33,16 +35,6 @@
 
 namespace app {
 
-namespace {
-
-QIcon treeIcon(int image) {
-    static const char* const icons[] = {":/art/tree_own.png", ":/art/tree_pack.png",
-                                        ":/art/tree_page.png"};
-    return QIcon(QLatin1String(icons[std::clamp(image, 0, 2)]));
-}
-
-} // namespace
-
 void TForm1::LoadTreeFile() {
     library::SplashHooks hooks;
     if (m_splash) {
@@ -59,11 +51,8 @@ void TForm1::LoadTreeFile() {
 }
 
 void TForm1::rebuildTree() {
-    TreeView1->clear();
-    m_treeItems.clear();
-    for (int i = 0; i < m_catalogue.size(); ++i)
-        addTreeItem(i);
-    syncAlbumBranch(); // after everything else, so no other node moves
+    m_tree->rebuild();
+    syncAlbumBranch();
 }
 
 void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
@@ -73,12 +62,12 @@ void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
 
 void TForm1::reloadCatalogue() {
     // Pictures on their way carry the old indexes.
-    stopThumbnails();
+    m_thumbnails->stop();
     const library::Catalogue before = m_catalogue;
-    const int selected = selectedNode();
-    std::vector<bool> expanded(m_treeItems.size());
-    for (std::size_t i = 0; i < m_treeItems.size(); ++i)
-        expanded[i] = m_treeItems[i]->isExpanded();
+    const int selected = m_tree->selected();
+    std::vector<bool> expanded(std::size_t(m_tree->size()));
+    for (int i = 0; i < m_tree->size(); ++i)
+        expanded[std::size_t(i)] = m_tree->item(i)->isExpanded();
 
     const library::UnpackReport report = library::TreeLoader::load(m_catalogue, AppState.folders);
     rebuildTree();
@@ -89,9 +78,8 @@ void TForm1::reloadCatalogue() {
     };
     for (std::size_t i = 0; i < expanded.size(); ++i)
         if (const int now = follow(int(i)); now >= 0 && expanded[i])
-            m_treeItems.at(std::size_t(now))->setExpanded(true);
-    if (const int now = follow(selected); now >= 0)
-        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(now)));
+            m_tree->item(now)->setExpanded(true);
+    m_tree->select(follow(selected));
     // A page that is gone leaves the canvas as it is, as the blank page does.
     // Node 0 is a pack, never a page: 0 means no page.
     for (int* page : {&AppState.CurrentPageIndex, &AppState.LastClearedPage})
@@ -102,12 +90,12 @@ void TForm1::reloadCatalogue() {
             counts[std::size_t(now)] = AppState.PageCounts[i];
     AppState.PageCounts = counts;
     if (Panel_Tree->isVisible())
-        m_visit.begin(selectedNode()); // the new selection is not a choice of the child's
+        m_visit.begin(m_tree->selected()); // the new selection is not a choice of the child's
 
     if (m_formShowDone) {
         std::vector<int> all(std::size_t(m_catalogue.size()));
         std::iota(all.begin(), all.end(), 0);
-        startThumbnails(all);
+        m_thumbnails->start(all);
     }
     tellUnpackErrors(report);
 }
@@ -123,24 +111,6 @@ void TForm1::menu_packsClick() {
     dialog.exec();
 }
 
-void TForm1::addTreeItem(int index) {
-    const library::CatalogueNode& node = m_catalogue.node(index);
-    auto* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1)
-                                 : new QTreeWidgetItem(m_treeItems.at(std::size_t(node.parent)));
-    item->setText(0, node.caption);
-    item->setIcon(0, treeIcon(node.image));
-    item->setData(0, Qt::UserRole, index);
-    // An own picture goes in before the album, whose nodes move on by one.
-    m_treeItems.insert(m_treeItems.begin() + index, item);
-    for (std::size_t i = std::size_t(index) + 1; i < m_treeItems.size(); ++i)
-        m_treeItems[i]->setData(0, Qt::UserRole, int(i));
-}
-
-int TForm1::selectedNode() const {
-    const QTreeWidgetItem* item = TreeView1->currentItem();
-    return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : -1;
-}
-
 void TForm1::setPageName(int index, const QString& caption) {
     if (index >= 1 && index <= 1000)
         AppState.PageCounts[std::size_t(index)].name = caption;
@@ -153,12 +123,12 @@ void TForm1::OpenPageNode(int index, PageLoad how) {
 }
 
 void TForm1::TreeView1Click() {
-    int selected = selectedNode();
+    int selected = m_tree->selected();
     // A child who cannot read opens a pack (or "Мои раскраски", "Мой альбом") with one click on
     // its picture or caption, not only by its small arrow. It stays open: a double click must not
     // close it again.
     if (selected >= 0 && !m_catalogue.isPageNode(selected)) {
-        m_treeItems.at(std::size_t(selected))->setExpanded(true);
+        m_tree->item(selected)->setExpanded(true);
         return;
     }
     // The page on the canvas is never reopened from its file here: that would throw the
@@ -212,14 +182,14 @@ void TForm1::Button_FolderClick() {
     Panel_Stat->hide();
     design::fixedWidth(Panel_Right, 430);
     design::fixedWidth(Panel_Tree, 300);
-    m_visit.begin(selectedNode());
+    m_visit.begin(m_tree->selected());
 }
 
 void TForm1::LeaveCatalogue() {
     if (!Panel_Tree->isVisible() && !Panel_Stat->isVisible())
         return;
     HideSidePanels();
-    const int open = m_visit.leave(m_catalogue, selectedNode(), AppState.CurrentPageIndex);
+    const int open = m_visit.leave(m_catalogue, m_tree->selected(), AppState.CurrentPageIndex);
     if (open >= 0)
         OpenPageNode(open);
 }
@@ -246,15 +216,15 @@ void TForm1::openOwnPicture(const QString& name) {
     int index = m_catalogue.ownPictureNode(name);
     if (index < 0) {
         index = m_catalogue.addOwnPicture(name);
-        addTreeItem(index);
+        m_tree->addItem(index);
     }
-    startThumbnails({index});
+    m_thumbnails->start({index});
     // First the page: a page on the canvas that the parent keeps there leaves the rest undone.
     LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
-    TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
+    m_tree->select(index);
     AppState.CurrentPageIndex = index;
     setPageName(index, name);
-    m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
+    m_tree->item(m_catalogue.ownPagesNode())->setExpanded(true);
 }
 
 void TForm1::menu_SaveClick() {

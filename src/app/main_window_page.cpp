@@ -3,6 +3,7 @@
 // changed and the window repaints on that.
 #include "app/main_window.h"
 
+#include "app/catalogue_tree.h"
 #include "app/gap_blink.h"
 #include "app/guarded.h"
 #include "app/paint_box.h"
@@ -18,9 +19,7 @@ void TForm1::LoadKartinka(const QString& path, PageLoad how) {
     if (!m_colouring->LoadKartinka(path, how)) {
         // The parent keeps the page on the canvas: the catalogue shows it as the chosen one
         // again, and nothing of what called for another page happens.
-        const auto current = std::size_t(AppState.CurrentPageIndex);
-        if (current < m_treeItems.size())
-            TreeView1->setCurrentItem(m_treeItems[current]);
+        m_tree->select(AppState.CurrentPageIndex);
         throw Abandoned();
     }
     m_speech->PlayClip(sound::clip::PageLoaded);

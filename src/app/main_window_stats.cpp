@@ -2,6 +2,7 @@
 // written at close.
 #include "app/main_window.h"
 
+#include "app/catalogue_tree.h"
 #include "app/design_scale.h"
 #include "app/message_box.h"
 #include "app/statistics_panel.h"
@@ -33,7 +34,7 @@ void TForm1::Button_StatClick() {
     design::fixedWidth(Panel_Right, StatisticsPanel::RightPanelWidth);
     design::fixedWidth(Panel_Stat, StatisticsPanel::PanelWidth);
     // Leaving the panel never reopens a page: nothing can be chosen on it.
-    m_visit.begin(selectedNode());
+    m_visit.begin(m_tree->selected());
     Statload();
     Panel_Stat->StringGrid1->show();
 }

@@ -80,7 +80,7 @@ private slots:
             return QTest::qWaitFor(
                 [form] {
                     return form->TreeView1->iconSize().height() > 24 &&
-                           form->thumbnailsPending() == 0;
+                           form->thumbnails().pending() == 0;
                 },
                 60000);
         };

@@ -260,7 +260,7 @@ private slots:
                     });
         bool closed = false;
         const bool ending = action == "close" || action == "exit";
-        const int selectedBefore = form->selectedNode();
+        const int selectedBefore = form->catalogueTree().selected();
         if (action == "random") {
             core::RandomSource::instance().setFixedSeed(3); // draws a page, not a branch
             form->findChild<QAbstractButton*>("Button_RndRaskraska")->click();
@@ -288,7 +288,7 @@ private slots:
             // The canvas as it was, the page still the current one and shown as chosen.
             QCOMPARE(form->page().PageBitmap(), coloured);
             QCOMPARE(form->AppState.CurrentPageIndex, page);
-            QCOMPARE(form->selectedNode(), ending ? selectedBefore : page);
+            QCOMPARE(form->catalogueTree().selected(), ending ? selectedBefore : page);
             QVERIFY(form->isVisible());
             QVERIFY(messages.messages.empty());
             // Nothing of the close was written: the close is still to come.
@@ -334,7 +334,7 @@ private slots:
             QVERIFY(QTest::qWaitFor(
                 [form] {
                     return form->TreeView1->iconSize().height() > 24 &&
-                           form->thumbnailsPending() == 0;
+                           form->thumbnails().pending() == 0;
                 },
                 60000));
             const library::Catalogue& c = form->catalogue();
@@ -354,12 +354,12 @@ private slots:
             }
             QCOMPARE(pictured, expected);
             if (start == 0) {
-                pages = form->thumbnailsMade();
+                pages = form->thumbnails().made();
                 QVERIFY(pages > 100); // 143 sample pages, their packs share their first page's
-                QCOMPARE(form->thumbnailsFromCache(), expected - pages);
+                QCOMPARE(form->thumbnails().fromCache(), expected - pages);
             } else {
-                QCOMPARE(form->thumbnailsMade(), 0);
-                QCOMPARE(form->thumbnailsFromCache(), expected);
+                QCOMPARE(form->thumbnails().made(), 0);
+                QCOMPARE(form->thumbnails().fromCache(), expected);
             }
         }
     }
