@@ -9,9 +9,12 @@
 #include "app/folders.h"
 #include "app/gap_blink.h"
 #include "app/guarded.h"
+#include "app/main_window_layout.h"
 #include "app/message_box.h"
+#include "app/option_strip.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
+#include "app/palettes.h"
 #include "app/splash.h"
 #include "app/statistics_panel.h"
 #include "app/work_sender.h"
@@ -42,6 +45,18 @@
 
 namespace app {
 
+namespace {
+
+void installApplicationCursor(const QCursor& cursor) {
+    // Application-wide, so the tool shows over every window of the program, dialogs included.
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(cursor);
+    else
+        QGuiApplication::setOverrideCursor(cursor);
+}
+
+} // namespace
+
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
                std::unique_ptr<sound::ClipPlayer> player, QWidget* parent)
     : QMainWindow(parent)
@@ -52,8 +67,12 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     , m_colouring(std::make_unique<session::Colouring>(AppState, m_catalogue, m_settings)) {
     setObjectName(QStringLiteral("Form1"));
     resize(1296, 1010);
-    buildLayout();
-    buildMenu();
+    m_tools = std::make_unique<panel::ToolSelector>(
+        AppState, panel::ToolSelector::Hooks{
+                      [this](panel::OptionPage page) { PageControl_Dop->showPage(page); },
+                      [](const QCursor& cursor) { installApplicationCursor(cursor); },
+                      [this](const QString& name) { m_speech->SpeakName(name); }});
+    buildWindow();
     // The controls shrink to fit a small screen (applyScale), so the designed sizes must not hold
     // the window larger than the screen first.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
@@ -65,11 +84,6 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     Timer_Color->start();
 
     m_speech->setSoundOff([this] { return m_settings.values().soundOff; });
-    m_tools = std::make_unique<panel::ToolSelector>(
-        AppState,
-        panel::ToolSelector::Hooks{[this](panel::OptionPage page) { showOptionPage(page); },
-                                   [](const QCursor& cursor) { installApplicationCursor(cursor); },
-                                   [this](const QString& name) { m_speech->SpeakName(name); }});
     chooseOwnPicture = [this] {
         return QFileDialog::getOpenFileName(
             this, QString(), AppState.folders.myPages,
@@ -90,52 +104,12 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     wireColouring();
     m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
     m_childLock = new ChildLock(this);
-    wireHandlers();
     wireOnline();
 
     // An error that escapes a step is shown, and the start goes on with what can be had.
     guarded([this] { FormCreate(); });
     m_splash = nullptr; // the entry destroys it next
     applyScale();
-}
-
-void TForm1::wireHandlers() {
-    const auto click = [this](const char* control, void (TForm1::*handler)()) {
-        connect(findChild<QAbstractButton*>(QLatin1String(control)), &QAbstractButton::clicked,
-                this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    click("Button_RndRaskraska", &TForm1::Button_RndRaskraskaClick);
-    click("Button_RndRaskraska2", &TForm1::Button_RndRaskraskaClick);
-    click("Button_Sterka", &TForm1::Button_SterkaClick);
-    click("Button_Sterka2", &TForm1::Button_SterkaClick);
-    click("Button_Folder", &TForm1::Button_FolderClick);
-    connect(findChild<QAbstractButton*>(QStringLiteral("Button_Stat")), &QAbstractButton::clicked,
-            this, parentsCommand(&TForm1::Button_StatClick));
-    click("Button_Rotate", &TForm1::Button_RotateClick);
-    click("BitBtn19", &TForm1::BitBtn19Click);
-    click("BitBtn22", &TForm1::BitBtn22Click);
-    wireToolButtons();
-    wirePalettes();
-
-    connect(PaintBox1, &PaintBox::pressed, this, [this](Qt::MouseButton b, QPoint at) {
-        guarded([&] { PaintBox1MouseDown(b, at.x(), at.y()); });
-    });
-    connect(PaintBox1, &PaintBox::moved, this, [this](Qt::MouseButtons, QPoint at) {
-        guarded([&] { PaintBox1MouseMove(at.x(), at.y()); });
-    });
-    connect(PaintBox1, &PaintBox::released, this, [this](Qt::MouseButton b, QPoint at) {
-        guarded([&] { PaintBox1MouseUp(b, at.x(), at.y()); });
-    });
-    // Only a click on a node itself acts on it: the branch arrows and the empty space expand,
-    // collapse or do nothing, and must never reopen the page and lose the colouring.
-    new EventHook(TreeView1->viewport(), {QEvent::MouseButtonRelease}, [this](QEvent* e) {
-        const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
-        const QTreeWidgetItem* item = TreeView1->itemAt(at);
-        if (item && item == TreeView1->currentItem() &&
-            TreeView1->visualItemRect(item).contains(at))
-            guarded([this] { TreeView1Click(); });
-        return false;
-    });
 }
 
 void TForm1::wireColouring() {
@@ -157,31 +131,6 @@ void TForm1::wireColouring() {
     connect(&c, &session::Colouring::painting, this, show);
     connect(&c, &session::Colouring::opened, this, [this] { RepaintPage(); });
     connect(&c, &session::Colouring::kept, this, [this] { syncAlbumBranch(); });
-}
-
-void TForm1::showOptionPage(panel::OptionPage page) {
-    switch (page) {
-    case panel::OptionPage::PenSize:
-        PageControl_Dop->setCurrentWidget(Tab_PenSize);
-        break;
-    case panel::OptionPage::Stamp:
-        PageControl_Dop->setCurrentWidget(Tab_Shtamp);
-        break;
-    case panel::OptionPage::Shapes:
-        PageControl_Dop->setCurrentWidget(Tab_Effect);
-        break;
-    case panel::OptionPage::Fill:
-        PageControl_Dop->setCurrentWidget(Tab_Zalivka);
-        break;
-    }
-}
-
-void TForm1::installApplicationCursor(const QCursor& cursor) {
-    // Application-wide, so the tool shows over every window of the program, dialogs included.
-    if (QGuiApplication::overrideCursor())
-        QGuiApplication::changeOverrideCursor(cursor);
-    else
-        QGuiApplication::setOverrideCursor(cursor);
 }
 
 TForm1::~TForm1() {
@@ -289,10 +238,10 @@ void TForm1::applyScale() {
     const QSize client = size() - QSize(0, menuBar()->isVisible() ? menuBar()->height() : 0);
     const double scale = design::scaleFor(client);
     // Not before the palettes are made, and not again at the scale already applied.
-    if (!m_swatchEvents || (design::isApplied(this) && scale == design::scaleOf(this)))
+    if (!m_palettes || (design::isApplied(this) && scale == design::scaleOf(this)))
         return;
     design::apply(this, scale);
-    showPalettesAt(scale);
+    m_palettes->showAt(scale, devicePixelRatioF());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -324,7 +273,7 @@ void TForm1::FormShow() {
     Timer_Color->stop();
     NewCursor(QStringLiteral("Синий"), 0xFF0000, false);
     AppState.ColourKind = core::colourkind::Ordinary;
-    PageControl_Dop->setCurrentWidget(Tab_Zalivka);
+    PageControl_Dop->showPage(panel::OptionPage::Fill);
     fillThumbnailRows();
     startAlbumOptions();
 }
@@ -403,7 +352,7 @@ void TForm1::removeMaximiseBox() {
 void TForm1::HideSidePanels() {
     Panel_Tree->hide();
     Panel_Stat->hide();
-    design::fixedWidth(Panel_Right, RightPanelWidth);
+    design::fixedWidth(Panel_Right, layout::RightPanelWidth);
 }
 
 QSize TForm1::largestWindowSize(QSize screen, QSize window, QSize client) {

@@ -1,7 +1,6 @@
 #pragma once
 #include "app/child_lock.h"
 #include "app/statistics_panel.h"
-#include "app/thumbnail_row.h"
 #include "core/app_state.h"
 #include "library/catalogue.h"
 #include "library/catalogue_visit.h"
@@ -36,10 +35,6 @@ class TFm_Update;
 struct UploadPicture;
 } // namespace online
 
-namespace panel {
-class SwatchEvents;
-}
-
 namespace sound {
 class ClipPlayer;
 }
@@ -60,7 +55,9 @@ class CatalogueTree;
 class FilmWindow;
 class GapBlink;
 class NewVersion;
+class OptionStrip;
 class PaintBox;
+class Palettes;
 class WorkSender;
 class TFm_Options;
 class TFm_Splash;
@@ -70,8 +67,6 @@ class TFm_Splash;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int RightPanelWidth = 145; // only the column of buttons shows
-
     // The splash may be null (tests); the options dialog is attached once the entry has made it.
     // Without a player of its own the window plays through Qt Multimedia.
     TForm1(const QString& programFolder, TFm_Splash* splash,
@@ -230,77 +225,14 @@ public:
     // The film window's save dialog; tests set their own.
     std::function<QString(const QString& proposed)> chooseFilmFile;
 
-    // The window's layout: which control makes which choice. Everything else about a choice (its
-    // picture, word, operation) belongs to the choice itself: a tool's to its row of
-    // panel::tools().
-    struct ToolButtonPlace {
-        const char* control;
-        QString tool;
-        bool right; // below the catalogue buttons, else down the left panel
-    };
-    static const std::vector<ToolButtonPlace>& toolButtons();
-    struct PenSizeButton {
-        const char* control;
-        std::size_t choice; // in sound::penSizes()
-    };
-    static const std::vector<PenSizeButton>& penSizeButtons();
-    struct ShapeButton {
-        const char* control;
-        QString shape;
-    };
-    static const std::vector<ShapeButton>& shapeButtons();
-    struct EffectButton {
-        const char* control;
-        const char* caption;
-        void (*apply)(QImage& page); // the effect with the button's arguments
-    };
-    static const std::vector<EffectButton>& effectButtons();
-    // The hidden effect buttons: the effect on the whole page, shown; no history step, no sound.
-    void EffectClick(const EffectButton& effect);
-
-    // The two rows of picture boxes: the option page each stands on and what its boxes choose.
-    struct ThumbnailRowPlace {
-        QWidget* TForm1::*page;
-        ThumbnailRow* TForm1::*row;
-        ThumbnailRowSpec spec;
-        void (TForm1::*choose)(int box);
-        void (TForm1::*back)(); // the handlers of the arrows and of the hidden load button
-        void (TForm1::*on)();
-        void (TForm1::*load)();
-    };
-    static const std::vector<ThumbnailRowPlace>& thumbnailRows();
-
-    // Where the baby-mode swatches stand: the control and the colour of its swatch.
-    struct SwatchPlace {
-        const char* control;
-        core::TColor colour;
-        QPoint at;
-    };
-    static const std::vector<SwatchPlace>& swatchPlaces();
-
-    // Controls the handlers use (every control also carries its layout name).
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel_Color = nullptr;
+    // Controls the handlers use (every control carries its layout name; the others are found
+    // by it).
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QWidget* Panel_left = nullptr;
     QWidget* Panel_Right = nullptr;
-    QWidget* Panel_Buttons_Right = nullptr;
     QWidget* Panel_Tree = nullptr;
     StatisticsPanel* Panel_Stat = nullptr;
     QTreeWidget* TreeView1 = nullptr;
-    QWidget* Panel_PaintBox = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QStackedWidget* PageControl_Dop = nullptr;
-    QWidget* Tab_PenSize = nullptr;
-    QWidget* Tab_Shtamp = nullptr;
-    QWidget* Tab_Effect = nullptr;
-    QWidget* Tab_Zalivka = nullptr;
-    ThumbnailRow* TextureRow = nullptr;
-    ThumbnailRow* StampRow = nullptr;
-    QWidget* Panel4 = nullptr;
+    OptionStrip* PageControl_Dop = nullptr;
     PaintBox* PaintBox1 = nullptr;
     QLabel* Label_Load = nullptr;
     QLabel* img4 = nullptr;
@@ -318,27 +250,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void wireHandlers();
+    struct Layout; // builds the controls and wires them (main_window_layout.cpp)
+    void buildWindow();
     void wireColouring();
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
     std::function<void()> parentsCommand(void (TForm1::*handler)());
     void applyOptions();
     std::optional<QImage> askPhotoPage(const QImage& photo);
     void openRandomPage(library::RandomPage::Draw draw);
-    void showOptionPage(panel::OptionPage page);
-    static void installApplicationCursor(const QCursor& cursor);
-    void wireToolButtons();
-    void wirePalettes();
     void setPageName(int index, const QString& caption);
-    void buildLayout();
-    void buildMenu();
-    QWidget* buildColourRegion();
-    QWidget* buildLeftRegion();
-    void buildRightRegion();
     void applyScale();
-    void showPalettesAt(double scale);
-    QWidget* buildPageRegion();
-    void buildThumbnailRows();
     void fillThumbnailRows();
     void readSettings();
     void removeLeftovers();
@@ -366,9 +287,8 @@ private:
     std::unique_ptr<sound::ClipPlayer> m_player;
     std::unique_ptr<sound::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
-    panel::SwatchEvents* m_swatchEvents = nullptr;
+    Palettes* m_palettes = nullptr;
     GapBlink* m_gapBlink = nullptr;
-    QImage m_palette; // the children's palette picture
 
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;

@@ -207,10 +207,10 @@ private slots:
                                  "btn7",           "btn8",
                                  "btn13"})
             QVERIFY2(form->findChild<QWidget*>(name), name);
-        QCOMPARE(form->Panel_Color->height(), 156);
-        QCOMPARE(form->Panel_left->width(), 135);
-        QCOMPARE(form->Panel3->height(), 100);
-        QCOMPARE(form->Panel4->width(), 236);
+        QCOMPARE(form->findChild<QWidget*>("Panel_Color")->height(), 156);
+        QCOMPARE(form->findChild<QWidget*>("Panel_left")->width(), 135);
+        QCOMPARE(form->findChild<QWidget*>("Panel3")->height(), 100);
+        QCOMPARE(form->findChild<QWidget*>("Panel4")->width(), 236);
         QVERIFY(!form->findChild<QWidget*>("btn9")->isVisibleTo(form));
         QVERIFY(!form->img4->isVisibleTo(form));
         QCOMPARE(form->PageControl1->tabText(0), QString("Режим малыш"));

@@ -1,6 +1,7 @@
 // The main window with the real sample packs: the catalogue, the random page, the page handlers
 // and the file commands, driven through the window's controls.
 #include "app/main_window.h"
+#include "app/option_strip.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "app/program.h"
@@ -50,7 +51,7 @@ private slots:
         QCOMPARE(s.form->AppState.CurrentTool, core::tool::Fill);
         QCOMPARE(s.form->AppState.CurrentColour, core::TColor(0xFF0000));
         QCOMPARE(s.form->AppState.ColourKind, core::colourkind::Ordinary);
-        QCOMPARE(s.form->PageControl_Dop->currentWidget(), s.form->Tab_Zalivka);
+        QCOMPARE(s.form->PageControl_Dop->currentWidget(), s.form->PageControl_Dop->Tab_Zalivka);
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->pixmap().size(), QSize(144, 102));
         QVERIFY(!s.form->Label_Error->isVisibleTo(s.form));
