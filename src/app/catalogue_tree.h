@@ -2,6 +2,8 @@
 // The catalogue as the tree TreeView1 shows it: one item a node, found by the node's absolute
 // index, the album's branch "Мой альбом" last and made again whenever the album changes, with a
 // film button beside each of its pages that has a film. The catalogue itself is a library class.
+#include "library/catalogue_visit.h"
+
 #include <QObject>
 #include <functional>
 #include <vector>
@@ -42,6 +44,9 @@ public:
     // An album page whose picture does not decode is left out of the album.
     void dropAlbumPage(int index);
 
+    // What the child looks at while the catalogue is open, and what leaving it opens.
+    library::CatalogueVisit& visit() { return m_visit; }
+
     // An album page's film button was pressed (the node it has now).
     std::function<void(int node)> showFilm;
 
@@ -52,6 +57,7 @@ private:
     library::Catalogue& m_catalogue;
     const core::Folders& m_folders;
     std::vector<QTreeWidgetItem*> m_items; // by absolute index
+    library::CatalogueVisit m_visit;
 };
 
 } // namespace app

@@ -1,5 +1,8 @@
 #include "app/folders.h"
 
+#include "core/file_replacer.h"
+#include "library/album.h"
+
 #include "core/own_folder.h"
 
 #include <QDir>
@@ -58,6 +61,21 @@ int createWritableFolders(const core::Folders& f) {
         if (const int error = core::makeOwnFolder(folder); error && !firstError)
             firstError = error;
     return firstError;
+}
+
+void removeLeftovers(const core::Folders& f) {
+    // What a killed run left half-written: our own temporary names only, in our own folders.
+    const std::pair<QString, QStringList> ours[] = {
+        {f.data, {QStringLiteral("config.ini"), QStringLiteral("new_version.json")}},
+        {f.album, {library::Album::fileNamePattern()}},
+        {f.myPages, {QStringLiteral("*.bmp")}},
+        {f.savedPages, {QStringLiteral("*.bmp")}},
+        {f.thumbnails, {QStringLiteral("*.png")}},
+        {packDownloadFolder(f), {QStringLiteral("*.pak")}},
+    };
+    for (const auto& [folder, names] : ours)
+        if (!folder.isEmpty())
+            core::FileReplacer::removeLeftovers(folder, names);
 }
 
 } // namespace app

@@ -11,10 +11,12 @@
 #include "app/guarded.h"
 #include "app/main_window_layout.h"
 #include "app/message_box.h"
+#include "app/new_version.h"
 #include "app/option_strip.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
 #include "app/palettes.h"
+#include "app/photo_page_dialog.h"
 #include "app/splash.h"
 #include "app/statistics_panel.h"
 #include "app/work_sender.h"
@@ -23,6 +25,7 @@
 #include "core/system_error.h"
 #include "core/version.h"
 #include "library/album.h"
+#include "online/site.h"
 #include "sound/qt_clip_player.h"
 #include "stats/counters.h"
 
@@ -53,6 +56,36 @@ void installApplicationCursor(const QCursor& cursor) {
         QGuiApplication::changeOverrideCursor(cursor);
     else
         QGuiApplication::setOverrideCursor(cursor);
+}
+
+// The parent's answer when "Мой альбом" cannot take the page on the canvas.
+bool letUnkeptPageGo(const QString& reason, const std::function<bool()>& saveAs) {
+    // The album's older files stay as they were; the page on the canvas goes only when the
+    // parent has it saved elsewhere or lets it go. Keeping it is the answer to Esc.
+    enum { SaveAs, LetGo, Keep };
+    const QString text = QStringLiteral("Раскраску не удалось сохранить в «Мой альбом»: %1.\n"
+                                        "Сохраните её в другом месте или оставьте на экране, "
+                                        "иначе она пропадёт.")
+                             .arg(reason);
+    for (;;) {
+        switch (ask(text, QStringLiteral("Мой альбом"),
+                    {{QStringLiteral("Button_SaveAs"), QStringLiteral("Сохранить как...")},
+                     {QStringLiteral("Button_LetGo"), QStringLiteral("Не сохранять")},
+                     {QStringLiteral("Button_Keep"), QStringLiteral("Оставить на экране")}},
+                    Keep)) {
+        case SaveAs: {
+            bool saved = false;
+            // A save that fails is told; the question comes back.
+            if (guarded([&] { saved = saveAs(); }) && saved)
+                return true;
+            break;
+        }
+        case LetGo:
+            return true;
+        default:
+            return false;
+        }
+    }
 }
 
 } // namespace
@@ -89,6 +122,7 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
             this, QString(), AppState.folders.myPages,
             QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
     };
+    makePhotoPage = [this](const QImage& photo) { return askPhotoPage(photo, this); };
     chooseSaveFile = [this](const QString& proposed) {
         QFileDialog dialog(this, QStringLiteral("Сохранить раскраску"), proposed,
                            QStringLiteral("*.bmp"));
@@ -117,7 +151,9 @@ void TForm1::wireColouring() {
     for (const panel::ToolRow& row : panel::tools())
         c.addTool(row.literal, {row.make(), row.pressClip, row.loopClip, row.readChoices});
     c.areaSize = [this] { return PaintBox1->size(); };
-    c.askLetGo = [this](const QString& reason) { return letUnkeptPageGo(reason); };
+    c.askLetGo = [this](const QString& reason) {
+        return letUnkeptPageGo(reason, [this] { return savePageAs(); });
+    };
     PaintBox1->setPage(&c.page().PageBitmap()); // the colouring lives as long as the window
     PaintBox1->setOverlay([this](QPainter& painter) {
         if (const canvas::Tool* tool = m_colouring->currentTool())
@@ -168,7 +204,7 @@ void TForm1::FormCreate() {
                                        core::russianReason(error)),
                               core::systemText(error));
     });
-    removeLeftovers();
+    removeLeftovers(AppState.folders);
 
     // As wide as the desktop's work area reaches.
     if (const QScreen* s = screen())
@@ -195,22 +231,6 @@ void TForm1::FormCreate() {
     splashStep();
 }
 
-void TForm1::removeLeftovers() {
-    // What a killed run left half-written: our own temporary names only, in our own folders.
-    const core::Folders& f = AppState.folders;
-    const std::pair<QString, QStringList> ours[] = {
-        {f.data, {QStringLiteral("config.ini"), QStringLiteral("new_version.json")}},
-        {f.album, {library::Album::fileNamePattern()}},
-        {f.myPages, {QStringLiteral("*.bmp")}},
-        {f.savedPages, {QStringLiteral("*.bmp")}},
-        {f.thumbnails, {QStringLiteral("*.png")}},
-        {packDownloadFolder(f), {QStringLiteral("*.pak")}},
-    };
-    for (const auto& [folder, names] : ours)
-        if (!folder.isEmpty())
-            core::FileReplacer::removeLeftovers(folder, names);
-}
-
 void TForm1::readSettings() {
     // An installed copy keeps each user's settings in their data folder; until they have any,
     // the settings installed beside the program apply.
@@ -219,10 +239,26 @@ void TForm1::readSettings() {
     const settings::SettingsReadResult read =
         settings::SettingsFile(QFileInfo::exists(own) ? own : installed).read();
     m_settings.setAll(read.settings);
-    readSiteSettings();
+
+    // The addresses and the time as the program understands them, which is also how they are
+    // written back.
+    using settings::Values;
+    const Values& s = m_settings.values();
+    SiteAddress = online::siteFromSetting(s.siteAddress);
+    DownloadAddress = online::webAddressFromSetting(s.downloadAddress);
+    m_settings.set(&Values::siteAddress, SiteAddress.toString(QUrl::FullyEncoded));
+    m_settings.set(&Values::downloadAddress, DownloadAddress.toString(QUrl::FullyEncoded));
+    const QDateTime checked = QDateTime::fromString(s.versionChecked, Qt::ISODate);
+    m_settings.set(&Values::versionChecked,
+                   checked.isValid() ? checked.toUTC().toString(Qt::ISODate) : QString());
+    Label_Error2->setText(SiteAddress.toDisplayString());
+    // What the last check found shows again until the next one.
+    m_newVersion->readKept(AppState.folders.data, SiteAddress);
     PageControl1->setCurrentIndex(m_settings.values().babyTab ? 0 : 1);
-    if (m_settings.values().fullScreen)
-        removeMaximiseBox();
+    if (m_settings.values().fullScreen) // no maximise box
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
     m_childLock->setOn(m_settings.values().mouseGuard);
     if (read.failed)
         showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
@@ -246,16 +282,20 @@ void TForm1::applyScale() {
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    applyLargestSize();
-    if (m_shown)
+    if (const QScreen* s = screen()) {
+        // Qt limits the client area; the frame comes on top, as the rule wants.
+        const QSize frame = frameGeometry().size() - size();
+        setMaximumSize(largestWindowSize(s->size(), frameGeometry().size(), size()) - frame);
+    }
+    if (m_start != Start::Hidden)
         return;
-    m_shown = true;
+    m_start = Start::WaitingForScreen;
     // The first page takes the drawing area's size, so the first show waits until the window is
     // on the screen: by then the window manager has given it its maximised size.
     QWindow* window = windowHandle();
     new EventHook(window, {QEvent::Expose}, [this, window](QEvent*) {
-        if (window->isExposed() && !m_formShowDone) {
-            m_formShowDone = true;
+        if (window->isExposed() && m_start == Start::WaitingForScreen) {
+            m_start = Start::Shown;
             QTimer::singleShot(0, this, [this] { guarded([this] { FormShow(); }); });
         }
         return false;
@@ -274,8 +314,19 @@ void TForm1::FormShow() {
     NewCursor(QStringLiteral("Синий"), 0xFF0000, false);
     AppState.ColourKind = core::colourkind::Ordinary;
     PageControl_Dop->showPage(panel::OptionPage::Fill);
-    fillThumbnailRows();
-    startAlbumOptions();
+    // The texture and stamp rows as the start does it: programmatic clicks of the hidden load
+    // buttons.
+    for (const char* load : {"Button_3", "But_Load_Tex2"})
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(load)))
+            button->click();
+    // The parent's choices for the catalogue act from now on; its pictures come after the first
+    // page is on the screen, so the start stays as quick as without them.
+    m_settings.onChange(&settings::Values::thumbnails, this,
+                        [this](bool on) { m_thumbnails->setOn(on); });
+    // The colouring lets its film go or starts it itself.
+    m_settings.onChange(&settings::Values::album, this, [this](bool) { syncAlbumBranch(); });
+    if (m_thumbnails->on())
+        QTimer::singleShot(0, this, [this] { m_thumbnails->setOn(m_thumbnails->on()); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -343,12 +394,6 @@ void TForm1::Timer_ColorTimer() {
                                   .arg(QColor(core::toQRgb(colour)).name()));
 }
 
-void TForm1::removeMaximiseBox() {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-}
-
 void TForm1::HideSidePanels() {
     Panel_Tree->hide();
     Panel_Stat->hide();
@@ -357,15 +402,6 @@ void TForm1::HideSidePanels() {
 
 QSize TForm1::largestWindowSize(QSize screen, QSize window, QSize client) {
     return screen + (window - client);
-}
-
-void TForm1::applyLargestSize() {
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    // Qt limits the client area; the frame comes on top, as the rule wants.
-    const QSize frame = frameGeometry().size() - size();
-    setMaximumSize(largestWindowSize(s->size(), frameGeometry().size(), size()) - frame);
 }
 
 } // namespace app

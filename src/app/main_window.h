@@ -3,7 +3,6 @@
 #include "app/statistics_panel.h"
 #include "core/app_state.h"
 #include "library/catalogue.h"
-#include "library/catalogue_visit.h"
 #include "library/random_page.h"
 #include "panel/tool_selector.h"
 #include "session/colouring.h"
@@ -87,15 +86,12 @@ public:
     // The colouring on the canvas: its page, history, film and album place, and the tools.
     session::Colouring& colouring() { return *m_colouring; }
     const library::Catalogue& catalogue() const { return m_catalogue; }
-    sound::Speech& speech() { return *m_speech; }
-    panel::ToolSelector& tools() { return *m_tools; }
 
     // The dialogs of the file commands; tests answer them instead of a person.
     std::function<QString()> chooseOwnPicture;
     std::function<QString(const QString& proposedPath)> chooseSaveFile;
     // The page a photo makes, as the parent settled it; none when cancelled.
-    std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage =
-        [this](const QImage& photo) { return askPhotoPage(photo); };
+    std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage;
 
     // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's
     // own loop would end every later dialog of the test at once.
@@ -141,7 +137,6 @@ public:
     // Builds the catalogue again from the pack folders (a pack was added); the page on the
     // canvas, the counts and the selection follow their pages.
     void reloadCatalogue();
-    static QString photoPageName(const QString& photoPath);
     // Draws the page at three times its size at the top left of the sheet; false if the
     // printer could not be opened.
     bool printPage(QPrinter& printer);
@@ -210,9 +205,6 @@ public:
     // Shows the window full screen when the options or the lock ask for it, else maximised.
     void showAsSet();
 
-    // The holes the last fill stopped at, blinking over the page.
-    GapBlink* gapBlink() const { return m_gapBlink; }
-
     // The catalogue's tree, and the small pictures of its pages (a parent's choice).
     CatalogueTree& catalogueTree() { return *m_tree; }
     CatalogueThumbnails& thumbnails() { return *m_thumbnails; }
@@ -255,33 +247,19 @@ private:
     void wireColouring();
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
     std::function<void()> parentsCommand(void (TForm1::*handler)());
-    void applyOptions();
-    std::optional<QImage> askPhotoPage(const QImage& photo);
     void openRandomPage(library::RandomPage::Draw draw);
-    void setPageName(int index, const QString& caption);
     void applyScale();
-    void fillThumbnailRows();
     void readSettings();
-    void removeLeftovers();
-    bool letUnkeptPageGo(const QString& reason);
-    void applyLargestSize();
-    void removeMaximiseBox();
     void splashStep();
     void syncAlbumBranch();
-    void startAlbumOptions();
     void openFilm(film::Film film, const QString& caption);
     void wireOnline();
-    void readSiteSettings();
     QNetworkAccessManager& network();
-    // The tree made again from the catalogue, the album's branch last; errors of the packs told.
-    void rebuildTree();
-    void tellUnpackErrors(const library::UnpackReport& report);
     // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
     // its page opened.
     void openOwnPicture(const QString& name);
 
     library::Catalogue m_catalogue;
-    library::CatalogueVisit m_visit;
     CatalogueTree* m_tree = nullptr;
     CatalogueThumbnails* m_thumbnails = nullptr;
     std::unique_ptr<sound::ClipPlayer> m_player;
@@ -294,8 +272,9 @@ private:
     QString m_programFolder;
     settings::Settings m_settings;
     std::unique_ptr<session::Colouring> m_colouring;
-    bool m_shown = false;
-    bool m_formShowDone = false;
+    // The first show runs FormShow once the window is on the screen.
+    enum class Start { Hidden, WaitingForScreen, Shown };
+    Start m_start = Start::Hidden;
 
     QPointer<FilmWindow> m_filmWindow;
     QNetworkAccessManager* m_network = nullptr; // through network()

@@ -35,6 +35,21 @@
 
 namespace app {
 
+namespace {
+
+// The name a page's counter keeps, for the catalogue's positions 1..1000 only.
+void setPageName(core::AppState& state, int index, const QString& caption) {
+    if (index >= 1 && index <= 1000)
+        state.PageCounts[std::size_t(index)].name = caption;
+}
+
+void tellUnpackErrors(const library::UnpackReport& report) {
+    if (!report.errors.isEmpty())
+        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
 void TForm1::LoadTreeFile() {
     library::SplashHooks hooks;
     if (m_splash) {
@@ -45,19 +60,17 @@ void TForm1::LoadTreeFile() {
         library::TreeLoader::load(m_catalogue, AppState.folders, hooks);
     // A killed run's colouring, kept from its film before the album shows.
     m_colouring->recoverAlbumFilms();
-    rebuildTree();
+    m_tree->rebuild();
+    syncAlbumBranch(); // after everything else, so no other node moves
     TreeView1->collapseAll();
     tellUnpackErrors(report);
 }
 
-void TForm1::rebuildTree() {
-    m_tree->rebuild();
-    syncAlbumBranch();
-}
-
-void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
-    if (!report.errors.isEmpty())
-        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+// "Мой альбом" again after each change of it, with its small pictures once the window shows.
+void TForm1::syncAlbumBranch() {
+    const std::vector<int> shown = m_tree->syncAlbum(m_settings.values().album);
+    if (m_start == Start::Shown)
+        m_thumbnails->start(shown);
 }
 
 void TForm1::reloadCatalogue() {
@@ -70,7 +83,8 @@ void TForm1::reloadCatalogue() {
         expanded[std::size_t(i)] = m_tree->item(i)->isExpanded();
 
     const library::UnpackReport report = library::TreeLoader::load(m_catalogue, AppState.folders);
-    rebuildTree();
+    m_tree->rebuild();
+    syncAlbumBranch();
 
     const std::vector<int> moved = library::Catalogue::moved(before, m_catalogue);
     const auto follow = [&moved](int index) {
@@ -90,9 +104,10 @@ void TForm1::reloadCatalogue() {
             counts[std::size_t(now)] = AppState.PageCounts[i];
     AppState.PageCounts = counts;
     if (Panel_Tree->isVisible())
-        m_visit.begin(m_tree->selected()); // the new selection is not a choice of the child's
+        m_tree->visit().begin(
+            m_tree->selected()); // the new selection is not a choice of the child's
 
-    if (m_formShowDone) {
+    if (m_start == Start::Shown) {
         std::vector<int> all(std::size_t(m_catalogue.size()));
         std::iota(all.begin(), all.end(), 0);
         m_thumbnails->start(all);
@@ -109,11 +124,6 @@ void TForm1::menu_packsClick() {
             [this] { guarded([this] { reloadCatalogue(); }); });
     dialog.load();
     dialog.exec();
-}
-
-void TForm1::setPageName(int index, const QString& caption) {
-    if (index >= 1 && index <= 1000)
-        AppState.PageCounts[std::size_t(index)].name = caption;
 }
 
 void TForm1::OpenPageNode(int index, PageLoad how) {
@@ -141,7 +151,7 @@ void TForm1::TreeView1Click() {
     if (!albumFile.isEmpty()) // keeping the page it replaced may have moved it in the album
         selected = m_catalogue.albumPageNode(albumFile);
     AppState.CurrentPageIndex = selected;
-    setPageName(selected, m_catalogue.node(selected).caption);
+    setPageName(AppState, selected, m_catalogue.node(selected).caption);
 }
 
 void TForm1::Button_RndRaskraskaClick() {
@@ -156,11 +166,11 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
     case library::RandomPageChoice::Page:
         LoadKartinka(choice.file);
         AppState.CurrentPageIndex = choice.index;
-        setPageName(choice.index, choice.caption);
+        setPageName(AppState, choice.index, choice.caption);
         break;
     case library::RandomPageChoice::OwnNode:
         AppState.CurrentPageIndex = choice.index; // the canvas keeps its page
-        setPageName(choice.index, choice.caption);
+        setPageName(AppState, choice.index, choice.caption);
         break;
     case library::RandomPageChoice::Blank:
         LoadKartinka(QString());
@@ -182,14 +192,15 @@ void TForm1::Button_FolderClick() {
     Panel_Stat->hide();
     design::fixedWidth(Panel_Right, 430);
     design::fixedWidth(Panel_Tree, 300);
-    m_visit.begin(m_tree->selected());
+    m_tree->visit().begin(m_tree->selected());
 }
 
 void TForm1::LeaveCatalogue() {
     if (!Panel_Tree->isVisible() && !Panel_Stat->isVisible())
         return;
     HideSidePanels();
-    const int open = m_visit.leave(m_catalogue, m_tree->selected(), AppState.CurrentPageIndex);
+    const int open =
+        m_tree->visit().leave(m_catalogue, m_tree->selected(), AppState.CurrentPageIndex);
     if (open >= 0)
         OpenPageNode(open);
 }
@@ -223,7 +234,7 @@ void TForm1::openOwnPicture(const QString& name) {
     LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
     m_tree->select(index);
     AppState.CurrentPageIndex = index;
-    setPageName(index, name);
+    setPageName(AppState, index, name);
     m_tree->item(m_catalogue.ownPagesNode())->setExpanded(true);
 }
 

@@ -22,14 +22,14 @@ std::function<void()> TForm1::parentsCommand(void (TForm1::*handler)()) {
 void TForm1::attachOptions(TFm_Options* options) {
     Fm_Options = options;
     // The lock and the full screen act as soon as the parent closes the options.
-    connect(Fm_Options, &QDialog::finished, this, [this] { guarded([this] { applyOptions(); }); });
-}
-
-void TForm1::applyOptions() {
-    m_childLock->setOn(m_settings.values().mouseGuard);
-    if (isVisible())
-        showAsSet();
-    m_newVersion->check(); // switched on: asks if a day has passed; off: the entry goes
+    connect(Fm_Options, &QDialog::finished, this, [this] {
+        guarded([this] {
+            m_childLock->setOn(m_settings.values().mouseGuard);
+            if (isVisible())
+                showAsSet();
+            m_newVersion->check(); // switched on: asks if a day has passed; off: the entry goes
+        });
+    });
 }
 
 void TForm1::showAsSet() {

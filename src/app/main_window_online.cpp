@@ -50,23 +50,6 @@ void TForm1::attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* u
     Fm_Update = update;
 }
 
-void TForm1::readSiteSettings() {
-    // The addresses and the time as the program understands them, which is also how they are
-    // written back.
-    using settings::Values;
-    const Values& s = m_settings.values();
-    SiteAddress = online::siteFromSetting(s.siteAddress);
-    DownloadAddress = online::webAddressFromSetting(s.downloadAddress);
-    m_settings.set(&Values::siteAddress, SiteAddress.toString(QUrl::FullyEncoded));
-    m_settings.set(&Values::downloadAddress, DownloadAddress.toString(QUrl::FullyEncoded));
-    const QDateTime checked = QDateTime::fromString(s.versionChecked, Qt::ISODate);
-    m_settings.set(&Values::versionChecked,
-                   checked.isValid() ? checked.toUTC().toString(Qt::ISODate) : QString());
-    Label_Error2->setText(SiteAddress.toDisplayString());
-    // What the last check found shows again until the next one.
-    m_newVersion->readKept(AppState.folders.data, SiteAddress);
-}
-
 QNetworkAccessManager& TForm1::network() {
     // Made when the site is first needed: a start that never asks it makes none.
     if (!m_network)

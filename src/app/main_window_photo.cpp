@@ -13,15 +13,19 @@
 
 namespace app {
 
-std::optional<QImage> TForm1::askPhotoPage(const QImage& photo) {
-    PhotoPageDialog dialog(photo, this);
+namespace {
+
+QString photoPageName(const QString& photoPath) {
+    return QFileInfo(photoPath).completeBaseName() + QStringLiteral(" - раскраска.bmp");
+}
+
+} // namespace
+
+std::optional<QImage> askPhotoPage(const QImage& photo, QWidget* parent) {
+    PhotoPageDialog dialog(photo, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.result().blank)
         return std::nullopt;
     return dialog.result().page;
-}
-
-QString TForm1::photoPageName(const QString& photoPath) {
-    return QFileInfo(photoPath).completeBaseName() + QStringLiteral(" - раскраска.bmp");
 }
 
 void TForm1::menu_photoClick() {

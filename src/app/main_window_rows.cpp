@@ -56,11 +56,4 @@ void TForm1::box2_img1Click(int box) {
     AppState.CurrentTool = core::tool::Stamp;
 }
 
-void TForm1::fillThumbnailRows() {
-    // As the start does it: programmatic clicks of the hidden load buttons.
-    for (const char* load : {"Button_3", "But_Load_Tex2"})
-        if (auto* button = findChild<QAbstractButton*>(QLatin1String(load)))
-            button->click();
-}
-
 } // namespace app

@@ -34,7 +34,7 @@ void TForm1::Button_StatClick() {
     design::fixedWidth(Panel_Right, StatisticsPanel::RightPanelWidth);
     design::fixedWidth(Panel_Stat, StatisticsPanel::PanelWidth);
     // Leaving the panel never reopens a page: nothing can be chosen on it.
-    m_visit.begin(m_tree->selected());
+    m_tree->visit().begin(m_tree->selected());
     Statload();
     Panel_Stat->StringGrid1->show();
 }

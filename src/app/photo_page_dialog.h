@@ -38,4 +38,7 @@ private:
     QTimer m_settle;
 };
 
+// The dialog shown over parent: the page the parent settled, or none when cancelled.
+std::optional<QImage> askPhotoPage(const QImage& photo, QWidget* parent);
+
 } // namespace app
