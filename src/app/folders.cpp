@@ -2,6 +2,7 @@
 
 #include "core/file_replacer.h"
 #include "library/album.h"
+#include "stats/stat_file.h"
 
 #include "core/own_folder.h"
 
@@ -76,6 +77,14 @@ void removeLeftovers(const core::Folders& f) {
     for (const auto& [folder, names] : ours)
         if (!folder.isEmpty())
             core::FileReplacer::removeLeftovers(folder, names);
+}
+
+QString settingsPath(const core::Folders& folders) {
+    return folders.data + QStringLiteral("/config.ini");
+}
+
+QString statPath(const core::Folders& folders) {
+    return QDir(folders.data).filePath(QLatin1String(stats::StatFile::FileName));
 }
 
 } // namespace app

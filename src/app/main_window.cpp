@@ -88,6 +88,26 @@ bool letUnkeptPageGo(const QString& reason, const std::function<bool()>& saveAs)
     }
 }
 
+// The file dialogs the commands ask the parent through.
+TForm1::Asks fileQuestions(TForm1* form) {
+    TForm1::Asks asks;
+    asks.chooseOwnPicture = [form] {
+        return QFileDialog::getOpenFileName(
+            form, QString(), form->AppState.folders.myPages,
+            QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
+    };
+    asks.chooseSaveFile = [form](const QString& proposed) {
+        QFileDialog dialog(form, QStringLiteral("Сохранить раскраску"), proposed,
+                           QStringLiteral("*.bmp"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        dialog.selectFile(proposed);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    asks.makePhotoPage = [form](const QImage& photo) { return askPhotoPage(photo, form); };
+    return asks; // the film window asks for its file itself unless told otherwise
+}
+
 } // namespace
 
 TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
@@ -109,36 +129,10 @@ TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
     // The controls shrink to fit a small screen (applyScale), so the designed sizes must not hold
     // the window larger than the screen first.
     layout()->setSizeConstraint(QLayout::SetNoConstraint);
-    Timer_Color = new QTimer(this);
-    Timer_Color->setObjectName(QStringLiteral("Timer_Color"));
-    Timer_Color->setInterval(100);
-    connect(Timer_Color, &QTimer::timeout, this,
-            [this] { guarded([this] { Timer_ColorTimer(); }); });
     Timer_Color->start();
-
     m_speech->setSoundOff([this] { return m_settings.values().soundOff; });
-    chooseOwnPicture = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QString(), AppState.folders.myPages,
-            QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
-    };
-    makePhotoPage = [this](const QImage& photo) { return askPhotoPage(photo, this); };
-    chooseSaveFile = [this](const QString& proposed) {
-        QFileDialog dialog(this, QStringLiteral("Сохранить раскраску"), proposed,
-                           QStringLiteral("*.bmp"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("bmp"));
-        dialog.selectFile(proposed);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
-    m_tree = new CatalogueTree(TreeView1, m_catalogue, AppState.folders);
-    m_tree->showFilm = [this](int node) { showAlbumFilm(node); };
-    m_thumbnails =
-        new CatalogueThumbnails(TreeView1, *m_tree, m_catalogue, AppState.folders, m_settings);
+    asks = fileQuestions(this);
     wireColouring();
-    m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
-    m_childLock = new ChildLock(this);
-    wireOnline();
 
     // An error that escapes a step is shown, and the start goes on with what can be had.
     guarded([this] { FormCreate(); });
@@ -178,20 +172,15 @@ TForm1::~TForm1() {
     m_player.reset();
 }
 
-QString TForm1::settingsPath() const {
-    return AppState.folders.data + QStringLiteral("/config.ini");
-}
-
-void TForm1::splashStep() {
-    if (m_splash)
-        m_splash->step();
-}
-
 // ---- life of the window -------------------------------------------------------------------
 
 void TForm1::FormCreate() {
     // Each step that can fail is shown and passed over on its own, so one error never leaves the
     // later steps (history, settings, catalogue) undone.
+    const auto splashStep = [this] {
+        if (m_splash)
+            m_splash->step();
+    };
     AppState.Language = core::language::Russian;
     splashStep();
 
@@ -234,7 +223,7 @@ void TForm1::FormCreate() {
 void TForm1::readSettings() {
     // An installed copy keeps each user's settings in their data folder; until they have any,
     // the settings installed beside the program apply.
-    const QString own = settingsPath();
+    const QString own = settingsPath(AppState.folders);
     const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
     const settings::SettingsReadResult read =
         settings::SettingsFile(QFileInfo::exists(own) ? own : installed).read();
@@ -354,7 +343,8 @@ void TForm1::FormClose() {
     m_colouring->finish();
     m_settings.set(&settings::Values::babyTab, PageControl1->currentIndex() == 0);
     QString reason, detail;
-    if (!settings::SettingsFile(settingsPath()).write(m_settings.values(), &reason, &detail))
+    if (!settings::SettingsFile(settingsPath(AppState.folders))
+             .write(m_settings.values(), &reason, &detail))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!\n"
                                     "Причина: %1.")
                          .arg(reason),

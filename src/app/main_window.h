@@ -72,7 +72,7 @@ public:
            std::unique_ptr<sound::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    void attachOptions(TFm_Options* options);
+    void attachDialogs(TFm_Options* options, online::TFm_About* about, online::TFm_Update* update);
     // The parent's settings, read at creation and written at close; the options dialog's boxes
     // are bound to them.
     settings::Settings& settings() { return m_settings; }
@@ -87,11 +87,15 @@ public:
     session::Colouring& colouring() { return *m_colouring; }
     const library::Catalogue& catalogue() const { return m_catalogue; }
 
-    // The dialogs of the file commands; tests answer them instead of a person.
-    std::function<QString()> chooseOwnPicture;
-    std::function<QString(const QString& proposedPath)> chooseSaveFile;
-    // The page a photo makes, as the parent settled it; none when cancelled.
-    std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage;
+    // The questions the file commands ask the parent; tests answer them instead of a person.
+    struct Asks {
+        std::function<QString()> chooseOwnPicture;
+        std::function<QString(const QString& proposedPath)> chooseSaveFile;
+        // The page a photo makes, as the parent settled it; none when cancelled.
+        std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage;
+        // The film window's save dialog; empty: the window's own.
+        std::function<QString(const QString& proposed)> chooseFilmFile;
+    } asks;
 
     // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's
     // own loop would end every later dialog of the test at once.
@@ -137,9 +141,6 @@ public:
     // Builds the catalogue again from the pack folders (a pack was added); the page on the
     // canvas, the counts and the selection follow their pages.
     void reloadCatalogue();
-    // Draws the page at three times its size at the top left of the sheet; false if the
-    // printer could not be opened.
-    bool printPage(QPrinter& printer);
 
     // Tools and colours. The six tool buttons' handlers keep their layout names, BitBtn6's the
     // name of the pipette it replaced.
@@ -174,17 +175,10 @@ public:
     void Statload();
     // Appends this run's record; false (after telling the user) if it could not be written.
     bool Statsave();
-    QString statPath() const;
     // The web site: sending the child's work, the links, About and the new-version window
     void menu_ColroingSendClick();
-    void menu_ColoringViewClick();
-    void N5Click();
-    void menu_MailClick();
-    void Label_Error2Click();
-    void img1Click();
     void menu_Menu_AboutClick();
     void N18Click();
-    void attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* update);
     QUrl SiteAddress;     // from the settings, or the default site
     QUrl DownloadAddress; // of the new-version window; empty unless the settings name one
     // Opens an address in the browser; tests record it instead.
@@ -195,8 +189,6 @@ public:
     // work.
     NewVersion& newVersion() { return *m_newVersion; }
     WorkSender& workSender() { return *m_workSender; }
-
-    QString settingsPath() const;
 
     // The child lock ("Детский замок") and the parents' gate (main_window_lock.cpp). While the
     // lock is on, closing the window and every command of the main menu, the statistics and the
@@ -214,8 +206,6 @@ public:
     void menu_filmClick();
     void showAlbumFilm(int node);
     FilmWindow* filmWindow() const;
-    // The film window's save dialog; tests set their own.
-    std::function<QString(const QString& proposed)> chooseFilmFile;
 
     // Controls the handlers use (every control carries its layout name; the others are found
     // by it).
@@ -246,14 +236,12 @@ private:
     void buildWindow();
     void wireColouring();
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
-    std::function<void()> parentsCommand(void (TForm1::*handler)());
+    std::function<void()> parentsCommand(std::function<void()> command);
     void openRandomPage(library::RandomPage::Draw draw);
     void applyScale();
     void readSettings();
-    void splashStep();
     void syncAlbumBranch();
     void openFilm(film::Film film, const QString& caption);
-    void wireOnline();
     QNetworkAccessManager& network();
     // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
     // its page opened.

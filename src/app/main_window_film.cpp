@@ -57,8 +57,8 @@ void TForm1::openFilm(film::Film film, const QString& caption) {
             .filePath(QStringLiteral("Фильм - %1.mp4").arg(fileNameOf(caption)));
     QDir().mkpath(AppState.folders.savedPages);
     m_filmWindow = new FilmWindow(std::move(film), proposed, this);
-    if (chooseFilmFile)
-        m_filmWindow->chooseFile = chooseFilmFile;
+    if (asks.chooseFilmFile)
+        m_filmWindow->chooseFile = asks.chooseFilmFile;
     // Most of the main window's size, on any screen.
     const QSize room = size() * 3 / 4;
     m_filmWindow->resize(std::max(640, room.width()), std::max(480, room.height()));

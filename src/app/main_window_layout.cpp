@@ -2,29 +2,40 @@
 
 #include "app/main_window.h"
 
+#include "app/catalogue_thumbnails.h"
+#include "app/catalogue_tree.h"
+#include "app/child_lock.h"
 #include "app/design_scale.h"
 #include "app/event_hook.h"
+#include "app/gap_blink.h"
 #include "app/guarded.h"
+#include "app/new_version.h"
 #include "app/option_strip.h"
 #include "app/paint_box.h"
 #include "app/palettes.h"
 #include "app/statistics_panel.h"
+#include "app/work_sender.h"
 #include "canvas/effects.h"
 #include "canvas/shape_outline.h"
+#include "online/site.h"
 #include "panel/palette.h"
 #include "panel/picture_lists.h"
 #include "panel/tools.h"
 #include "sound/spoken_words.h"
 
 #include <QActionGroup>
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -194,6 +205,18 @@ const std::vector<SwatchPlace>& swatchPlaces() {
     return table;
 }
 
+const std::vector<SiteLink>& siteLinks() {
+    using namespace online::page;
+    static const std::vector<SiteLink> table = {
+        {"menu_ColoringView", ChildrensWorks},
+        {"N5", SendPages},
+        {"menu_Mail", {}},
+        {"Label_Error2", {}},
+        {"img1", Pages}, // the site's picture at the foot of the catalogue, never shown
+    };
+    return table;
+}
+
 const std::vector<ThumbnailRowPlace>& thumbnailRows() {
     static const std::vector<ThumbnailRowPlace> table = {
         {&OptionStrip::Tab_Zalivka, &OptionStrip::TextureRow,
@@ -232,6 +255,7 @@ struct TForm1::Layout {
     void menu();
     void wire();
     void wireRows();
+    void wireLinks();
 };
 
 void TForm1::buildWindow() {
@@ -240,6 +264,22 @@ void TForm1::buildWindow() {
     layout.menu();
     layout.wire();
     m_palettes = new Palettes(layout.babyTab, layout.childrensTab, Image2, *m_tools);
+    m_tree = new CatalogueTree(TreeView1, m_catalogue, AppState.folders);
+    m_tree->showFilm = [this](int node) { showAlbumFilm(node); };
+    m_thumbnails =
+        new CatalogueThumbnails(TreeView1, *m_tree, m_catalogue, AppState.folders, m_settings);
+    m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
+    m_childLock = new ChildLock(this);
+
+    openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    SiteAddress = online::siteFromSetting(QString());
+    const auto net = [this]() -> QNetworkAccessManager& { return network(); };
+    m_newVersion = new NewVersion(m_settings, net, this);
+    connect(m_newVersion, &NewVersion::shown, this, [this](bool visible) {
+        if (auto* entry = findChild<QMenu*>(QStringLiteral("N17")))
+            entry->menuAction()->setVisible(visible);
+    });
+    m_workSender = std::make_unique<WorkSender>(m_settings, net, this);
 }
 
 void TForm1::Layout::build() {
@@ -270,6 +310,8 @@ void TForm1::Layout::build() {
     new EventHook(right, {QEvent::Resize}, placeRight);
     outer->addLayout(middle, 1);
     outer->addWidget(colourRegion());
+    w.Timer_Color = named(new QTimer(&w), "Timer_Color");
+    w.Timer_Color->setInterval(100);
 }
 
 QWidget* TForm1::Layout::colourRegion() {
@@ -361,6 +403,9 @@ void TForm1::Layout::rightRegion() {
     tree->setExpandsOnDoubleClick(false); // one click opens a pack; two keep it open
     treeLayout->addWidget(tree, 1);
     auto* pnl1 = panel(treePanel, "pnl1");
+    auto* img1 = named(new QLabel(pnl1), "img1");
+    img1->setToolTip(QStringLiteral("Нажмите чтобы перейти на сайт"));
+    img1->setCursor(Qt::PointingHandCursor);
     pnl1->hide();
     treeLayout->addWidget(pnl1);
     row->addWidget(treePanel);
@@ -487,7 +532,7 @@ void TForm1::Layout::wire() {
     click("Button_Folder", handler(&TForm1::Button_FolderClick));
     QObject::connect(form->findChild<QAbstractButton*>(QStringLiteral("Button_Stat")),
                      &QAbstractButton::clicked, form,
-                     form->parentsCommand(&TForm1::Button_StatClick));
+                     form->parentsCommand(handler(&TForm1::Button_StatClick)));
     click("Button_Rotate", handler(&TForm1::Button_RotateClick));
     click("BitBtn19", handler(&TForm1::BitBtn19Click));
     click("BitBtn22", handler(&TForm1::BitBtn22Click));
@@ -502,6 +547,9 @@ void TForm1::Layout::wire() {
     for (const layout::EffectButton& b : layout::effectButtons())
         click(b.control, [form, &b] { form->m_colouring->applyEffect(b.apply); });
     wireRows();
+    wireLinks();
+    QObject::connect(w.Timer_Color, &QTimer::timeout, form,
+                     [form] { guarded([form] { form->Timer_ColorTimer(); }); });
 
     PaintBox* box = w.PaintBox1;
     QObject::connect(box, &PaintBox::pressed, form, [form](Qt::MouseButton b, QPoint at) {
@@ -529,6 +577,24 @@ void TForm1::Layout::wire() {
             guarded([form] { form->TreeView1Click(); });
         return false;
     });
+}
+
+// Each link opens its page of the site in the browser, behind the parents' gate.
+void TForm1::Layout::wireLinks() {
+    TForm1* form = &w;
+    for (const layout::SiteLink& link : layout::siteLinks()) {
+        const std::function<void()> open = form->parentsCommand([form, page = link.page] {
+            form->openUrl(page.isEmpty() ? form->SiteAddress
+                                         : online::sitePage(form->SiteAddress, page));
+        });
+        if (auto* item = form->findChild<QAction*>(QLatin1String(link.control)))
+            QObject::connect(item, &QAction::triggered, form, open);
+        else if (auto* label = form->findChild<QLabel*>(QLatin1String(link.control)))
+            new EventHook(label, {QEvent::MouseButtonRelease}, [open](QEvent*) {
+                open();
+                return true;
+            });
+    }
 }
 
 // The boxes, the arrows and the hidden load button of both picture rows.
@@ -574,8 +640,8 @@ void TForm1::Layout::menu() {
         {"menu_Coloring",
          "Раскраски детей",
          {{"menu_ColroingSend", "Отправить работу ребенка", &TForm1::menu_ColroingSendClick},
-          {"menu_ColoringView", "Посмотреть работы детей", &TForm1::menu_ColoringViewClick},
-          {"N5", "Отправить раскраски для детей", &TForm1::N5Click},
+          {"menu_ColoringView", "Посмотреть работы детей", nullptr},
+          {"N5", "Отправить раскраски для детей", nullptr},
           {nullptr, nullptr, nullptr},
           {"menu_packs", "Скачать раскраски с сайта...", &TForm1::menu_packsClick}}},
         {"N1",
@@ -584,7 +650,7 @@ void TForm1::Layout::menu() {
         {"menu_about",
          "О программе",
          {{"menu_Menu_About", "О программе...", &TForm1::menu_Menu_AboutClick},
-          {"menu_Mail", "Есть идея, напиши нам", &TForm1::menu_MailClick}}},
+          {"menu_Mail", "Есть идея, напиши нам", nullptr}}},
         {"N17", "Новая версия программы", {{"N18", "Что нового...", &TForm1::N18Click}}, false},
         {"N16", "Автору", {{"N19", "Загрузить свою текстуру", nullptr}}, false},
     };
@@ -602,7 +668,8 @@ void TForm1::Layout::menu() {
             QAction* action = menu->addAction(QString::fromUtf8(item.caption));
             action->setObjectName(QLatin1String(item.name));
             if (item.handler)
-                QObject::connect(action, &QAction::triggered, &w, w.parentsCommand(item.handler));
+                QObject::connect(action, &QAction::triggered, &w,
+                                 w.parentsCommand([form = &w, h = item.handler] { (form->*h)(); }));
         }
     }
     w.N3 = w.findChild<QAction*>(QStringLiteral("N3"));

@@ -54,6 +54,13 @@ struct SwatchPlace {
 };
 const std::vector<SwatchPlace>& swatchPlaces();
 
+// The web site's pages the program links to: the control and the page (empty: the home page).
+struct SiteLink {
+    const char* control; // a menu item or a label
+    QString page;
+};
+const std::vector<SiteLink>& siteLinks();
+
 // The two rows of picture boxes: the option page each stands on and the handlers of its boxes,
 // its arrows and its hidden load button.
 struct ThumbnailRowPlace {

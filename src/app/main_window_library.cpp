@@ -7,6 +7,7 @@
 #include "app/folders.h"
 #include "app/guarded.h"
 #include "app/message_box.h"
+#include "app/page_print.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
 #include "app/statistics_panel.h"
@@ -206,7 +207,7 @@ void TForm1::LeaveCatalogue() {
 }
 
 void TForm1::menu_openClick() {
-    const QString chosen = chooseOwnPicture();
+    const QString chosen = asks.chooseOwnPicture();
     if (chosen.isEmpty())
         return;
     // A parent chose this file: a picture that cannot be read or written is told.
@@ -249,20 +250,11 @@ bool TForm1::savePageAs() {
                               .arg(QDir::toNativeSeparators(folder), core::russianReason(error)),
                           core::systemText(error));
     const QString proposed = QDir(folder).filePath(library::SaveName::propose(folder));
-    const QString chosen = chooseSaveFile(proposed);
+    const QString chosen = asks.chooseSaveFile(proposed);
     if (chosen.isEmpty())
         return false;
     library::PageSaver::save(page().PageBitmap(), chosen, PaintBox1->size());
     return true;
-}
-
-bool TForm1::printPage(QPrinter& printer) {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QImage& sheet = page().PageBitmap();
-    painter.drawImage(QRect(0, 0, 3 * sheet.width(), 3 * sheet.height()), sheet);
-    return painter.end();
 }
 
 void TForm1::menu_printClick() {
@@ -275,7 +267,7 @@ void TForm1::menu_printClick() {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true); // dots are counted from the sheet's corner
-    if (!printPage(printer))
+    if (!printPage(printer, page().PageBitmap()))
         throw core::Error(QStringLiteral("Не удалось напечатать раскраску на принтере %1.")
                               .arg(printer.printerName()));
 }

@@ -8,19 +8,22 @@
 
 namespace app {
 
-std::function<void()> TForm1::parentsCommand(void (TForm1::*handler)()) {
-    return [this, handler] {
-        guarded([this, handler] {
+std::function<void()> TForm1::parentsCommand(std::function<void()> command) {
+    return [this, command = std::move(command)] {
+        guarded([&] {
             if (m_childLock->askParents())
-                (this->*handler)();
+                command();
             else // a refused language item must not stay ticked
                 (AppState.Language == core::language::English ? N4 : N3)->setChecked(true);
         });
     };
 }
 
-void TForm1::attachOptions(TFm_Options* options) {
+void TForm1::attachDialogs(TFm_Options* options, online::TFm_About* about,
+                           online::TFm_Update* update) {
     Fm_Options = options;
+    Fm_About = about;
+    Fm_Update = update;
     // The lock and the full screen act as soon as the parent closes the options.
     connect(Fm_Options, &QDialog::finished, this, [this] {
         guarded([this] {

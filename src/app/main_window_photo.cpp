@@ -29,14 +29,14 @@ std::optional<QImage> askPhotoPage(const QImage& photo, QWidget* parent) {
 }
 
 void TForm1::menu_photoClick() {
-    const QString chosen = chooseOwnPicture();
+    const QString chosen = asks.chooseOwnPicture();
     if (chosen.isEmpty())
         return;
     const QString caption = QStringLiteral("Раскраска из фото");
     try {
         // Decoded no larger than needed: the page is made at most PhotoPage::MaxSide wide.
         const QImage photo = library::OwnPicture::readPhoto(chosen, library::PhotoPage::MaxSide);
-        const std::optional<QImage> page = makePhotoPage(photo);
+        const std::optional<QImage> page = asks.makePhotoPage(photo);
         if (!page)
             return;
         const QString name = photoPageName(chosen);

@@ -4,6 +4,7 @@
 
 #include "app/catalogue_tree.h"
 #include "app/design_scale.h"
+#include "app/folders.h"
 #include "app/message_box.h"
 #include "app/statistics_panel.h"
 #include "stats/counters.h"
@@ -15,10 +16,6 @@
 #include <QTableWidget>
 
 namespace app {
-
-QString TForm1::statPath() const {
-    return QDir(AppState.folders.data).filePath(QLatin1String(stats::StatFile::FileName));
-}
 
 void TForm1::CountClick() {
     stats::CountClick(AppState);
@@ -40,7 +37,7 @@ void TForm1::Button_StatClick() {
 }
 
 void TForm1::Statload() {
-    Panel_Stat->showRuns(statPath(), AppState);
+    Panel_Stat->showRuns(statPath(AppState.folders), AppState);
 }
 
 bool TForm1::Statsave() {
@@ -50,12 +47,12 @@ bool TForm1::Statsave() {
     record.FavouriteColour = AppState.FavouriteColour;
     record.FavouritePage = AppState.FavouritePage;
     QString reason;
-    if (stats::StatFile(statPath()).append(record, &reason))
+    if (stats::StatFile(statPath(AppState.folders)).append(record, &reason))
         return true;
     // The window still closes and the settings are still written; the earlier records stay.
     showMessage({QStringLiteral("Статистика этого запуска не записана в файл %1: %2. Прежние "
                                 "записи не тронуты.")
-                     .arg(QDir::toNativeSeparators(statPath()), reason),
+                     .arg(QDir::toNativeSeparators(statPath(AppState.folders)), reason),
                  QStringLiteral("Статистика"), MessageIcon::Warning});
     return false;
 }

@@ -30,7 +30,6 @@ void Program::start() {
 
     m_form = std::make_unique<TForm1>(m_programFolder, splash.get(), std::move(player));
     m_options = std::make_unique<TFm_Options>(m_form->settings(), m_form.get());
-    m_form->attachOptions(m_options.get());
     splash->step();
     // Both open their links through the window, so a test that records the window's links sees
     // theirs too.
@@ -41,7 +40,7 @@ void Program::start() {
     m_about = std::make_unique<online::TFm_About>(open, m_form.get());
     splash->step();
     m_update = std::make_unique<online::TFm_Update>(open, m_form.get());
-    m_form->attachOnlineDialogs(m_about.get(), m_update.get());
+    m_form->attachDialogs(m_options.get(), m_about.get(), m_update.get());
     splash->step();
     splash->step();
     splash->step();

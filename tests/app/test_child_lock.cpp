@@ -91,11 +91,11 @@ struct Locked : Started {
             f.write(core::toCp1251("[Настройки]\r\n" + settings));
         }) {
         form->childLock().gate().setClock([this] { return now; });
-        form->chooseOwnPicture = [this] {
+        form->asks.chooseOwnPicture = [this] {
             asked << "open";
             return QString();
         };
-        form->chooseSaveFile = [this](const QString&) {
+        form->asks.chooseSaveFile = [this](const QString&) {
             asked << "save";
             return QString();
         };

@@ -1,5 +1,6 @@
 // The album and the catalogue's pictures in the window with the real sample packs: what keeps a
 // page, opening a kept page, faults that must not block the child, and the pictures made once.
+#include "app/folders.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
@@ -161,7 +162,7 @@ private slots:
         picture.fill(Qt::white);
         const QString file = s.dir.filePath("кот.png");
         QVERIFY(picture.save(file));
-        form->chooseOwnPicture = [file] { return file; };
+        form->asks.chooseOwnPicture = [file] { return file; };
         form->menu_openClick();
         const library::Catalogue& c = form->catalogue();
         const int own = c.ownPictureNode("кот.bmp");
@@ -239,14 +240,14 @@ private slots:
         const QString savedAs = s.dir.filePath("elsewhere/Маша.bmp");
         QVERIFY(QDir().mkpath(s.dir.filePath("elsewhere")));
         QString proposed;
-        form->chooseSaveFile = [&](const QString& p) {
+        form->asks.chooseSaveFile = [&](const QString& p) {
             proposed = p;
             return savedAs;
         };
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QVERIFY(picture.save(s.dir.filePath("кот.png")));
-        form->chooseOwnPicture = [&] { return s.dir.filePath("кот.png"); };
+        form->asks.chooseOwnPicture = [&] { return s.dir.filePath("кот.png"); };
         bool ended = false;
         form->endMessageLoop = [&ended] { ended = true; };
 
@@ -292,7 +293,7 @@ private slots:
             QVERIFY(form->isVisible());
             QVERIFY(messages.messages.empty());
             // Nothing of the close was written: the close is still to come.
-            QVERIFY(!QFileInfo::exists(form->statPath()));
+            QVERIFY(!QFileInfo::exists(app::statPath(form->AppState.folders)));
             return;
         }
         if (action == "random" || action == "catalogue")

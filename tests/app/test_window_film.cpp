@@ -205,7 +205,7 @@ private slots:
         fill(s);
         const QString path = s.dir.filePath(name);
         QString proposed;
-        s.form->chooseFilmFile = [&](const QString& p) {
+        s.form->asks.chooseFilmFile = [&](const QString& p) {
             proposed = p;
             return path;
         };

@@ -3,6 +3,7 @@
 #include "app/main_window.h"
 #include "app/option_strip.h"
 #include "app/options_dialog.h"
+#include "app/page_print.h"
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
@@ -299,7 +300,7 @@ private slots:
         QImage picture(3000, 2000, QImage::Format_RGB32); // larger than the screen
         picture.fill(Qt::white);
         QVERIFY(picture.save(photo, "JPG"));
-        s.form->chooseOwnPicture = [&] { return photo; };
+        s.form->asks.chooseOwnPicture = [&] { return photo; };
         s.form->findChild<QAction*>("menu_open")->trigger();
         const library::Catalogue& cat = s.form->catalogue();
         const int nodes = cat.size();
@@ -318,7 +319,7 @@ private slots:
 
         QString proposed;
         const QString target = s.dir.filePath("saved.bmp");
-        s.form->chooseSaveFile = [&](const QString& p) {
+        s.form->asks.chooseSaveFile = [&](const QString& p) {
             proposed = p;
             return target;
         };
@@ -358,7 +359,7 @@ private slots:
         f.close();
         const QImage page = s.form->page().PageBitmap();
         const int nodes = s.form->catalogue().size();
-        s.form->chooseOwnPicture = [&] { return file; };
+        s.form->asks.chooseOwnPicture = [&] { return file; };
         s.form->findChild<QAction*>("menu_open")->trigger();
         QCOMPARE(messages.messages.size(), size_t(1));
         const app::Message& m = messages.messages[0];
@@ -393,7 +394,7 @@ private slots:
         printer.setOutputFileName(out.filePath("page.pdf"));
         printer.setResolution(150);
         printer.setFullPage(true);
-        QVERIFY(s.form->printPage(printer));
+        QVERIFY(app::printPage(printer, s.form->page().PageBitmap()));
         QCOMPARE(QProcess::execute("pdftoppm", {"-r", "150", "-png", "-singlefile",
                                                 out.filePath("page.pdf"), out.filePath("page")}),
                  0);
