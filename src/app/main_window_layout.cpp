@@ -235,6 +235,40 @@ const std::vector<ThumbnailRowPlace>& thumbnailRows() {
     return table;
 }
 
+const std::vector<Menu>& menus() {
+    static const std::vector<Menu> table = {
+        {"menu_file",
+         "Файл",
+         {{"menu_open", "Открыть свою раскраску...", &TForm1::menu_openClick},
+          {"menu_photo", "Сделать раскраску из фото...", &TForm1::menu_photoClick},
+          {"menu_Save", "Сохранить раскраску...", &TForm1::menu_SaveClick},
+          {"menu_film", "Фильм раскраски", &TForm1::menu_filmClick},
+          {"menu_openfolder", "Открыть папку программы", &TForm1::menu_openfolderClick},
+          {nullptr, nullptr, nullptr},
+          {"menu_options", "Настройки программы...", &TForm1::menu_optionsClick},
+          {"menu_print", "Печать раскраски", &TForm1::menu_printClick},
+          {nullptr, nullptr, nullptr},
+          {"menu_exit", "Выход", &TForm1::menu_exitClick}}},
+        {"menu_Coloring",
+         "Раскраски детей",
+         {{"menu_ColroingSend", "Отправить работу ребенка", &TForm1::menu_ColroingSendClick},
+          {"menu_ColoringView", "Посмотреть работы детей", nullptr},
+          {"N5", "Отправить раскраски для детей", nullptr},
+          {nullptr, nullptr, nullptr},
+          {"menu_packs", "Скачать раскраски с сайта...", &TForm1::menu_packsClick}}},
+        {"N1",
+         "Язык обучения",
+         {{"N3", "Русский язык", &TForm1::N3Click}, {"N4", "Английский язык", &TForm1::N4Click}}},
+        {"menu_about",
+         "О программе",
+         {{"menu_Menu_About", "О программе...", &TForm1::menu_Menu_AboutClick},
+          {"menu_Mail", "Есть идея, напиши нам", nullptr}}},
+        {"N17", "Новая версия программы", {{"N18", "Что нового...", &TForm1::N18Click}}, false},
+        {"N16", "Автору", {{"N19", "Загрузить свою текстуру", nullptr}}, false},
+    };
+    return table;
+}
+
 } // namespace layout
 
 // The window's controls, built from the tables of main_window_layout.h; each carries its
@@ -256,6 +290,7 @@ struct TForm1::Layout {
     void wire();
     void wireRows();
     void wireLinks();
+    void wirePointer();
 };
 
 void TForm1::buildWindow() {
@@ -550,7 +585,12 @@ void TForm1::Layout::wire() {
     wireLinks();
     QObject::connect(w.Timer_Color, &QTimer::timeout, form,
                      [form] { guarded([form] { form->Timer_ColorTimer(); }); });
+    wirePointer();
+}
 
+// The presses on the page, on the children's palette and on the catalogue's nodes.
+void TForm1::Layout::wirePointer() {
+    TForm1* form = &w;
     PaintBox* box = w.PaintBox1;
     QObject::connect(box, &PaintBox::pressed, form, [form](Qt::MouseButton b, QPoint at) {
         guarded([&] { form->PaintBox1MouseDown(b, at.x(), at.y()); });
@@ -613,54 +653,13 @@ void TForm1::Layout::wireRows() {
 }
 
 void TForm1::Layout::menu() {
-    struct Item {
-        const char* name; // nullptr: a separator
-        const char* caption;
-        void (TForm1::*handler)();
-    };
-    struct Menu {
-        const char* name;
-        const char* caption;
-        std::vector<Item> items;
-        bool visible = true;
-    };
-    const std::vector<Menu> menus = {
-        {"menu_file",
-         "Файл",
-         {{"menu_open", "Открыть свою раскраску...", &TForm1::menu_openClick},
-          {"menu_photo", "Сделать раскраску из фото...", &TForm1::menu_photoClick},
-          {"menu_Save", "Сохранить раскраску...", &TForm1::menu_SaveClick},
-          {"menu_film", "Фильм раскраски", &TForm1::menu_filmClick},
-          {"menu_openfolder", "Открыть папку программы", &TForm1::menu_openfolderClick},
-          {nullptr, nullptr, nullptr},
-          {"menu_options", "Настройки программы...", &TForm1::menu_optionsClick},
-          {"menu_print", "Печать раскраски", &TForm1::menu_printClick},
-          {nullptr, nullptr, nullptr},
-          {"menu_exit", "Выход", &TForm1::menu_exitClick}}},
-        {"menu_Coloring",
-         "Раскраски детей",
-         {{"menu_ColroingSend", "Отправить работу ребенка", &TForm1::menu_ColroingSendClick},
-          {"menu_ColoringView", "Посмотреть работы детей", nullptr},
-          {"N5", "Отправить раскраски для детей", nullptr},
-          {nullptr, nullptr, nullptr},
-          {"menu_packs", "Скачать раскраски с сайта...", &TForm1::menu_packsClick}}},
-        {"N1",
-         "Язык обучения",
-         {{"N3", "Русский язык", &TForm1::N3Click}, {"N4", "Английский язык", &TForm1::N4Click}}},
-        {"menu_about",
-         "О программе",
-         {{"menu_Menu_About", "О программе...", &TForm1::menu_Menu_AboutClick},
-          {"menu_Mail", "Есть идея, напиши нам", nullptr}}},
-        {"N17", "Новая версия программы", {{"N18", "Что нового...", &TForm1::N18Click}}, false},
-        {"N16", "Автору", {{"N19", "Загрузить свою текстуру", nullptr}}, false},
-    };
     w.menuBar()->setObjectName(QStringLiteral("MainMenu1"));
-    for (const Menu& m : menus) {
+    for (const layout::Menu& m : layout::menus()) {
         QMenu* menu = w.menuBar()->addMenu(QString::fromUtf8(m.caption));
         menu->setObjectName(QLatin1String(m.name));
         menu->menuAction()->setObjectName(QLatin1String(m.name));
         menu->menuAction()->setVisible(m.visible);
-        for (const Item& item : m.items) {
+        for (const layout::MenuItem& item : m.items) {
             if (!item.name) {
                 menu->addSeparator();
                 continue;

@@ -61,6 +61,21 @@ struct SiteLink {
 };
 const std::vector<SiteLink>& siteLinks();
 
+// The main menu: each item's name, caption and handler (none: a separator, or an item wired
+// elsewhere, as the site's links are); a menu may be hidden.
+struct MenuItem {
+    const char* name; // nullptr: a separator
+    const char* caption;
+    void (TForm1::*handler)();
+};
+struct Menu {
+    const char* name;
+    const char* caption;
+    std::vector<MenuItem> items;
+    bool visible = true;
+};
+const std::vector<Menu>& menus();
+
 // The two rows of picture boxes: the option page each stands on and the handlers of its boxes,
 // its arrows and its hidden load button.
 struct ThumbnailRowPlace {

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QSlider;
 
@@ -30,6 +31,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QLayout* detailRow();
+    QLayout* buttonRow();
     void remake();
     void showPreview();
 
