@@ -38,6 +38,18 @@ const online::PackDownloadDialog::Row* rowOf(const online::PackDownloadDialog& d
     return nullptr;
 }
 
+// A pack of two pages as the site lists it, served at pak/fish.pak.
+QJsonObject listed(const QString& name, const QByteArray& pack, const QJsonArray& pictures = {}) {
+    return {{"name", name},
+            {"title", QFileInfo(name).completeBaseName()},
+            {"pages", 2},
+            {"size", pack.size()},
+            {"sha256", QString::fromLatin1(
+                           QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex())},
+            {"url", "pak/fish.pak"},
+            {"pictures", pictures}};
+}
+
 // Opens "Скачать раскраски с сайта..." from the menu and hands its real window to act, which
 // closes it; true when that is all that happened.
 bool inPackWindow(const Started& s, const std::function<void(online::PackDownloadDialog*)>& act) {
@@ -149,15 +161,7 @@ private slots:
                     QJsonArray shown;
                     for (int k = 0; k < 6; ++k)
                         shown.append(QStringLiteral("pic/%1-%2.png").arg(i).arg(k));
-                    packs.append(QJsonObject{
-                        {"name", name},
-                        {"pages", 2},
-                        {"size", pack.size()},
-                        {"sha256",
-                         QString::fromLatin1(
-                             QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex())},
-                        {"url", "pak/fish.pak"},
-                        {"pictures", shown}});
+                    packs.append(listed(name, pack, shown));
                 }
                 r.body = QJsonDocument(QJsonObject{{"packs", packs}}).toJson();
             } else if (request.target.startsWith("/pic/")) {
@@ -208,16 +212,7 @@ private slots:
         server.respond = [&](const HttpRequest& request) {
             HttpResponse r;
             if (request.target == "/packs.json") {
-                const QJsonObject entry{
-                    {"name", "Аквариум.pak"},
-                    {"title", "Аквариум"},
-                    {"pages", 2},
-                    {"size", pack.size()},
-                    {"sha256",
-                     QString::fromLatin1(
-                         QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex())},
-                    {"url", "pak/fish.pak"},
-                    {"pictures", QJsonArray{}}};
+                const QJsonObject entry = listed("Аквариум.pak", pack);
                 r.body = listIsJunk
                              ? QByteArray("<h1>Ошибка</h1>")
                              : QJsonDocument(QJsonObject{{"packs", QJsonArray{entry}}}).toJson();
