@@ -13,7 +13,9 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -29,6 +31,14 @@ QString fileNameOf(QString caption) {
         if (c.category() == QChar::Other_Control || QStringLiteral("/\\:*?\"<>|").contains(c))
             c = QLatin1Char('_');
     return caption.trimmed().isEmpty() ? QStringLiteral("раскраска") : caption.trimmed();
+}
+
+// The largest screen, in its own pixels: no drawing area, so no film's frame, is larger.
+QSize largestScreen() {
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->geometry().size() * screen->devicePixelRatio());
+    return largest;
 }
 
 } // namespace
@@ -60,6 +70,7 @@ void TForm1::followPageInFilm() {
     const film::FilmRecorder::Session session{film::filmPaths(AppState.folders.album, m_canvasKey),
                                               {m_canvasKey, m_canvasCaption},
                                               isAlbumFile(m_canvasFile)};
+    m_film->setScreen(largestScreen());
     m_film->begin(session, m_page->PageBitmap(), m_page->tileHashes(), filmClock());
 }
 
@@ -70,7 +81,8 @@ void TForm1::recordFilmFrame() {
 
 void TForm1::recoverAlbumFilms() {
     if (albumOn() && QDir(AppState.folders.album).exists())
-        film::recoverAlbum(library::Album(AppState.folders.album));
+        film::recoverAlbum(library::Album(AppState.folders.album), library::Album::currentTime(),
+                           largestScreen());
 }
 
 void TForm1::menu_filmClick() {
@@ -92,9 +104,11 @@ void TForm1::showAlbumFilm(int node) {
     if (!m_catalogue.inAlbum(node))
         return;
     const QString key = m_catalogue.pageKey(node);
-    film::Film film = m_film->isRecording() && m_film->session().header.key == key
-                          ? film::Film::parse(m_film->newestFilm())
-                          : film::newestFilm(film::filmPaths(AppState.folders.album, key));
+    film::Film film =
+        m_film->isRecording() && m_film->session().header.key == key
+            ? film::Film::parse(m_film->newestFilm())
+            : film::newestFilm(film::filmPaths(AppState.folders.album, key),
+                               film::largestFrame(PaintBox1->size(), largestScreen()));
     if (!film.isValid() || film.frameCount() == 0) {
         showMessage({QStringLiteral("Фильм этой страницы альбома повреждён, его не показать. "
                                     "Сама страница цела."),

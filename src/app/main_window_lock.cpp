@@ -40,6 +40,9 @@ void TForm1::attachOptions(TFm_Options* options) {
     Fm_Options = options;
     // The lock and the full screen act as soon as the parent closes the options.
     connect(Fm_Options, &QDialog::finished, this, [this] { guarded([this] { applyOptions(); }); });
+    // All sounds off means all: a hiss held down stops the moment the box is ticked.
+    connect(Fm_Options->CheckBox_Sound, &QCheckBox::clicked, this,
+            [this] { m_speech->soundSwitched(); });
 }
 
 void TForm1::applyOptions() {

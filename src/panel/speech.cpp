@@ -42,6 +42,8 @@ void Speech::SpeakName(const QString& name) {
 }
 
 void Speech::StartToolLoop() {
+    if (soundOff())
+        return;
     // QAudioSink::start returns at once (the sound server is fed from its own thread), so the
     // loop starts here on the calling thread; no worker thread is needed to keep the press quick.
     m_state.SpeakThread = true;
@@ -51,6 +53,11 @@ void Speech::StartToolLoop() {
 
 void Speech::StopToolLoop() {
     if (m_state.SpeakThread)
+        m_player.stopAll();
+}
+
+void Speech::soundSwitched() {
+    if (soundOff())
         m_player.stopAll();
 }
 

@@ -30,11 +30,14 @@ public:
     // The word of a colour or tool name NewCursor passes, then the shapes word if that tool is
     // current (which cuts the first word off).
     void SpeakName(const QString& name);
-    // The spray's or eraser's loop, by AppState.CurrentTool at this moment; not silenced by
-    // the sound-off switch.
+    // The spray's or eraser's loop, by AppState.CurrentTool at this moment; silent while sounds
+    // are off, like every other sound.
     void StartToolLoop();
     // Stops all sound, but only once a loop has ever been started.
     void StopToolLoop();
+    // The sound-off switch was changed: switched off, whatever plays stops at once, a loop
+    // held down included.
+    void soundSwitched();
 
 private:
     bool soundOff() const { return m_soundOff && m_soundOff(); }
