@@ -2,11 +2,10 @@
 // "/admin": where an adult looks at what was sent and decides what the site shows. The login
 // is the password set with --set-password; the session cookie is HttpOnly and SameSite=Strict;
 // every form carries a token derived from the session (the login form one from its own cookie);
-// after repeated wrong passwords logins are refused for a while.
-#include "site/store.h"
-
-#include <QByteArray>
-#include <QList>
+// after repeated wrong passwords logins are refused for a while. Every handler but the login
+// sits behind one gate that checks the session (and a form's token); the pages are in
+// admin_views.
+#include <QString>
 #include <httplib.h>
 
 namespace site {
@@ -26,20 +25,6 @@ inline constexpr int ListPage = 48;
 
 // The settings key of the admin's password hash.
 inline const QString PasswordKey = QStringLiteral("admin_password");
-
-struct Dashboard {
-    QList<Work> waiting;
-    QList<Work> works;    // approved children's works, a page of them
-    QList<Work> drawings; // approved drawings
-    int page = 1;
-    bool hasNext = false;
-    QString version, versionDate, versionChanges, download;
-    QString problem; // why the last form was refused
-};
-
-QByteArray loginPage(const QByteArray& formToken, const QString& problem);
-QByteArray noPasswordPage();
-QByteArray dashboardPage(const Dashboard& dashboard, const QByteArray& formToken);
 
 void route(httplib::Server& server, SiteContext& context);
 

@@ -2,6 +2,7 @@
 
 #include "site/admin_area.h"
 #include "site/family_pages.h"
+#include "site/family_views.h"
 #include "site/http_util.h"
 #include "site/program_requests.h"
 #include "site/worker_pool.h"
@@ -72,8 +73,9 @@ Site::Site(SiteOptions options)
         if (res.status == 404 && !isUploadPath(req.path))
             return http::html(res, 404,
                               family::messagePage(QStringLiteral("Такой страницы нет"),
-                                                  QStringLiteral("Загляните на <a href=\"./\">"
-                                                                 "главную страницу</a>.")));
+                                                  html::Markup::literal("Загляните на <a href="
+                                                                        "\"./\">главную "
+                                                                        "страницу</a>.")));
         http::text(res, res.status, statusText(res.status));
     });
     m_server.set_exception_handler(

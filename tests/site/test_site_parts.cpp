@@ -48,6 +48,20 @@ private slots:
                  QStringLiteral("&lt;img src=&quot;x&quot; onerror=&#39;1&#39;&gt;&amp;amp;"));
     }
 
+    // Text enters a page escaped, markup only as the site's own; a pattern is filled once, so a
+    // visitor's "%2" stays text.
+    void markupTakesTextOnlyEscaped() {
+        using site::html::Markup;
+        const Markup filled =
+            Markup::fill("<p title=\"%1\">%2</p>%3 %4", QStringLiteral("%2\"><script>"),
+                         QStringLiteral("<b>%1</b>"), Markup::literal("<br>"), 42);
+        QCOMPARE(filled.toString(),
+                 QStringLiteral("<p title=\"%2&quot;&gt;&lt;script&gt;\">&lt;b&gt;%1&lt;/b&gt;</p>"
+                                "<br> 42"));
+        QCOMPARE((Markup::text(QStringLiteral("a&b")) + Markup::literal("<hr>")).toString(),
+                 QStringLiteral("a&amp;b<hr>"));
+    }
+
     void wordsOfThePages_data() {
         QTest::addColumn<QString>("got");
         QTest::addColumn<QString>("expected");
