@@ -222,18 +222,18 @@ private:
 
 } // namespace
 
-void route(httplib::Server& server, SiteContext& context) {
+void route(Router& router, SiteContext& context) {
     auto area = std::make_shared<Area>(context);
     using Guarded = Area::Guarded;
-    server.Get("/admin", area->behindGate(Guarded::Page, &Area::dashboard));
+    router.Get("/admin", area->behindGate(Guarded::Page, &Area::dashboard));
     const auto act = area->behindGate(Guarded::Form, &Area::act);
-    server.Post("/admin", [area, act](const Req& req, Res& res) {
+    router.Post("/admin", [area, act](const Req& req, Res& res) {
         // The login is the one form without a session.
         if (req.get_param_value("action") == "login")
             return area->login(req, res);
         act(req, res);
     });
-    server.Get(R"(/admin/img/(\d{1,18})(-small)?)",
+    router.Get(R"(/admin/img/(\d{1,18})(-small)?)",
                area->behindGate(Guarded::Picture, &Area::picture));
 }
 

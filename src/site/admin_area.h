@@ -6,7 +6,7 @@
 // sits behind one gate that checks the session (and a form's token); the pages are in
 // admin_views.
 #include <QString>
-#include <httplib.h>
+#include "site/router.h"
 
 namespace site {
 
@@ -26,7 +26,7 @@ inline constexpr int ListPage = 48;
 // The settings key of the admin's password hash.
 inline const QString PasswordKey = QStringLiteral("admin_password");
 
-void route(httplib::Server& server, SiteContext& context);
+void route(Router& router, SiteContext& context);
 
 } // namespace admin
 } // namespace site

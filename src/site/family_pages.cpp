@@ -113,13 +113,13 @@ QByteArray logo() {
 
 } // namespace
 
-void route(httplib::Server& server, SiteContext& context) {
+void route(Router& router, SiteContext& context) {
     using Req = httplib::Request;
     using Res = httplib::Response;
-    server.Get("/", [&context](const Req&, Res& res) {
+    router.Get("/", [&context](const Req&, Res& res) {
         http::html(res, 200, homePage(context.store().approved(WorkKind::ChildWork, 0, 4)));
     });
-    server.Get("/baby.php", [&context](const Req& req, Res& res) {
+    router.Get("/baby.php", [&context](const Req& req, Res& res) {
         if (req.has_param("id")) {
             const std::optional<std::string> id = http::single(req, "id");
             const std::optional<Work> work =
@@ -138,20 +138,20 @@ void route(httplib::Server& server, SiteContext& context) {
         pagination.keep(works);
         http::html(res, 200, galleryPage(works, pagination));
     });
-    server.Get(R"(/img/(\d{1,18})(-small)?\.jpg)", [&context](const Req& req, Res& res) {
+    router.Get(R"(/img/(\d{1,18})(-small)?\.jpg)", [&context](const Req& req, Res& res) {
         const std::optional<QByteArray> picture =
             context.store().picture(http::positiveNumber(req.matches[1]), req.matches[2].matched);
         if (!picture)
             return http::text(res, 404, QStringLiteral("Такой картинки нет"));
         http::bytes(res, *picture, "image/jpeg", http::cache::Hour);
     });
-    server.Get("/raskraski.php", [&context](const Req&, Res& res) {
+    router.Get("/raskraski.php", [&context](const Req&, Res& res) {
         http::html(res, 200, packsPage(context.shelf().packs(context.store())));
     });
-    server.Get("/packs.json", [&context](const Req&, Res& res) {
+    router.Get("/packs.json", [&context](const Req&, Res& res) {
         http::json(res, packsJson(context.shelf().packs(context.store())));
     });
-    server.Get(R"(/pak/([0-9a-f]{64})\.pak)", [&context](const Req& req, Res& res) {
+    router.Get(R"(/pak/([0-9a-f]{64})\.pak)", [&context](const Req& req, Res& res) {
         const std::optional<PackShelf::Download> pack =
             context.shelf().download(QByteArray::fromStdString(req.matches[1]), context.store());
         if (!pack)
@@ -162,7 +162,7 @@ void route(httplib::Server& server, SiteContext& context) {
                                                                 "заново.")));
         servePack(*pack, res);
     });
-    server.Get(R"(/pak/([0-9a-f]{64})/([1-9])\.png)", [&context](const Req& req, Res& res) {
+    router.Get(R"(/pak/([0-9a-f]{64})/([1-9])\.png)", [&context](const Req& req, Res& res) {
         const std::optional<QByteArray> picture =
             context.shelf().picture(QByteArray::fromStdString(req.matches[1]),
                                     int(http::positiveNumber(req.matches[2])), context.store());
@@ -170,10 +170,10 @@ void route(httplib::Server& server, SiteContext& context) {
             return http::text(res, 404, QStringLiteral("Такой картинки нет"));
         http::bytes(res, *picture, "image/png", http::cache::Forever);
     });
-    server.Get("/raski.php", [](const Req&, Res& res) { http::html(res, 200, drawingForm()); });
-    server.Post("/raski.php",
+    router.Get("/raski.php", [](const Req&, Res& res) { http::html(res, 200, drawingForm()); });
+    router.Post("/raski.php",
                 [&context](const Req& req, Res& res) { receiveDrawing(req, res, context); });
-    server.Get("/version.json", [&context](const Req&, Res& res) {
+    router.Get("/version.json", [&context](const Req&, Res& res) {
         Store& store = context.store();
         const QByteArray body =
             versionJson(store.setting(key::Version), store.setting(key::VersionDate),
@@ -182,10 +182,10 @@ void route(httplib::Server& server, SiteContext& context) {
             return http::text(res, 404, QStringLiteral("Версия программы на сайте не указана"));
         http::json(res, body);
     });
-    server.Get("/site.css", [](const Req&, Res& res) {
+    router.Get("/site.css", [](const Req&, Res& res) {
         http::bytes(res, html::styleSheet(), "text/css; charset=utf-8", http::cache::Day);
     });
-    server.Get("/logo.svg", [](const Req&, Res& res) {
+    router.Get("/logo.svg", [](const Req&, Res& res) {
         static const QByteArray svg = logo();
         http::bytes(res, svg, "image/svg+xml", http::cache::Day);
     });

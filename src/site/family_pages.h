@@ -4,7 +4,7 @@
 // parent's drawing ("/raski.php") and the new-version notice ("/version.json"). The handlers
 // parse, check and call the store; what the pages look like is in family_views.
 #include <QString>
-#include <httplib.h>
+#include "site/router.h"
 
 namespace site {
 
@@ -20,7 +20,7 @@ inline const QString VersionChanges = QStringLiteral("version_changes");
 inline const QString Download = QStringLiteral("download");
 } // namespace key
 
-void route(httplib::Server& server, SiteContext& context);
+void route(Router& router, SiteContext& context);
 
 } // namespace family
 } // namespace site

@@ -14,6 +14,8 @@
 #include <iostream>
 #include <malloc.h>
 #include <string>
+#include <algorithm>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -68,6 +70,20 @@ int setPassword(const site::SiteOptions& options) {
     return 0;
 }
 
+// Every connection is a descriptor: as many as the system lets this process have, less a
+// reserve for the database, the pack files and the log.
+int connectionsAllowed() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1000;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    constexpr rlim_t reserve = 256;
+    return limit.rlim_cur > 2 * reserve ? int(std::min<rlim_t>(limit.rlim_cur - reserve, 1000000))
+                                        : int(limit.rlim_cur / 2);
+}
+
 QString siteAddress(const site::SiteOptions& options, int port) {
     const QString host = options.listen.contains(QLatin1Char(':'))
                              ? QStringLiteral("[%1]").arg(options.listen)
@@ -106,12 +122,13 @@ int main(int argc, char** argv) {
             store.migrate();
         }
         QDir().mkpath(options.packFolder);
-        site::Site site(options);
-        const int port = site.bind();
+        site::SiteOptions serving = options;
+        serving.connections = std::min(serving.connections, connectionsAllowed());
+        site::Site site(serving);
+        QString problem;
+        const int port = site.bind(&problem);
         if (port < 0) {
-            say(QStringLiteral("Не удалось занять адрес %1:%2")
-                    .arg(options.listen)
-                    .arg(options.port));
+            say(problem);
             return 1;
         }
         std::printf("Сайт работает: %s\n", siteAddress(options, port).toUtf8().constData());
@@ -130,11 +147,11 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
-        const bool ran = site.run();
+        site.run();
         ended = true;
         kill(getpid(), SIGTERM); // ends the waiter when the server stopped on its own
         waiter.join();
-        return ran ? 0 : 1;
+        return 0;
     } catch (const core::Error& error) {
         say(error.detail().isEmpty() ? error.text()
                                      : QStringLiteral("%1 (%2)").arg(error.text(), error.detail()));

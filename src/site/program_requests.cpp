@@ -127,11 +127,11 @@ bool isUploadName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-void route(httplib::Server& server, SiteContext& context) {
-    server.Get("/write_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
+void route(Router& router, SiteContext& context) {
+    router.Get("/write_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
         announce(req, res, context);
     });
-    server.Post("/get_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
+    router.Post("/get_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
         upload(req, res, context);
     });
 }
