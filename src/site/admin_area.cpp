@@ -8,6 +8,7 @@
 
 #include <QRegularExpression>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -97,19 +98,17 @@ public:
             return showLogin(req, res, 403,
                              QStringLiteral("Форма устарела. Введите пароль еще раз."));
         Store& store = m_context.store();
-        const QString address = m_context.clientAddress(req);
+        const QString address = m_context.clientKey(req);
         const qint64 now = m_context.now();
-        if (store.loginFailures(address, now - LockSeconds) >= FailuresPerAddress ||
-            store.loginFailures(now - LockSeconds) >= FailuresForAll)
+        // Counted as wrong before it is checked, so parallel guesses cannot pass the limit.
+        if (!store.admitLogin(address, now, now - LockSeconds, FailuresPerAddress, FailuresForAll))
             return showLogin(req, res, 429,
-                             QStringLiteral("Слишком много неверных паролей. Вход закрыт на "
-                                            "15 минут."));
+                             QStringLiteral("Слишком много неверных паролей с этого адреса. "
+                                            "Вход с него закрыт на 15 минут."));
         const QString hash = store.setting(PasswordKey);
         const QByteArray password = QByteArray::fromStdString(req.get_param_value("password"));
-        if (!auth::verifyPassword(hash, password)) {
-            store.addLoginFailure(address, now);
+        if (!auth::verifyPassword(hash, password))
             return showLogin(req, res, 403, QStringLiteral("Неверный пароль."));
-        }
         store.clearLoginFailures(address);
         const QByteArray token = auth::newToken();
         store.addSession(auth::tokenHash(token), now + SessionSeconds, now);
@@ -205,6 +204,7 @@ private:
         Dashboard d;
         d.problem = problem;
         d.waiting = store.waiting(200);
+        d.waitingDrawings = store.waitingCount(WorkKind::Drawing);
         d.pagination = Pagination::fromQuery(req, ListPage);
         d.works =
             store.approved(WorkKind::ChildWork, d.pagination.skipped(), d.pagination.fetchCount());

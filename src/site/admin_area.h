@@ -5,8 +5,8 @@
 // after repeated wrong passwords logins are refused for a while. Every handler but the login
 // sits behind one gate that checks the session (and a form's token); the pages are in
 // admin_views.
-#include <QString>
 #include "site/router.h"
+#include <QString>
 
 namespace site {
 

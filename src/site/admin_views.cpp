@@ -38,12 +38,18 @@ Markup workList(const QList<Work>& works, bool waiting, const QByteArray& formTo
             waiting ? actionButton("approve", work.id, "Показать на сайте", "", formToken) +
                           actionButton("reject", work.id, "Отклонить", "danger", formToken)
                     : actionButton("delete", work.id, "Убрать с сайта", "danger", formToken);
+        // A waiting work can be ticked for the buttons that act on many at once.
+        const Markup tick =
+            waiting ? Markup::fill("<label class=\"tick\"><input type=\"checkbox\" name=\"id\" "
+                                   "value=\"%1\" form=\"checked\"> отметить</label>",
+                                   work.id)
+                    : Markup();
         out += Markup::fill("<li><a href=\"admin/img/%1\"><img src=\"admin/img/%1-small\" "
-                            "alt=\"\"></a><p>%2</p><p class=\"when\">%3 %4</p>"
+                            "alt=\"\"></a>%6<p>%2</p><p class=\"when\">%3 %4</p>"
                             "<div class=\"actions\">%5</div></li>",
                             work.id, describe(work),
                             waiting ? QStringLiteral("Прислано") : QStringLiteral("На сайте с"),
-                            html::dateText(waiting ? work.sentAt : work.approvedAt), actions);
+                            html::dateText(waiting ? work.sentAt : work.approvedAt), actions, tick);
     }
     return out + Markup::literal("</ul>");
 }
@@ -82,6 +88,21 @@ QByteArray dashboardPage(const Dashboard& d, const QByteArray& formToken) {
     Markup body = Markup::literal("<h1>Проверка работ</h1>") + problemNote(d.problem);
     body += Markup::fill("<h2>Ждут проверки: %1</h2>", d.waiting.size());
     body += listOr(d.waiting, true, "Новых работ нет.");
+    if (!d.waiting.isEmpty())
+        body += Markup::fill(
+            "<form id=\"checked\" class=\"actions\" method=\"post\" action=\"admin\">%1"
+            "<button class=\"button\" type=\"submit\" name=\"action\" "
+            "value=\"approve-checked\">Показать отмеченные</button> "
+            "<button class=\"button danger\" type=\"submit\" name=\"action\" "
+            "value=\"reject-checked\">Отклонить отмеченные</button></form>",
+            hidden(formToken));
+    if (d.waitingDrawings > 0)
+        body += Markup::fill("<form class=\"inline\" method=\"post\" action=\"admin\">%1"
+                             "<input type=\"hidden\" name=\"action\" "
+                             "value=\"reject-waiting-drawings\"><button class=\"button danger\" "
+                             "type=\"submit\">Отклонить все ждущие раскраски родителей (%2)"
+                             "</button></form>",
+                             hidden(formToken), d.waitingDrawings);
     body += Markup::literal("<h2>Работы детей на сайте</h2>");
     body += listOr(d.works, false, "Пока ни одной.");
     body += d.pagination.links(QStringLiteral("admin"));

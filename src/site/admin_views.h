@@ -11,8 +11,9 @@ namespace site::admin {
 
 struct Dashboard {
     QList<Work> waiting;
-    QList<Work> works;    // approved children's works, a page of them
-    QList<Work> drawings; // approved drawings
+    int waitingDrawings = 0; // of all that wait, not only those shown
+    QList<Work> works;       // approved children's works, a page of them
+    QList<Work> drawings;    // approved drawings
     Pagination pagination;
     QString version, versionDate, versionChanges, download;
     QString problem; // why the last form was refused

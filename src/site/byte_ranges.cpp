@@ -60,8 +60,8 @@ ByteRange ByteRange::of(std::string_view header, std::uint64_t size) {
         return range;
     }
     const std::optional<std::uint64_t> first = number(from);
-    const std::optional<std::uint64_t> end = to.empty() ? std::optional<std::uint64_t>(size - 1)
-                                                        : number(to);
+    const std::optional<std::uint64_t> end =
+        to.empty() ? std::optional<std::uint64_t>(size - 1) : number(to);
     if (!first || !end || (!to.empty() && *end < *first))
         return whole;
     if (*first >= size)

@@ -86,7 +86,7 @@ void receiveDrawing(const httplib::Request& req, httplib::Response& res, SiteCon
     if (!picture || picture->content.empty())
         return form(400, QStringLiteral("Выберите картинку."), *title);
     Store& store = context.store();
-    const QString address = context.clientAddress(req);
+    const QString address = context.clientKey(req);
     if (store.admitDrawing(address, context.now(), context.options().uploadsPerHour) !=
         Store::Outcome::Done)
         return form(429,
@@ -96,12 +96,14 @@ void receiveDrawing(const httplib::Request& req, httplib::Response& res, SiteCon
     const std::string& bytes = picture->content;
     const PictureMaker::Result made =
         PictureMaker::fromDrawing(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
-    if (made.refusal != PictureMaker::Refusal::None) {
-        store.countUpload(address, context.now());
+    if (made.refusal != PictureMaker::Refusal::None)
         return form(made.refusal == PictureMaker::Refusal::TooLarge ? 413 : 415,
                     drawingProblem(made.refusal), *title);
-    }
-    store.storeDrawing(address, *title, made.picture, context.now());
+    if (store.storeDrawing(address, *title, made.picture, context.now(), MaxWaitingDrawings) == 0)
+        return form(503,
+                    QStringLiteral("Сейчас проверки ждут слишком много раскрасок. Попробуйте "
+                                   "прислать свою завтра."),
+                    *title);
     http::html(res, 200, drawingThanks(*title), http::cache::Never);
 }
 

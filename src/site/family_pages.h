@@ -3,8 +3,8 @@
 // for each work), the page packs ("/raskraski.php", "/packs.json" for programs), the form for a
 // parent's drawing ("/raski.php") and the new-version notice ("/version.json"). The handlers
 // parse, check and call the store; what the pages look like is in family_views.
-#include <QString>
 #include "site/router.h"
+#include <QString>
 
 namespace site {
 

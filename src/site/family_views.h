@@ -14,6 +14,8 @@ namespace site::family {
 
 inline constexpr int WorksPerPage = 24;
 inline constexpr int MaxTitleChars = 60;
+// Parents' drawings waiting for an adult, at most: more are refused until some are looked at.
+inline constexpr int MaxWaitingDrawings = 500;
 
 QByteArray homePage(const QList<Work>& latest);
 QByteArray galleryPage(const QList<Work>& works, const Pagination& pagination);

@@ -3,15 +3,15 @@
 #include "site/byte_ranges.h"
 #include "site/client_address.h"
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
-#include <array>
-#include <vector>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace site {
 
@@ -320,8 +320,8 @@ private:
         }
         res.status = 206;
         res.set_header("Content-Range", "bytes " + std::to_string(range.first) + '-' +
-                                            std::to_string(range.first + range.length - 1) +
-                                            '/' + std::to_string(size));
+                                            std::to_string(range.first + range.length - 1) + '/' +
+                                            std::to_string(size));
         m_bodyFirst = range.first;
         m_bodyEnd = range.first + range.length;
     }
@@ -366,8 +366,8 @@ private:
         }
         if (m_streaming || m_bodyEnd == m_bodyFirst)
             return write({asio::buffer(m_head)});
-        write({asio::buffer(m_head), asio::buffer(r.body.data() + m_bodyFirst,
-                                                  size_t(m_bodyEnd - m_bodyFirst))});
+        write({asio::buffer(m_head),
+               asio::buffer(r.body.data() + m_bodyFirst, size_t(m_bodyEnd - m_bodyFirst))});
         m_bodyFirst = m_bodyEnd;
     }
 

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -14,7 +15,6 @@
 #include <iostream>
 #include <malloc.h>
 #include <string>
-#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>

@@ -77,9 +77,9 @@ void announce(const httplib::Request& req, httplib::Response& res, SiteContext& 
         rawAge ? http::visitorText(*rawAge, MaxAgeChars) : std::nullopt;
     if (!age)
         return reply(res, BadAge);
-    const Store::Outcome outcome = context.store().announce(
-        context.clientAddress(req), QString::fromStdString(*fileName), *child, *age, context.now(),
-        context.options().announcementsPerHour());
+    const Store::Outcome outcome =
+        context.store().announce(context.clientKey(req), QString::fromStdString(*fileName), *child,
+                                 *age, context.now(), context.options().announcementsPerHour());
     if (outcome != Store::Outcome::Done)
         return reply(res, outcome);
     http::text(res, 200, QStringLiteral("Ждем рисунок"));
@@ -94,7 +94,7 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
     const QString fileName = attribute.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     if (!isUploadName(fileName))
         return reply(res, BadName);
-    const QString address = context.clientAddress(req);
+    const QString address = context.clientKey(req);
     Store& store = context.store();
     const Store::Outcome admitted =
         store.admitUpload(address, fileName, context.now(), context.options().uploadsPerHour);
@@ -109,10 +109,8 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
         made = PictureMaker::fromJpeg(
             QByteArrayView(part->content.data(), qsizetype(part->content.size())));
     }
-    if (made.refusal != PictureMaker::Refusal::None) {
-        store.countUpload(address, context.now());
+    if (made.refusal != PictureMaker::Refusal::None)
         return reply(res, made.refusal);
-    }
     const Store::Outcome stored = store.storeUpload(address, fileName, made.picture, context.now());
     if (stored != Store::Outcome::Done)
         return reply(res, stored);

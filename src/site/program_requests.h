@@ -3,8 +3,8 @@
 // them: the announcement (GET /write_image.php?filename=&rebenok=&vozrast=) and the upload
 // (POST /get_image.php, a multipart form with the JPEG in the field "filename"). Each answers 200
 // with a short text, or a 4xx with a short Russian reason the program can show the parent.
-#include <QString>
 #include "site/router.h"
+#include <QString>
 
 namespace site {
 

@@ -34,8 +34,8 @@ std::optional<std::string> quotedParameter(std::string_view header, std::string_
     size_t at = 0;
     while ((at = header.find(wanted, at)) != std::string_view::npos) {
         // A whole parameter name: "filename" must not be found inside "xfilename".
-        const bool whole = at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' ||
-                           header[at - 1] == '\t';
+        const bool whole =
+            at == 0 || header[at - 1] == ';' || header[at - 1] == ' ' || header[at - 1] == '\t';
         const size_t start = at + wanted.size();
         if (whole) {
             const size_t end = header.find('"', start);
@@ -86,8 +86,8 @@ void RequestReader::headersRead() {
         return;
     }
     const std::string_view path = target().substr(0, target().find('?'));
-    m_bodyLimit = m_isUpload && m_isUpload(method(), path) ? m_limits.uploadBody
-                                                            : m_limits.smallBody;
+    m_bodyLimit =
+        m_isUpload && m_isUpload(method(), path) ? m_limits.uploadBody : m_limits.smallBody;
     m_parser.body_limit(m_bodyLimit);
     const auto length = m_parser.content_length();
     if (length && *length > m_bodyLimit)

@@ -18,7 +18,7 @@ namespace site {
 struct RequestLimits {
     size_t headerBytes = 16 * 1024;
     size_t targetBytes = 8 * 1024;
-    size_t smallBody = 64 * 1024;            // the forms of the pages
+    size_t smallBody = 64 * 1024;                    // the forms of the pages
     size_t uploadBody = 8 * 1024 * 1024 + 64 * 1024; // an 8 MB picture with its form
     size_t formParts = 64;
 };

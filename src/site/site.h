@@ -37,7 +37,6 @@ private:
     Router m_router;
     HttpServer m_server;
     WorkerPool m_pool; // ends first: the answers it still works on go to a server that is there
-
 };
 
 } // namespace site

@@ -128,8 +128,8 @@ private slots:
             QCOMPARE(store->admitUpload(here, name, Now, 3), Outcome::Done);
             QCOMPARE(store->storeUpload(here, name, picture(), Now), Outcome::Done);
         }
+        // Admitted, then its picture is refused: it counted all the same.
         QCOMPARE(store->admitUpload(here, "AAAAAAAAA2.jpg", Now, 3), Outcome::Done);
-        store->countUpload(here, Now); // its picture was refused: it counts all the same
         QCOMPARE(store->admitUpload(here, "AAAAAAAAA3.jpg", Now, 3), Outcome::TooMany);
         // Parents' drawings count against the same limit.
         QCOMPARE(store->admitDrawing(here, Now, 3), Outcome::TooMany);
