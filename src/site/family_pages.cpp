@@ -63,8 +63,14 @@ QString drawingProblem(PictureMaker::Refusal refusal) {
     switch (refusal) {
     case PictureMaker::Refusal::TooLarge:
         return QStringLiteral("Картинка слишком большая: можно до 4096 x 4096 точек и 8 МБ.");
+    case PictureMaker::Refusal::TooComplex:
+        return QStringLiteral("Картинка слишком сложная: сохраните ее как обычный, не "
+                              "прогрессивный JPEG или как PNG.");
     case PictureMaker::Refusal::NotPicture:
         return QStringLiteral("Это не картинка PNG или JPEG.");
+    case PictureMaker::Refusal::Unsupported:
+        return QStringLiteral("Такой JPEG сайт не принимает: сохраните картинку как обычный JPEG "
+                              "или как PNG.");
     case PictureMaker::Refusal::Damaged:
         return QStringLiteral("Картинка повреждена, ее не удалось прочитать.");
     case PictureMaker::Refusal::None:
@@ -97,7 +103,10 @@ void receiveDrawing(const httplib::Request& req, httplib::Response& res, SiteCon
     const PictureMaker::Result made =
         PictureMaker::fromDrawing(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
     if (made.refusal != PictureMaker::Refusal::None)
-        return form(made.refusal == PictureMaker::Refusal::TooLarge ? 413 : 415,
+        return form(made.refusal == PictureMaker::Refusal::TooLarge ||
+                            made.refusal == PictureMaker::Refusal::TooComplex
+                        ? 413
+                        : 415,
                     drawingProblem(made.refusal), *title);
     if (store.storeDrawing(address, *title, made.picture, context.now(), MaxWaitingDrawings) == 0)
         return form(503,

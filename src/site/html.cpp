@@ -53,9 +53,37 @@ Markup Markup::fillPieces(const QString& pattern, std::initializer_list<QString>
     return Markup(out);
 }
 
+bool isSpaceLike(QChar c) {
+    switch (c.unicode()) {
+    case 0x115F: // Hangul fillers, Braille blank, Mongolian vowel separator, zero-width space
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x2800:
+    case 0x180E:
+    case 0x200B:
+    case 0x2060:
+        return true;
+    default:
+        return c.isSpace() || c.category() == QChar::Separator_Space;
+    }
+}
+
 QString firstName(const QString& child) {
-    const QString trimmed = child.trimmed();
-    return trimmed.section(QLatin1Char(' '), 0, 0);
+    qsizetype start = 0;
+    while (start < child.size() && isSpaceLike(child[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < child.size() && !isSpaceLike(child[end]))
+        ++end;
+    return child.mid(start, end - start);
+}
+
+bool hasVisibleLetter(const QString& text) {
+    for (const QChar c : text)
+        if (c.isLetter() && !isSpaceLike(c))
+            return true;
+    return false;
 }
 
 QString ageText(const QString& age) {

@@ -67,8 +67,12 @@ using core::pagesText;
 using core::plural;
 using core::sizeText;
 
+// Spaces of every kind, and the characters that show as nothing (fillers, zero-width spaces).
+bool isSpaceLike(QChar c);
 // The child's first name: the text up to the first space-like character.
 QString firstName(const QString& child);
+// Whether a name has a letter a reader can see.
+bool hasVisibleLetter(const QString& text);
 // The age as typed; a bare number gets its word ("5" -> "5 лет").
 QString ageText(const QString& age);
 // "5 марта 2025", in the site's time zone.

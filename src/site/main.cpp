@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <iostream>
 #include <malloc.h>
+#include <mutex>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -70,6 +71,28 @@ int setPassword(const site::SiteOptions& options) {
     return 0;
 }
 
+// A damaged picture makes Qt's image readers warn; a flood of them must not fill the log. The
+// warnings are counted, and a line a minute at most says how many came, with the last one.
+void countWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        say(message);
+        return;
+    }
+    static std::mutex mutex;
+    static qint64 counted = 0;
+    static std::chrono::steady_clock::time_point last{};
+    std::lock_guard lock(mutex);
+    ++counted;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::minutes(1) && last != std::chrono::steady_clock::time_point{})
+        return;
+    say(QStringLiteral("raskraska-site: предупреждений библиотек за минуту: %1 (последнее: %2)")
+            .arg(counted)
+            .arg(message.left(200)));
+    counted = 0;
+    last = now;
+}
+
 // Every connection is a descriptor: as many as the system lets this process have, less a
 // reserve for the database, the pack files and the log.
 int connectionsAllowed() {
@@ -110,6 +133,7 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    qInstallMessageHandler(countWarnings);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("raskraska-site"));
     QCoreApplication::setApplicationVersion(core::programVersion());

@@ -1,5 +1,6 @@
 #include "site/program_requests.h"
 
+#include "site/html.h"
 #include "site/http_util.h"
 #include "site/picture_maker.h"
 #include "site/site_context.h"
@@ -48,7 +49,11 @@ void reply(httplib::Response& res, PictureMaker::Refusal refusal) {
     static const std::pair<PictureMaker::Refusal, Answer> answers[] = {
         {PictureMaker::Refusal::TooLarge,
          {413, "Рисунок слишком большой: можно до 4096 x 4096 точек и 8 МБ"}},
+        {PictureMaker::Refusal::TooComplex,
+         {413, "Рисунок слишком сложный: сохраните его как обычный, не прогрессивный JPEG"}},
         {PictureMaker::Refusal::NotPicture, {415, "Это не рисунок JPEG"}},
+        {PictureMaker::Refusal::Unsupported,
+         {415, "Такой JPEG сайт не принимает: сохраните рисунок как обычный JPEG"}},
         {PictureMaker::Refusal::Damaged, {400, "Рисунок поврежден"}},
     };
     for (const auto& [which, answer] : answers)
@@ -70,7 +75,7 @@ void announce(const httplib::Request& req, httplib::Response& res, SiteContext& 
     const std::optional<std::string> rawChild = http::single(req, "rebenok");
     const std::optional<QString> child =
         rawChild ? http::visitorText(*rawChild, MaxNameChars) : std::nullopt;
-    if (!child)
+    if (!child || !html::hasVisibleLetter(html::firstName(*child)))
         return reply(res, BadChild);
     const std::optional<std::string> rawAge = http::single(req, "vozrast");
     const std::optional<QString> age =

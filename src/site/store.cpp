@@ -48,7 +48,7 @@ void Store::setSettings(const QList<std::pair<QString, QString>>& values) {
     for (const auto& [key, value] : values)
         m_connection.run(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
                                         "CONFLICT (key) DO UPDATE SET value = excluded.value"),
-                         {key, value});
+                         {key, value.isNull() ? NoText : value});
     transaction.commit();
 }
 
