@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -137,6 +139,12 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("raskraska-site"));
     QCoreApplication::setApplicationVersion(core::programVersion());
+    // The site speaks Russian whatever the server's locale: Qt's own lines of --help too
+    // ("Использование:", "Параметры:"), from Debian's qt6-translations-l10n.
+    QTranslator qtRussian;
+    if (qtRussian.load(QStringLiteral("qtbase_ru"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtRussian);
     try {
         const site::SiteOptions options = site::SiteOptions::parse(app.arguments());
         if (options.setPassword)
