@@ -232,14 +232,16 @@ private:
 
     // Reserves room for the body; false when the answer has been given instead.
     bool headersArrived() {
+        // What the body may grow to: its declared length, or the limit of a chunked one.
         const size_t limit = m_reader->bodyLimit();
-        if (limit > m_server.limits.request.smallBody) {
-            if (m_server.bodyBytes + limit > m_server.limits.bodyBytesInFlight) {
+        const size_t body = std::min(limit, m_reader->declaredLength().value_or(limit));
+        if (limit > m_server.limits.request.smallBody && body > 0) {
+            if (m_server.bodyBytes + body > m_server.limits.bodyBytesInFlight) {
                 refuse(503);
                 return false;
             }
-            m_reserved = limit;
-            m_server.bodyBytes += limit;
+            m_reserved = body;
+            m_server.bodyBytes += body;
         }
         if (m_reader->expectsContinue() && !m_continued) {
             m_continued = true;

@@ -43,6 +43,11 @@ public:
     bool expectsContinue() const;
     // The largest body this request may have, once its headers are read.
     size_t bodyLimit() const { return m_bodyLimit; }
+    // The Content-Length, when the body has one.
+    std::optional<size_t> declaredLength() const {
+        const auto length = m_parser.content_length();
+        return length ? std::optional<size_t>(size_t(*length)) : std::nullopt;
+    }
     bool keepAlive() const { return m_parser.get().keep_alive(); }
     std::string_view method() const;
     std::string_view target() const;
