@@ -215,10 +215,12 @@ QList<Work> Store::works(const QString& where, const QVariantList& values) {
 
 QList<Work> Store::approved(WorkKind kind, qint64 skipped, int count) {
     // Ranks run from 1 to the number of approved works without a gap, newest highest.
-    return works(QStringLiteral("WHERE kind = ? AND gallery_rank IS NOT NULL AND gallery_rank <= "
-                                "(SELECT COALESCE(MAX(gallery_rank), 0) FROM works WHERE kind = ?) "
-                                "- ? ORDER BY gallery_rank DESC LIMIT ?"),
-                 {int(kind), int(kind), skipped, count});
+    return works(
+        QStringLiteral("WHERE kind = ? AND gallery_rank IS NOT NULL AND gallery_rank <= "
+                       "(SELECT COALESCE(MAX(gallery_rank), 0) FROM works WHERE kind = ? AND "
+                       "gallery_rank IS NOT NULL) "
+                       "- ? ORDER BY gallery_rank DESC LIMIT ?"),
+        {int(kind), int(kind), skipped, count});
 }
 
 QList<Work> Store::waiting(int count) {
@@ -275,7 +277,8 @@ int Store::approve(const QList<qint64>& ids, qint64 now) {
         Rows rows = m_connection.run(
             QStringLiteral("UPDATE works SET approved_at = ?, gallery_rank = (SELECT "
                            "COALESCE(MAX(ranked.gallery_rank), 0) + 1 FROM works ranked WHERE "
-                           "ranked.kind = works.kind) WHERE id = ? AND approved_at IS NULL"),
+                           "ranked.kind = works.kind AND ranked.gallery_rank IS NOT NULL) "
+                           "WHERE id = ? AND approved_at IS NULL"),
             {now, id});
         approved += rows.affected() == 1 ? 1 : 0;
     }
