@@ -499,4 +499,39 @@ private slots:
 };
 RASKRASKA_TEST(TestSiteParallelLimits)
 
+// PostgreSQL restarted under a running site: the first request of each worker finds its
+// connection gone, opens a new one and is answered.
+class TestSiteDatabaseRestart : public QObject {
+    Q_OBJECT
+private slots:
+    void requestsAfterARestartAreAnswered() {
+        QTemporaryDir dir;
+        QString whyNot;
+        const std::optional<TestDatabase> db =
+            TestDatabase::make(QStringLiteral("postgresql"), dir, &whyNot);
+        if (!db)
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot start here: ") + whyNot));
+        SiteProcess site(dir, db->argument, {QStringLiteral("--threads"), QStringLiteral("4")});
+        QVERIFY(site.start());
+        const auto allAnswered = [&] {
+            std::atomic<int> answered{0};
+            std::vector<std::thread> clients;
+            for (int i = 0; i < 16; ++i)
+                clients.emplace_back([&] {
+                    auto client = site.client();
+                    const httplib::Result result = client->Get("/baby.php");
+                    if (result && result->status == 200)
+                        ++answered;
+                });
+            for (std::thread& t : clients)
+                t.join();
+            return answered.load();
+        };
+        QCOMPARE(allAnswered(), 16); // every worker has its connection
+        QVERIFY(PostgresCluster::shared()->restart());
+        QCOMPARE(allAnswered(), 16);
+    }
+};
+RASKRASKA_TEST(TestSiteDatabaseRestart)
+
 #include "test_site_serving.moc"
