@@ -187,7 +187,13 @@ void Connection::fail(const QString& what, const QSqlError& error) {
     const bool duplicate = m_dialect->isUniqueViolation(error);
     if (error.type() == QSqlError::ConnectionError || (engine() == Engine::Postgres && !duplicate))
         m_broken = true;
-    throw StoreError(what, error.text(), duplicate);
+    // SQLITE_FULL, SQLITE_IOERR_WRITE and its relatives; PostgreSQL's disk_full.
+    const QString code = error.nativeErrorCode();
+    const bool full = engine() == Engine::Sqlite
+                          ? code == QLatin1String("13") || code == QLatin1String("778") ||
+                                code == QLatin1String("4874") || code == QLatin1String("1290")
+                          : code == QLatin1String("53100");
+    throw StoreError(what, error.text(), duplicate, full);
 }
 
 Rows Connection::run(const QString& sql, const QVariantList& values) {

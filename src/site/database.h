@@ -21,14 +21,19 @@ enum class Engine { Sqlite, Postgres };
 // never the values of the statement (a child's name must not reach a log).
 class StoreError : public core::Error {
 public:
-    StoreError(const QString& text, const QString& detail = QString(), bool duplicate = false)
+    StoreError(const QString& text, const QString& detail = QString(), bool duplicate = false,
+               bool diskFull = false)
         : core::Error(text, detail)
-        , m_duplicate(duplicate) {}
+        , m_duplicate(duplicate)
+        , m_diskFull(diskFull) {}
     // A unique key was already taken (a race both engines settle in the database).
     bool duplicate() const { return m_duplicate; }
+    // The disk (or the database's room on it) is full.
+    bool diskFull() const { return m_diskFull; }
 
 private:
     bool m_duplicate;
+    bool m_diskFull;
 };
 
 struct DatabaseAddress {

@@ -78,6 +78,9 @@ void fillRefusal(const httplib::Request& req, httplib::Response& res) {
 
 Site::Site(SiteOptions options)
     : m_context(std::move(options))
+    , m_reserve(m_context.options().database.engine == Engine::Sqlite
+                    ? m_context.options().database.path + QStringLiteral(".reserve")
+                    : QString())
     , m_server(limitsOf(m_context.options()), hooks())
     , m_pool(m_context.options().threads, m_context.options().database) {
     program::route(m_router, m_context);
@@ -121,7 +124,17 @@ void Site::serve(httplib::Request& req, httplib::Response& res) {
     QString detail;
     bool database = false;
     try {
-        (*handler)(req, res);
+        try {
+            (*handler)(req, res);
+        } catch (const StoreError& e) {
+            // A full disk: once, for the admin, the reserve makes room and the request runs
+            // again, so the admin can log in and delete works to make more.
+            if (!e.diskFull() || req.path.rfind("/admin", 0) != 0 || !m_reserve.release())
+                throw;
+            std::fprintf(stderr, "raskraska-site: диск заполнен, запас места отдан\n");
+            res = httplib::Response();
+            (*handler)(req, res);
+        }
         if (res.status >= 400)
             fillRefusal(req, res);
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The site as a whole: its pages and requests on one HTTP server, with the limits and the
 // access log a public server needs.
+#include "site/disk_reserve.h"
 #include "site/http_server.h"
 #include "site/router.h"
 #include "site/site_context.h"
@@ -34,6 +35,7 @@ private:
     HttpServer::Hooks hooks();
 
     SiteContext m_context;
+    DiskReserve m_reserve;
     Router m_router;
     HttpServer m_server;
     WorkerPool m_pool; // ends first: the answers it still works on go to a server that is there

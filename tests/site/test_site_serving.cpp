@@ -534,4 +534,58 @@ private slots:
 };
 RASKRASKA_TEST(TestSiteDatabaseRestart)
 
+// A disk that fills up: uploads are refused, and the admin can still log in and delete works.
+// The small disk is a tmpfs of its own, which needs root; elsewhere the test is skipped.
+class TestSiteFullDisk : public QObject {
+    Q_OBJECT
+private slots:
+    void theAdminLogsInAndDeletesOnAFullDisk() {
+        QTemporaryDir dir;
+        const QString disk = dir.filePath(QStringLiteral("disk"));
+        QVERIFY(QDir().mkpath(disk));
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QStringLiteral("size=12m"), QStringLiteral("tmpfs"), disk});
+        if (!mount.waitForFinished(60000) || mount.exitCode() != 0)
+            QSKIP("no small file system can be mounted here (it needs root)");
+        struct Unmount {
+            QString path;
+            ~Unmount() {
+                QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), path});
+            }
+        } unmount{disk};
+        QTemporaryDir data(disk + QStringLiteral("/site-XXXXXX"));
+        const QString db = data.filePath(QStringLiteral("site.sqlite"));
+        QVERIFY(SiteProcess::setPassword(data, db, "пароль взрослого"));
+        SiteProcess site(data, db);
+        QVERIFY(site.start());
+        auto client = site.client();
+        ProgramClient program{*client, {}};
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(program.announce(uploadName(i), "Оля", "4")->status, 200);
+            QCOMPARE(
+                program.upload(uploadName(i), jpegOf(QSize(300, 200), qRgb(0, 0, 250)))->status,
+                200);
+        }
+        // Everything that is left of the disk goes to a file.
+        {
+            QFile filler(disk + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(64 * 1024, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        QCOMPARE(program.announce(uploadName(2), "Оля", "4")->status, 503);
+        AdminBrowser admin(site);
+        QCOMPARE(admin.login("пароль взрослого"), 303);
+        site::Store store(site::DatabaseAddress::parse(db));
+        const qint64 id = store.waiting(10).first().id;
+        QCOMPARE(admin.act("reject", id), 303);
+        QVERIFY(!store.work(id));
+        QVERIFY(site.running());
+    }
+};
+RASKRASKA_TEST(TestSiteFullDisk)
+
 #include "test_site_serving.moc"
