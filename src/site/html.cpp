@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <ctime>
 
 namespace site::html {
 
@@ -101,11 +102,15 @@ QString dateText(qint64 secondsSinceEpoch) {
     static const char* const months[] = {"января",   "февраля", "марта",  "апреля",
                                          "мая",      "июня",    "июля",   "августа",
                                          "сентября", "октября", "ноября", "декабря"};
-    const QDate date = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).date();
-    return QStringLiteral("%1 %2 %3")
-        .arg(date.day())
-        .arg(QString::fromUtf8(months[date.month() - 1]))
-        .arg(date.year());
+    // The C library's conversion: a gallery page shows two dozen dates, and Qt's own local
+    // time took half of the page's time.
+    const time_t seconds = time_t(secondsSinceEpoch);
+    tm local{};
+    if (!localtime_r(&seconds, &local))
+        return {};
+    return QString::number(local.tm_mday) + QLatin1Char(' ') +
+           QString::fromUtf8(months[local.tm_mon]) + QLatin1Char(' ') +
+           QString::number(local.tm_year + 1900);
 }
 
 QByteArray page(const QString& title, Section current, const Markup& body) {
