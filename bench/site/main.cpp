@@ -293,8 +293,12 @@ UploadRun uploads(int port, qint64 serverPid, int clients, int count, const QByt
                     client.Post("/get_image.php", form.body.constData(), size_t(form.body.size()),
                                 form.contentType.toStdString());
                 const auto t2 = std::chrono::steady_clock::now();
-                if (!a || a->status != 200 || !u || u->status != 200)
-                    ++failures;
+                if (!a || a->status != 200 || !u || u->status != 200) {
+                    if (failures++ == 0)
+                        std::fprintf(stderr, "the first failed upload: %d %d %s\n",
+                                     a ? a->status : -1, u ? u->status : -1,
+                                     u ? u->body.c_str() : a ? a->body.c_str() : "");
+                }
                 std::lock_guard lock(mutex);
                 announce.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
                 upload.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());

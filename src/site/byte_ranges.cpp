@@ -1,5 +1,7 @@
 #include "site/byte_ranges.h"
 
+#include "site/text_view.h"
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -20,25 +22,14 @@ std::optional<std::uint64_t> number(std::string_view digits) {
     return value;
 }
 
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 } // namespace
 
 ByteRange ByteRange::of(std::string_view header, std::uint64_t size) {
     ByteRange whole;
     header = trimmed(header);
     constexpr std::string_view unit = "bytes=";
-    if (header.size() < unit.size())
+    if (!startsWithNoCase(header, unit))
         return whole;
-    for (size_t i = 0; i < unit.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(header[i])) != unit[i])
-            return whole;
     const std::string_view spec = trimmed(header.substr(unit.size()));
     if (spec.find(',') != std::string_view::npos)
         return whole; // several ranges: the whole body

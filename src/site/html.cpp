@@ -1,6 +1,5 @@
 #include "site/html.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 #include <ctime>
 

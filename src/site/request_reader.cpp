@@ -1,6 +1,9 @@
 #include "site/request_reader.h"
 
+#include "site/text_view.h"
+
 #include <boost/beast/http/error.hpp>
+#include <algorithm>
 #include <cctype>
 
 namespace site {
@@ -8,24 +11,6 @@ namespace site {
 namespace http = boost::beast::http;
 
 namespace {
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size())
-        return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
 
 // The value of name="..." in a part's Content-Disposition: up to the next quote, as browsers and
 // the program write it (a Windows path keeps its backslashes).
@@ -54,8 +39,9 @@ RequestReader::RequestReader(const RequestLimits& limits, UploadCheck isUpload)
     : m_limits(limits)
     , m_isUpload(std::move(isUpload)) {
     m_parser.header_limit(std::uint32_t(limits.headerBytes));
-    // Until the headers say what the request is, no body at all; then its own limit.
-    m_parser.body_limit(limits.smallBody);
+    // Beast checks a declared length against this as the headers end, before headersRead()
+    // can tell what the request is: the largest any request may have, then its own.
+    m_parser.body_limit(std::max(limits.smallBody, limits.uploadBody));
     m_parser.eager(false);
 }
 

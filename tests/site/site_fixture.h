@@ -51,6 +51,13 @@ struct TestDatabase {
     }
 };
 
+// The rows of a test that runs on both engines (its column "engine").
+inline void addEngineRows() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
+
 class SiteProcess {
 public:
     explicit SiteProcess(const QTemporaryDir& dir, const QString& database,

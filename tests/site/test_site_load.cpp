@@ -126,11 +126,7 @@ struct Connecting {
 class TestSiteLoad : public QObject {
     Q_OBJECT
 private slots:
-    void answeredUploadsSurviveAKill_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    }
+    void answeredUploadsSurviveAKill_data() { addEngineRows(); }
     void answeredUploadsSurviveAKill() {
         QFETCH(QString, engine);
         QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "test_registry.h"
 
 #include <QImageWriter>
+#include <QRandomGenerator>
 #include <atomic>
 #include <mutex>
 #include <sys/resource.h>
@@ -85,7 +86,21 @@ QByteArray scanBomb(int extraScans) {
     return bomb + QByteArray("\xff\xd9", 2);
 }
 
+// A photo-like picture of a megabyte or so: noise does not compress.
+QByteArray largeJpeg() {
+    QImage image(1600, 1200, QImage::Format_RGB32);
+    QRandomGenerator random(3);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return encoded(image, "JPEG", 90);
+}
+
 enum class Attack {
+    LargePicture,
+    LargeForm,
     ThousandRanges,
     OneRange,
     RangePastTheEnd,
@@ -289,6 +304,8 @@ private slots:
     void attacksAnsweredAsTheyShouldBe_data() {
         QTest::addColumn<Attack>("attack");
         QTest::addColumn<int>("status");
+        QTest::newRow("a picture of a megabyte is taken") << Attack::LargePicture << 200;
+        QTest::newRow("an admin form of 100 KB") << Attack::LargeForm << 413;
         QTest::newRow("1,000 ranges of a picture: the whole of it")
             << Attack::ThousandRanges << 200;
         QTest::newRow("one range of a picture") << Attack::OneRange << 206;
@@ -313,6 +330,18 @@ private slots:
         };
         int got = -1;
         switch (attack) {
+        case Attack::LargePicture: {
+            const QByteArray jpeg = largeJpeg();
+            QVERIFY(jpeg.size() > 1000000);
+            got = upload(jpeg);
+            break;
+        }
+        case Attack::LargeForm:
+            got = client
+                      ->Post("/admin", std::string(100 * 1024, 'a'),
+                             "application/x-www-form-urlencoded")
+                      ->status;
+            break;
         case Attack::ThousandRanges: {
             std::string ranges = "bytes=0-0";
             for (int i = 1; i < 1000; ++i)
@@ -450,11 +479,7 @@ RASKRASKA_TEST(TestSiteServing)
 class TestSiteParallelLimits : public QObject {
     Q_OBJECT
 private slots:
-    void parallelUploadsGetExactlyTheLimit_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    }
+    void parallelUploadsGetExactlyTheLimit_data() { addEngineRows(); }
     void parallelUploadsGetExactlyTheLimit() {
         QFETCH(QString, engine);
         QTemporaryDir dir;
