@@ -297,7 +297,9 @@ UploadRun uploads(int port, qint64 serverPid, int clients, int count, const QByt
                     if (failures++ == 0)
                         std::fprintf(stderr, "the first failed upload: %d %d %s\n",
                                      a ? a->status : -1, u ? u->status : -1,
-                                     u ? u->body.c_str() : a ? a->body.c_str() : "");
+                                     u   ? u->body.c_str()
+                                     : a ? a->body.c_str()
+                                         : "");
                 }
                 std::lock_guard lock(mutex);
                 announce.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());

@@ -2,8 +2,8 @@
 
 #include "site/text_view.h"
 
-#include <boost/beast/http/error.hpp>
 #include <algorithm>
+#include <boost/beast/http/error.hpp>
 #include <cctype>
 
 namespace site {
