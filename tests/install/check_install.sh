@@ -92,6 +92,10 @@ if [ "$deb" = "--deb" ]; then
             grep -qF " $f" <<<"$contents" || fail "the .deb lacks $f"
         done
     done
+    # The site opens its database through Qt's driver plugins, which dpkg-shlibdeps cannot see.
+    for driver in libqt6sql6-sqlite libqt6sql6-psql; do
+        dpkg-deb -f "$package" Depends | grep -q "$driver" || fail "the .deb does not depend on $driver"
+    done
     command -v lintian >/dev/null || fail "lintian is not installed"
     report=$(lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root' || true)
     echo "$report"
