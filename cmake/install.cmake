@@ -23,8 +23,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/art/icon/raskraska.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME ${RASKRASKA_ID}.svg)
 
 # Manual pages and the changelog are installed compressed, without time stamps (reproducible).
-# The manual pages are Russian, and English under man/en/, which man shows where the locale is
-# English.
+# The Russian pages go under man/ru/, which man shows where the locale is Russian (or with
+# "man -L ru"); the English ones in the plain man1/, the pages of every other locale. man-db
+# reads a page in a folder without a language as Latin-1 and caches that reading, so a
+# Cyrillic page there came out with its letters dropped.
 find_program(GZIP gzip REQUIRED)
 set(compressed)
 foreach(file raskraska.1 raskraska-pak.1 raskraska-site.1 raskraska.en.1 raskraska-pak.en.1
@@ -38,9 +40,10 @@ foreach(file raskraska.1 raskraska-pak.1 raskraska-site.1 raskraska.en.1 raskras
 endforeach()
 add_custom_target(compressed_docs ALL DEPENDS ${compressed})
 foreach(page raskraska raskraska-pak raskraska-site)
-    install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.1.gz
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/ru/man1)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.en.1.gz
-            DESTINATION ${CMAKE_INSTALL_MANDIR}/en/man1 RENAME ${page}.1.gz)
+            DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 RENAME ${page}.1.gz)
 endforeach()
 # The web site: a systemd unit (not enabled by the package) and a reverse proxy for TLS.
 install(FILES ${packaging}/raskraska-site.service DESTINATION lib/systemd/system)
@@ -70,8 +73,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://raskraska.zorbello.ru/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The site's database drivers are Qt plugins, which dpkg-shlibdeps cannot see.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, libqt6sql6-sqlite")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-psql, postgresql, nginx")
+# The site's database drivers are Qt plugins, which dpkg-shlibdeps cannot see: both are needed
+# for raskraska-site to open its database (SQLite, or PostgreSQL for several copies).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libqt6sql6-psql")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "postgresql, nginx")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)

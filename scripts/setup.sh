@@ -39,6 +39,9 @@ packages=(
     # PostgreSQL; its tests start a private PostgreSQL 15 and look at the pages in Chromium (the
     # film tests play an exported MP4 in Chromium's <video> element)
     libcpp-httplib-dev libsodium-dev libqt6sql6-sqlite libqt6sql6-psql postgresql chromium
+    # the site serves HTTP through Boost.Asio and Boost.Beast (header-only); its benchmark
+    # (bench/site) loads it with wrk beside nginx serving the same bytes
+    libboost-dev wrk nginx
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -33,6 +33,11 @@ void TForm1::attachDialogs(TFm_Options* options, online::TFm_About* about,
             m_newVersion->check(); // switched on: asks if a day has passed; off: the entry goes
         });
     });
+    // All sounds off means all: a hiss held down stops the moment the box is ticked.
+    connect(Fm_Options, &TFm_Options::ticked, this, [this](const settings::Row* row) {
+        if (row == settings::rowOf(&settings::Values::soundOff))
+            m_speech->soundSwitched();
+    });
 }
 
 void TForm1::showAsSet() {

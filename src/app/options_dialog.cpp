@@ -48,7 +48,8 @@ QGroupBox* group(QWidget* parent, const GroupPlace& place) {
 }
 
 // A box bound to its flag both ways.
-QCheckBox* boundBox(QWidget* parent, const settings::Row& row, settings::Settings& settings) {
+QCheckBox* boundBox(TFm_Options* dialog, QWidget* parent, const settings::Row& row,
+                    settings::Settings& settings) {
     auto* b = new QCheckBox(QString::fromUtf16(row.caption), parent);
     b->setObjectName(QLatin1String(row.box));
     QFont f = b->font();
@@ -59,6 +60,7 @@ QCheckBox* boundBox(QWidget* parent, const settings::Row& row, settings::Setting
     QObject::connect(b, &QCheckBox::toggled, &settings,
                      [&settings, flag](bool on) { settings.set(flag, on); });
     settings.onChange(flag, b, [b](bool on) { b->setChecked(on); });
+    QObject::connect(b, &QCheckBox::clicked, dialog, [dialog, &row] { emit dialog->ticked(&row); });
     return b;
 }
 
@@ -78,7 +80,7 @@ TFm_Options::TFm_Options(settings::Settings& settings, QWidget* parent)
         QGroupBox* in = group(this, place);
         for (const settings::Row& row : settings::rows())
             if (row.group == place.group)
-                in->layout()->addWidget(boundBox(in, row, settings));
+                in->layout()->addWidget(boundBox(this, in, row, settings));
         layout->addWidget(in);
     }
     for (const BoxMember& m : Members)

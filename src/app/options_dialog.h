@@ -5,7 +5,8 @@ class QCheckBox;
 
 namespace settings {
 class Settings;
-}
+struct Row;
+} // namespace settings
 
 namespace app {
 
@@ -26,6 +27,10 @@ public:
     QCheckBox* CheckBox_CloseGaps = nullptr;    // fills stop at small holes in outlines
     QCheckBox* CheckBox_KeepOutlines = nullptr; // the page's lines stay on top of scribbles
     QCheckBox* CheckBox_CheckVersion = nullptr; // ask the web site once a day for a newer program
+
+signals:
+    // The parent clicked the box of a setting (a change made otherwise is not a click).
+    void ticked(const settings::Row* row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,6 @@
 #include "film/film.h"
 
+#include "canvas/page_loader.h"
 #include "canvas/raster_buffer.h"
 #include "core/regular_file.h"
 
@@ -66,6 +67,20 @@ QRect tileRect(QSize size, int tile) {
     const int across = tilesAcross(size);
     const int x = tile % across * TileSize, y = tile / across * TileSize;
     return QRect(x, y, std::min(TileSize, size.width() - x), std::min(TileSize, size.height() - y));
+}
+
+QSize largestFrame(QSize page, QSize screen) {
+    const QSize both = page.isEmpty() ? screen : screen.isEmpty() ? page : page.expandedTo(screen);
+    return both.isEmpty() ? QSize(LargestSide, LargestSide)
+                          : both.boundedTo(QSize(LargestSide, LargestSide));
+}
+
+bool frameFits(QSize frame, QSize largest) {
+    if (frame.isEmpty() || !canvas::PageLoader::fitsMemory(frame))
+        return false;
+    const QSize bound = largest.isEmpty() ? QSize(LargestSide, LargestSide) : largest;
+    return (frame.width() <= bound.width() && frame.height() <= bound.height()) ||
+           (frame.height() <= bound.width() && frame.width() <= bound.height());
 }
 
 QImage whitePage(QSize size) {
@@ -159,7 +174,7 @@ QByteArray FrameBuilder::finish(int level) const {
     return out;
 }
 
-Film Film::parse(QByteArray bytes) {
+Film Film::parse(QByteArray bytes, QSize largest) {
     Film film;
     film.m_bytes = std::move(bytes);
     const char* data = film.m_bytes.constData();
@@ -192,10 +207,15 @@ Film Film::parse(QByteArray bytes) {
         f.size = QSize(get<quint16>(h + 20), get<quint16>(h + 22));
         f.tiles = get<quint32>(h + 24);
         const qint64 largestRaw = qint64(f.tiles) * (4 + TileSize * TileSize * 4);
-        if (get<quint32>(h) != FrameMagic || f.size.isEmpty() || f.size.width() > LargestSide ||
-            f.size.height() > LargestSide || f.tiles > quint32(tileCount(f.size)) ||
-            f.rawBytes > largestRaw || f.packedBytes > size - at - FrameHeaderBytes ||
+        if (get<quint32>(h) != FrameMagic || f.packedBytes > size - at - FrameHeaderBytes ||
             get<quint32>(h + 28) != crc(h + FrameHeaderBytes, f.packedBytes, crc(h, 28)))
+            break;
+        // A whole frame of a size past the bound: checked before any page of its size is made.
+        if (!frameFits(f.size, largest)) {
+            film.m_tooLarge = true;
+            break;
+        }
+        if (f.tiles > quint32(tileCount(f.size)) || f.rawBytes > largestRaw)
             break;
         film.m_frames.push_back(f);
         at = f.end();
@@ -204,11 +224,11 @@ Film Film::parse(QByteArray bytes) {
     return film;
 }
 
-Film Film::read(const QString& path) {
+Film Film::read(const QString& path, QSize largest) {
     core::FileBytes file = core::readRegularFile(path, MaxBytes);
     if (file.status != core::FileBytes::Ok)
         return {};
-    return parse(std::move(file.bytes));
+    return parse(std::move(file.bytes), largest);
 }
 
 bool Film::unpack(int i, std::vector<quint32>& tiles, QByteArray& pixels) const {

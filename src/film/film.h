@@ -30,6 +30,13 @@ constexpr qint64 MaxBytes = 8 * 1024 * 1024;
 constexpr int FrameHeaderBytes = 32;
 constexpr int LargestSide = 16384; // no drawing area is larger; anything beyond is damage
 
+// The largest frame a film may hold: as large as the page it goes with or the largest screen,
+// side by side (a page turned on a screen of its own shape swaps its sides), within what a page
+// may hold in memory. An empty size stands for no bound of its own.
+QSize largestFrame(QSize page, QSize screen = QSize());
+// Whether a frame of that size fits within largest (either way round), and in a page's memory.
+bool frameFits(QSize frame, QSize largest);
+
 struct FilmHeader {
     QString key;     // the page's album key
     QString caption; // its caption in the album
@@ -84,9 +91,11 @@ private:
 // (wholeBytes says where it starts).
 class Film {
 public:
-    static Film parse(QByteArray bytes);
+    // largest bounds the frames' size (largestFrame); a frame past it ends the whole frames like
+    // damage, before anything of its size is allocated, and marks the film tooLarge().
+    static Film parse(QByteArray bytes, QSize largest = QSize());
     // A regular file of at most MaxBytes; anything else gives a film that is not valid.
-    static Film read(const QString& path);
+    static Film read(const QString& path, QSize largest = QSize());
 
     bool isValid() const { return m_valid; } // the header is whole
     const FilmHeader& header() const { return m_header; }
@@ -94,6 +103,9 @@ public:
     const FrameInfo& frame(int i) const { return m_frames[size_t(i)]; }
     qint64 wholeBytes() const { return m_wholeBytes; }
     const QByteArray& bytes() const { return m_bytes; }
+    // A frame claimed a size past the bound: what follows is not this page's, though it may
+    // not be damage either, so the file is left as it is.
+    bool tooLarge() const { return m_tooLarge; }
 
     // Frame i over the state after frame i - 1 (or anything, for a frame of another size):
     // afterwards the state is the page after frame i. False, state unchanged, if the frame's
@@ -113,6 +125,7 @@ private:
     std::vector<FrameInfo> m_frames;
     qint64 m_wholeBytes = 0;
     bool m_valid = false;
+    bool m_tooLarge = false;
 };
 
 // The film made smaller: frames of its older half merged pairwise into the frame after them, as

@@ -57,9 +57,9 @@ void FilmRecorder::begin(const Session& session, const QImage& page, std::vector
     m_hashes = std::move(hashes);
     // The page is shared, not copied: the window's next stroke copies it only if the thread
     // still holds it then.
-    post([this, session, page, time] {
+    post([this, session, page, time, screen = m_screen] {
         m_writer = std::make_unique<FilmWriter>(session.paths, session.header, m_max, m_level);
-        m_writer->start(page, time, session.continuing);
+        m_writer->start(page, time, session.continuing, screen);
     });
 }
 

@@ -46,6 +46,9 @@ public:
     // Waits until every change recorded so far is in the film.
     void flush();
 
+    // The largest screen: with the page, it bounds the frames of a film that goes on.
+    void setScreen(QSize screen) { m_screen = screen; }
+
     bool isRecording() const { return m_active; }
     const Session& session() const { return m_session; }
     // The film of this session as it stands; empty when there is no session.
@@ -69,6 +72,7 @@ private:
     int m_level;
     Session m_session;
     bool m_active = false;
+    QSize m_screen;
     QSize m_size;                  // of the page last seen
     std::vector<quint64> m_hashes; // its tile hashes
 

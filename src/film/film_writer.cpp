@@ -82,7 +82,7 @@ void FilmWriter::closeFile() {
     m_fd = -1;
 }
 
-void FilmWriter::start(const QImage& page, qint64 time, bool continuing) {
+void FilmWriter::start(const QImage& page, qint64 time, bool continuing, QSize screen) {
     closeFile();
     m_state = QImage();
     m_held.clear();
@@ -94,8 +94,9 @@ void FilmWriter::start(const QImage& page, qint64 time, bool continuing) {
     for (const QString& path : {m_paths.pending, m_paths.film}) {
         if (!continuing)
             break;
-        const Film film = Film::read(path);
-        if (!film.isValid() || film.header().key != m_header.key || film.frameCount() == 0)
+        const Film film = Film::read(path, largestFrame(page.size(), screen));
+        if (!film.isValid() || film.tooLarge() || film.header().key != m_header.key ||
+            film.frameCount() == 0)
             continue;
         QImage last = film.stateAfter(film.frameCount() - 1);
         if (last.isNull())

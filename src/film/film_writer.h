@@ -32,9 +32,9 @@ public:
 
     // The page the film starts from. Continuing, the newest film of the page goes on (a frame
     // added if the page differs from the film's last page); else, or when that film is missing,
-    // damaged or another page's, a new film starts with this page. Nothing is written before the
-    // first change.
-    void start(const QImage& page, qint64 time, bool continuing);
+    // damaged, another page's or of frames larger than the page and the screen (largestFrame), a
+    // new film starts with this page. Nothing is written before the first change.
+    void start(const QImage& page, qint64 time, bool continuing, QSize screen = QSize());
     // A change: the tiles (ascending) that may differ, read from the page (of the film's size).
     // The page is let go as soon as they are read, before the frame is packed and written.
     void add(qint64 time, const std::vector<int>& tiles, QImage page);

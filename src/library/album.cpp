@@ -133,6 +133,16 @@ bool Album::keep(const QImage& page, const QString& key, const QString& caption,
     return true;
 }
 
+QSize Album::storedSize(const QString& path) {
+    const core::FileBytes file = core::readRegularFile(path, MaxFileBytes);
+    if (file.status != core::FileBytes::Ok)
+        return {};
+    QBuffer buffer;
+    std::unique_ptr<QImageReader> reader(readerOver(buffer, file.bytes));
+    const QSize size = reader->size();
+    return size.isValid() && canvas::PageLoader::fitsMemory(size) ? size : QSize();
+}
+
 QImage Album::open(const QString& path, QSize area) {
     const core::FileBytes file = core::readRegularFile(path, MaxFileBytes);
     if (file.status != core::FileBytes::Ok)

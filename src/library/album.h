@@ -53,6 +53,9 @@ public:
     // has that size, else at the top left of a white page, reduced to fit if larger. Null when the
     // file does not decode.
     static QImage open(const QString& path, QSize area);
+    // The size of the page kept in the file at path, read from its header alone; empty when the
+    // file is not one the album can open.
+    static QSize storedSize(const QString& path);
 
     static qint64 currentTime();
 

@@ -2,6 +2,7 @@
 
 #include "core/plain_text.h"
 #include "online/network_failure.h"
+#include "online/site.h"
 #include "online/upload_request.h"
 
 #include <QLocale>
@@ -30,6 +31,11 @@ Fetch::Fetch(QNetworkAccessManager& network, qint64 limitBytes, QObject* parent)
     , m_network(network)
     , m_limit(limitBytes) {
     m_silence.setSingleShot(true);
+    m_overall.setSingleShot(true);
+    connect(&m_overall, &QTimer::timeout, this, [this] {
+        fail(Failure::Slow,
+             QStringLiteral("сайт присылает ответ дольше %1").arg(shownDuration(m_timeLimitMs)));
+    });
     connect(&m_silence, &QTimer::timeout, this, [this] {
         fail(Failure::Silent,
              QStringLiteral("сайт не отвечает дольше %1").arg(shownDuration(m_silenceMs)));
@@ -51,8 +57,17 @@ void Fetch::start(const QUrl& url) {
     m_failure.clear();
     m_failureDetail.clear();
     m_state = State::Running;
-    QNetworkReply* reply = m_network.get(makeRequest(url));
+    QNetworkRequest request = makeRequest(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    QNetworkReply* reply = m_network.get(request);
     m_reply = reply;
+    connect(reply, &QNetworkReply::redirected, this, [this, reply](const QUrl& to) {
+        if (isOnSite(m_url, reply->url().resolved(to)))
+            emit reply->redirectAllowed();
+        else
+            fail(Failure::Redirect, QStringLiteral("сайт отправил за ответом на другой адрес"));
+    });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply] {
         m_status = httpStatus(*reply);
         // A declared length over the limit is refused before a byte of it is read.
@@ -66,6 +81,8 @@ void Fetch::start(const QUrl& url) {
     connect(reply, &QNetworkReply::readyRead, this, &Fetch::take);
     connect(reply, &QNetworkReply::finished, this, &Fetch::done);
     m_silence.start(m_silenceMs);
+    if (m_timeLimitMs > 0)
+        m_overall.start(m_timeLimitMs);
 }
 
 void Fetch::take() {
@@ -133,6 +150,7 @@ void Fetch::cancel() {
 
 void Fetch::stop(State state) {
     m_silence.stop();
+    m_overall.stop();
     if (QNetworkReply* reply = m_reply) {
         m_reply = nullptr;
         reply->disconnect(this);

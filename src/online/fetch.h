@@ -1,7 +1,9 @@
 #pragma once
 // One GET from the site, asynchronous: the answer is kept in memory up to a limit, or handed to
 // a sink piece by piece as it arrives (a pack written to disk). A site that falls silent is given
-// up after a time without progress; the user can cancel. What went wrong is told in Russian.
+// up after a time without progress, one that trickles after a time in all if one is set; the
+// user can cancel. A redirect is followed only on the same host (isOnSite). What went wrong is
+// told in Russian.
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -18,7 +20,7 @@ class Fetch : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Running, Done, Failed, Cancelled };
-    enum class Failure { None, Connection, Status, TooLarge, Silent, Sink };
+    enum class Failure { None, Connection, Status, TooLarge, Silent, Slow, Redirect, Sink };
     // Takes each piece of the answer; false stops the fetch (a write failed).
     using Sink = std::function<bool(const QByteArray&)>;
 
@@ -29,6 +31,9 @@ public:
 
     void setSink(Sink sink) { m_sink = std::move(sink); }
     void setSilenceLimit(int ms) { m_silenceMs = ms; }
+    // The longest the whole answer may take; 0, the default, for no limit (a pack of a gigabyte
+    // may take long, and shows its progress).
+    void setTimeLimit(int ms) { m_timeLimitMs = ms; }
     void setLimitBytes(qint64 bytes) { m_limit = bytes; }
 
     void start(const QUrl& url);
@@ -62,10 +67,12 @@ private:
     QNetworkAccessManager& m_network;
     qint64 m_limit;
     int m_silenceMs = DefaultSilenceMs;
+    int m_timeLimitMs = 0;
     Sink m_sink;
     QUrl m_url;
     QPointer<QNetworkReply> m_reply;
     QTimer m_silence;
+    QTimer m_overall;
     State m_state = State::Idle;
     Failure m_failureKind = Failure::None;
     QString m_failure;

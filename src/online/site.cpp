@@ -33,6 +33,19 @@ QUrl webAddressUnder(const QUrl& site, const QString& address) {
     return webAddressFromSetting(site.resolved(given).toString(QUrl::FullyEncoded));
 }
 
+bool isOnSite(const QUrl& site, const QUrl& address) {
+    if (address.host().isEmpty() || address.host().compare(site.host(), Qt::CaseInsensitive) != 0)
+        return false;
+    const auto usualPort = [](const QUrl& url) {
+        return url.scheme() == QLatin1String("https") ? 443 : 80;
+    };
+    const int sitePort = site.port(usualPort(site)), port = address.port(usualPort(address));
+    if (address.scheme() == site.scheme())
+        return port == sitePort;
+    return site.scheme() == QLatin1String("http") && address.scheme() == QLatin1String("https") &&
+           port == 443;
+}
+
 QUrl sitePage(const QUrl& site, const QString& path) {
     QUrl url = site;
     url.setPath(site.path(QUrl::FullyEncoded) + path, QUrl::StrictMode);

@@ -20,6 +20,11 @@ QUrl webAddressFromSetting(const QString& setting);
 // anything but an http or https address of a host gives empty.
 QUrl webAddressUnder(const QUrl& site, const QString& address);
 
+// Whether an address is on the site's own host: the same host and port, in the same scheme or
+// moved up from http to https on its usual port. What the site lists and where it sends a request
+// on must be there, so a list cannot send the program to fetch from anyone else.
+bool isOnSite(const QUrl& site, const QUrl& address);
+
 // A page under the site: the base address and the path, with no query part.
 QUrl sitePage(const QUrl& site, const QString& path);
 

@@ -1,5 +1,6 @@
 #include "online/site_packs.h"
 
+#include "core/plain_text.h"
 #include "core/regular_file.h"
 #include "library/page_name.h"
 #include "online/site.h"
@@ -19,7 +20,8 @@ namespace online {
 namespace {
 
 QUrl webAddress(const QUrl& site, const QJsonValue& value) {
-    return value.isString() ? webAddressUnder(site, value.toString()) : QUrl();
+    const QUrl url = value.isString() ? webAddressUnder(site, value.toString()) : QUrl();
+    return isOnSite(site, url) ? url : QUrl();
 }
 
 std::optional<SitePack> readPack(const QJsonObject& o, const QUrl& site) {
@@ -41,7 +43,7 @@ std::optional<SitePack> readPack(const QJsonObject& o, const QUrl& site) {
     pack.pages = int(pageCount);
     pack.size = qint64(bytes);
     pack.sha256 = sha.toLatin1();
-    if (pack.title.trimmed().isEmpty())
+    if (core::plainLine(pack.title).isEmpty())
         pack.title = QFileInfo(pack.name).completeBaseName();
     for (const QJsonValue picture : o.value(QStringLiteral("pictures")).toArray()) {
         const QUrl url = webAddress(site, picture);
@@ -69,9 +71,14 @@ QByteArray sha256Of(const QString& path, qint64 size) {
 } // namespace
 
 bool isPackFileName(const QString& name) {
-    return name.size() <= 120 && !name.startsWith(QLatin1Char('.')) &&
-           name.endsWith(QLatin1String(".pak"), Qt::CaseInsensitive) && name.size() > 4 &&
-           library::isSafePageName(name);
+    if (name.size() > 120 || name.startsWith(QLatin1Char('.')) ||
+        !name.endsWith(QLatin1String(".pak"), Qt::CaseInsensitive) || name.size() <= 4 ||
+        !library::isSafePageName(name) || core::printableText(name) != name)
+        return false;
+    if (name.front().isSpace() || name.chopped(4).trimmed().isEmpty())
+        return false;
+    return std::none_of(name.begin(), name.end(),
+                        [](QChar c) { return c.isSpace() && c != QLatin1Char(' '); });
 }
 
 std::optional<QList<SitePack>> parseSitePacks(const QByteArray& json, const QUrl& site) {
@@ -84,6 +91,8 @@ std::optional<QList<SitePack>> parseSitePacks(const QByteArray& json, const QUrl
         return std::nullopt;
     QList<SitePack> list;
     for (const QJsonValue value : packs.toArray()) {
+        if (list.size() >= MaxSitePacks)
+            break;
         std::optional<SitePack> pack = readPack(value.toObject(), site);
         const bool again = pack && std::any_of(list.begin(), list.end(), [&](const SitePack& p) {
                                return p.name.compare(pack->name, Qt::CaseInsensitive) == 0;

@@ -49,7 +49,7 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     , m_site(site)
     , m_folder(downloadFolder)
     , m_localFolders(localFolders)
-    , m_list(network, MaxPackListBytes)
+    , m_list(network)
     , m_download(network) {
     setObjectName(QStringLiteral("Fm_Packs"));
     setWindowTitle(QStringLiteral("Скачать раскраски с сайта"));
@@ -106,7 +106,7 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     layout->addLayout(foot);
 
     m_scroll->setFocus();
-    connect(&m_list, &Fetch::finished, this, &PackDownloadDialog::listArrived);
+    connect(&m_list, &PackList::finished, this, &PackDownloadDialog::listArrived);
     connect(&m_download, &PackDownload::progress, this, [this](qint64 received, qint64 total) {
         ProgressBar->setValue(total > 0 ? int(received * 1000 / total) : 0);
     });
@@ -115,9 +115,10 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
         const QList<PackHolding> holdings = m_holdings.result();
         for (std::size_t i = 0; i < m_rows.size() && i < std::size_t(holdings.size()); ++i)
             showHolding(i, holdings[qsizetype(i)]);
-        // Space or Return takes the first pack that is not here yet.
+        // Space or Return takes the first pack that is not here yet; never "Обновить", which
+        // would put a pack of the site's in the place of one of the same name here.
         for (const Row& row : m_rows)
-            if (row.download->isEnabled()) {
+            if (row.download->isEnabled() && row.holding == PackHolding::Missing) {
                 row.download->setFocus();
                 break;
             }
@@ -145,28 +146,39 @@ void PackDownloadDialog::load() {
     for (Row& row : m_rows)
         delete row.frame;
     m_rows.clear();
+    // The pictures of the list before go unfetched.
+    for (Fetch* fetch : findChildren<Fetch*>(QString(), Qt::FindDirectChildrenOnly)) {
+        fetch->disconnect(this);
+        fetch->cancel();
+        fetch->deleteLater();
+    }
+    m_pictureQueue.clear();
+    m_nextPicture = 0;
+    m_picturesRunning = 0;
+    m_picturesPending = 0;
     setStatus(QStringLiteral("Загружаю список раскрасок..."));
-    m_list.start(sitePage(m_site, page::PackList));
+    m_list.start(m_site);
 }
 
 void PackDownloadDialog::listArrived() {
-    if (m_list.state() == Fetch::State::Cancelled)
-        return;
-    if (m_list.state() != Fetch::State::Done) {
+    switch (m_list.state()) {
+    case PackList::State::Failed:
         setStatus(QStringLiteral("Не удалось получить список раскрасок: %1.").arg(m_list.failure()),
                   true);
         return;
-    }
-    const std::optional<QList<SitePack>> packs = parseSitePacks(m_list.bytes(), m_site);
-    if (!packs) {
+    case PackList::State::NotAList:
         setStatus(QStringLiteral("Сайт прислал не список раскрасок. Попробуйте позже."), true);
         return;
+    case PackList::State::Listed:
+        break;
+    default:
+        return;
     }
-    if (packs->isEmpty()) {
+    if (m_list.packs().isEmpty()) {
         setStatus(QStringLiteral("На сайте пока нет раскрасок."));
         return;
     }
-    showList(*packs);
+    showList(m_list.packs());
 }
 
 void PackDownloadDialog::showList(const QList<SitePack>& packs) {
@@ -175,7 +187,9 @@ void PackDownloadDialog::showList(const QList<SitePack>& packs) {
         addRow(pack);
     for (std::size_t i = 0; i < m_rows.size(); ++i)
         for (int k = 0; k < int(m_rows[i].pack.pictures.size()); ++k)
-            fetchPicture(i, k);
+            m_pictureQueue.emplace_back(i, k);
+    m_picturesPending = int(m_pictureQueue.size());
+    fetchPictures();
     // Hashing the packs already here reads them whole: not on the window's thread.
     m_holdings.setFuture(QtConcurrent::run([packs, folders = m_localFolders] {
         QList<PackHolding> holdings;
@@ -235,26 +249,32 @@ void PackDownloadDialog::addRow(const SitePack& pack) {
     m_rows.push_back(std::move(row));
 }
 
-void PackDownloadDialog::fetchPicture(std::size_t row, int index) {
-    auto* fetch = new Fetch(m_network, MaxPictureBytes, this);
-    QPointer<QLabel> label = m_rows[row].pictures[std::size_t(index)];
-    ++m_picturesPending;
-    connect(fetch, &Fetch::finished, this, [this, fetch, label] {
-        --m_picturesPending;
-        fetch->deleteLater();
-        if (!label || fetch->state() != Fetch::State::Done)
-            return; // a picture that does not come leaves its grey square
-        const QImage image = sitePicture(fetch->bytes());
-        if (image.isNull())
-            return;
-        const qreal ratio = label->devicePixelRatioF();
-        const int side = qRound(PictureSide * ratio) - 2;
-        QPixmap pixmap = QPixmap::fromImage(
-            image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-        pixmap.setDevicePixelRatio(ratio);
-        label->setPixmap(pixmap);
-    });
-    fetch->start(m_rows[row].pack.pictures[index]);
+void PackDownloadDialog::fetchPictures() {
+    while (m_picturesRunning < PicturesAtOnce && m_nextPicture < m_pictureQueue.size()) {
+        const auto [row, index] = m_pictureQueue[m_nextPicture++];
+        auto* fetch = new Fetch(m_network, MaxPictureBytes, this);
+        fetch->setTimeLimit(PictureTimeLimitMs);
+        QPointer<QLabel> label = m_rows[row].pictures[std::size_t(index)];
+        ++m_picturesRunning;
+        connect(fetch, &Fetch::finished, this, [this, fetch, label] {
+            --m_picturesPending;
+            --m_picturesRunning;
+            fetch->deleteLater();
+            fetchPictures();
+            if (!label || fetch->state() != Fetch::State::Done)
+                return; // a picture that does not come leaves its grey square
+            const QImage image = sitePicture(fetch->bytes());
+            if (image.isNull())
+                return;
+            const qreal ratio = label->devicePixelRatioF();
+            const int side = qRound(PictureSide * ratio) - 2;
+            QPixmap pixmap = QPixmap::fromImage(
+                image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+            pixmap.setDevicePixelRatio(ratio);
+            label->setPixmap(pixmap);
+        });
+        fetch->start(m_rows[row].pack.pictures[index]);
+    }
 }
 
 void PackDownloadDialog::showHolding(std::size_t index, PackHolding holding) {

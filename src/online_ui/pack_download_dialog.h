@@ -4,6 +4,7 @@
 // time with a progress bar and "Отмена". Every step is an operation of its own (the list, the
 // pictures, the download); this window only shows them.
 #include "online/pack_download.h"
+#include "online/pack_list.h"
 #include "online/site_packs.h"
 
 #include <QDialog>
@@ -57,6 +58,13 @@ public:
     static constexpr int PictureSide = 96;
     // A picture larger than this is not one of the site's.
     static constexpr qint64 MaxPictureBytes = 1024 * 1024;
+    // Pictures come a few at a time, in the rows' order, each within a time in all: a site
+    // that trickles them holds neither the window nor the pack's own download.
+    static constexpr int PicturesAtOnce = 4;
+    static constexpr int PictureTimeLimitMs = 30000;
+
+    // The list being read, for the tests to set its limits.
+    PackList& list() { return m_list; }
 
 signals:
     // A pack was stored under path: the catalogue takes it now.
@@ -69,7 +77,7 @@ private:
     void listArrived();
     void showList(const QList<SitePack>& packs);
     void addRow(const SitePack& pack);
-    void fetchPicture(std::size_t row, int index);
+    void fetchPictures();
     void showHolding(std::size_t row, PackHolding holding);
     void startDownload(std::size_t row);
     void downloadFinished();
@@ -80,7 +88,7 @@ private:
     QUrl m_site;
     QString m_folder;
     QStringList m_localFolders;
-    Fetch m_list;
+    PackList m_list;
     PackDownload m_download;
     std::size_t m_downloading = 0;
     std::vector<Row> m_rows;
@@ -89,6 +97,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QFutureWatcher<QList<PackHolding>> m_holdings;
     int m_picturesPending = 0;
+    std::vector<std::pair<std::size_t, int>> m_pictureQueue; // row, picture; taken from the front
+    std::size_t m_nextPicture = 0;
+    int m_picturesRunning = 0;
     int m_textWidth = 0;
 };
 

@@ -14,7 +14,7 @@ inline constexpr int TextureCount = 64;
 inline constexpr QSize TexturePictureSize(150, 150);
 QImage texturePicture(int number);
 
-// Stamp sets 1..8: snowflakes, green leaves, flowers, butterflies, hearts, autumn leaves, fruit,
+// Stamp sets 1..8: snowflakes, green leaves, flowers, hearts, butterflies, autumn leaves, fruit,
 // berries. Pictures have a transparent ground.
 inline constexpr int StampSetCount = 8;
 inline constexpr QSize StampThumbnailSize(80, 80);

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -32,15 +33,23 @@ float keyShare(QRgb pixel, QRgb key, QRgb ink) {
     return std::clamp(t, 0.0f, 1.0f);
 }
 
-// The paint of a pixel of key area `box`: the rainbow runs corner to corner across each area,
-// red to violet; the texture's tile starts at each area's corner.
+// A remainder that never goes negative: the rim reaches past its area's corner.
+int wrapped(int value, int period) {
+    const int r = value % period;
+    return r < 0 ? r + period : r;
+}
+
+// The paint of a pixel of key area `box` or of its rim, which lies around the box: the rainbow
+// runs corner to corner across each area, red to violet, and keeps its end colours on the rim;
+// the texture's tile starts at each area's corner and repeats outward both ways.
 QRgb paintAt(const CursorPaint& paint, const QImage& tile, const QRect& box, int x, int y) {
     if (!tile.isNull())
-        return tile.pixel((x - box.left()) % tile.width(), (y - box.top()) % tile.height());
+        return reinterpret_cast<const QRgb*>(tile.constScanLine(
+            wrapped(y - box.top(), tile.height())))[wrapped(x - box.left(), tile.width())];
     if (paint.rainbow) {
         const double along =
             double(x - box.left() + y - box.top()) / std::max(1, box.width() + box.height() - 2);
-        return QColor::fromHsv(int(along * 300), 255, 255).rgb();
+        return QColor::fromHsv(int(std::clamp(along, 0.0, 1.0) * 300), 255, 255).rgb();
     }
     return core::toQRgb(paint.colour);
 }

@@ -10,6 +10,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <utility>
 
 namespace session {
@@ -18,6 +20,14 @@ namespace {
 
 const QString BlankKey = QStringLiteral("blank:");
 const QString BlankCaption = QStringLiteral("Чистый лист");
+
+// The largest screen, in its own pixels: no drawing area, so no film's frame, is larger.
+QSize largestScreen() {
+    QSize largest;
+    for (const QScreen* screen : QGuiApplication::screens())
+        largest = largest.expandedTo(screen->geometry().size() * screen->devicePixelRatio());
+    return largest;
+}
 
 } // namespace
 
@@ -247,7 +257,8 @@ Colouring::Keep Colouring::keepInAlbum() {
 
 void Colouring::recoverAlbumFilms() {
     if (albumOn() && QDir(m_state.folders.album).exists())
-        film::recoverAlbum(library::Album(m_state.folders.album));
+        film::recoverAlbum(library::Album(m_state.folders.album), library::Album::currentTime(),
+                           largestScreen());
 }
 
 // ---- the film ----------------------------------------------------------------------------
@@ -269,6 +280,7 @@ void Colouring::followPageInFilm() {
     // the old film only when the page is kept.
     const film::FilmRecorder::Session session{
         film::filmPaths(m_state.folders.album, m_key), {m_key, m_caption}, isAlbumFile(m_file)};
+    m_film->setScreen(largestScreen());
     m_film->begin(session, m_page.PageBitmap(), m_page.tileHashes(), now());
 }
 
@@ -292,7 +304,8 @@ film::Film Colouring::pageFilm() {
 film::Film Colouring::albumFilm(const QString& key) {
     if (m_film->isRecording() && m_film->session().header.key == key)
         return film::Film::parse(m_film->newestFilm());
-    return film::newestFilm(film::filmPaths(m_state.folders.album, key));
+    return film::newestFilm(film::filmPaths(m_state.folders.album, key),
+                            film::largestFrame(areaSize(), largestScreen()));
 }
 
 } // namespace session

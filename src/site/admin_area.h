@@ -2,12 +2,11 @@
 // "/admin": where an adult looks at what was sent and decides what the site shows. The login
 // is the password set with --set-password; the session cookie is HttpOnly and SameSite=Strict;
 // every form carries a token derived from the session (the login form one from its own cookie);
-// after repeated wrong passwords logins are refused for a while.
-#include "site/store.h"
-
-#include <QByteArray>
-#include <QList>
-#include <httplib.h>
+// after repeated wrong passwords logins are refused for a while. Every handler but the login
+// sits behind one gate that checks the session (and a form's token); the pages are in
+// admin_views.
+#include "site/router.h"
+#include <QString>
 
 namespace site {
 
@@ -27,21 +26,7 @@ inline constexpr int ListPage = 48;
 // The settings key of the admin's password hash.
 inline const QString PasswordKey = QStringLiteral("admin_password");
 
-struct Dashboard {
-    QList<Work> waiting;
-    QList<Work> works;    // approved children's works, a page of them
-    QList<Work> drawings; // approved drawings
-    int page = 1;
-    bool hasNext = false;
-    QString version, versionDate, versionChanges, download;
-    QString problem; // why the last form was refused
-};
-
-QByteArray loginPage(const QByteArray& formToken, const QString& problem);
-QByteArray noPasswordPage();
-QByteArray dashboardPage(const Dashboard& dashboard, const QByteArray& formToken);
-
-void route(httplib::Server& server, SiteContext& context);
+void route(Router& router, SiteContext& context);
 
 } // namespace admin
 } // namespace site

@@ -74,13 +74,22 @@ QString DatabaseAddress::display() const {
 
 const Dialect& Dialect::of(Engine engine) {
     static const Dialect sqlite{QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"),
-                                QStringLiteral("BLOB"), QStringLiteral("BEGIN IMMEDIATE"),
-                                QString(), Engine::Sqlite};
-    // A fixed advisory lock: copies of the site that start together migrate one after another.
-    static const Dialect postgres{QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
-                                  QStringLiteral("BYTEA"), QStringLiteral("BEGIN"),
-                                  QStringLiteral("SELECT pg_advisory_xact_lock(727372)"),
-                                  Engine::Postgres};
+                                QStringLiteral("BLOB"),
+                                QStringLiteral("BEGIN IMMEDIATE"),
+                                QString(),
+                                QString(),
+                                QString(),
+                                Engine::Sqlite};
+    // Fixed advisory locks: copies of the site that start together migrate one after another;
+    // the counts of one client, and the gallery's order, have one writer at a time.
+    static const Dialect postgres{
+        QStringLiteral("BIGINT GENERATED ALWAYS AS IDENTITY PRIMARY KEY"),
+        QStringLiteral("BYTEA"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("SELECT pg_advisory_xact_lock(727372)"),
+        QStringLiteral("SELECT pg_advisory_xact_lock(727373, hashtext(?))"),
+        QStringLiteral("SELECT pg_advisory_xact_lock(727374)"),
+        Engine::Postgres};
     return engine == Engine::Sqlite ? sqlite : postgres;
 }
 
@@ -92,8 +101,14 @@ bool Dialect::isUniqueViolation(const QSqlError& error) const {
 }
 
 Connection::Connection(const DatabaseAddress& address)
-    : m_dialect(&Dialect::of(address.engine)) {
+    : m_address(address)
+    , m_dialect(&Dialect::of(address.engine)) {
+    open();
+}
+
+void Connection::open() {
     static std::atomic<int> counter{0};
+    const DatabaseAddress& address = m_address;
     m_name = QStringLiteral("site-%1").arg(++counter);
     QSqlDatabase db = QSqlDatabase::addDatabase(
         address.engine == Engine::Sqlite ? SqliteDriver : PostgresDriver, m_name);
@@ -110,7 +125,7 @@ Connection::Connection(const DatabaseAddress& address)
                 QStringLiteral("Файл базы данных %1 - символическая ссылка").arg(address.path));
         QDir().mkpath(QFileInfo(address.path).absolutePath());
         db.setDatabaseName(address.path);
-        // Writers wait for one another instead of failing at once.
+        // Only another process makes a writer wait here (ours take turns in Transaction).
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=30000"));
     } else {
         db.setHostName(address.host);
@@ -139,7 +154,7 @@ Connection::Connection(const DatabaseAddress& address)
     }
 }
 
-Connection::~Connection() {
+void Connection::close() {
     m_statements.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -148,47 +163,99 @@ Connection::~Connection() {
     QSqlDatabase::removeDatabase(m_name);
 }
 
+Connection::~Connection() {
+    close();
+}
+
+bool Connection::reconnected() {
+    if (engine() != Engine::Postgres || m_inTransaction)
+        return false;
+    close();
+    try {
+        open();
+    } catch (const StoreError&) {
+        m_broken = true;
+        return false;
+    }
+    m_broken = false;
+    return true;
+}
+
 void Connection::fail(const QString& what, const QSqlError& error) {
     // A lost PostgreSQL connection reports itself as an ordinary statement error, so any failure
     // but a key already taken makes the owner connect again.
     const bool duplicate = m_dialect->isUniqueViolation(error);
     if (error.type() == QSqlError::ConnectionError || (engine() == Engine::Postgres && !duplicate))
         m_broken = true;
-    throw StoreError(what, error.text(), duplicate);
+    // SQLITE_FULL, SQLITE_IOERR_WRITE and its relatives; PostgreSQL's disk_full.
+    const QString code = error.nativeErrorCode();
+    const bool full = engine() == Engine::Sqlite
+                          ? code == QLatin1String("13") || code == QLatin1String("778") ||
+                                code == QLatin1String("4874") || code == QLatin1String("1290")
+                          : code == QLatin1String("53100");
+    throw StoreError(what, error.text(), duplicate, full);
 }
 
 Rows Connection::run(const QString& sql, const QVariantList& values) {
-    std::shared_ptr<QSqlQuery>& statement = m_statements[sql];
-    if (!statement) {
-        statement = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_name, false));
-        statement->setForwardOnly(true);
-        if (!statement->prepare(sql)) {
-            const QSqlError error = statement->lastError();
-            m_statements.remove(sql);
-            fail(QStringLiteral("Ошибка базы данных"), error);
+    for (bool again = true;; again = false) {
+        std::shared_ptr<QSqlQuery>& statement = m_statements[sql];
+        QSqlError error;
+        if (!statement) {
+            statement = std::make_shared<QSqlQuery>(QSqlDatabase::database(m_name, false));
+            statement->setForwardOnly(true);
+            if (!statement->prepare(sql)) {
+                error = statement->lastError();
+                m_statements.remove(sql);
+            }
         }
+        if (!error.isValid()) {
+            for (int i = 0; i < values.size(); ++i)
+                statement->bindValue(i, values[i]);
+            if (statement->exec())
+                return Rows(statement);
+            error = statement->lastError();
+        }
+        if (!again || m_dialect->isUniqueViolation(error) || !reconnected())
+            fail(QStringLiteral("Ошибка базы данных"), error);
     }
-    for (int i = 0; i < values.size(); ++i)
-        statement->bindValue(i, values[i]);
-    if (!statement->exec())
-        fail(QStringLiteral("Ошибка базы данных"), statement->lastError());
-    return Rows(*statement);
 }
 
 void Connection::exec(const QString& sql) {
-    QSqlQuery query(QSqlDatabase::database(m_name, false));
-    if (!query.exec(sql))
-        fail(QStringLiteral("Ошибка базы данных"), query.lastError());
+    for (bool again = true;; again = false) {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        if (query.exec(sql))
+            return;
+        if (!again || !reconnected())
+            fail(QStringLiteral("Ошибка базы данных"), query.lastError());
+    }
 }
+
+namespace {
+
+std::mutex& writerOf(const QString& path) {
+    static std::mutex guard;
+    static QHash<QString, std::shared_ptr<std::mutex>> writers;
+    std::lock_guard lock(guard);
+    std::shared_ptr<std::mutex>& writer = writers[path];
+    if (!writer)
+        writer = std::make_shared<std::mutex>();
+    return *writer;
+}
+
+} // namespace
 
 Transaction::Transaction(Connection& connection)
     : m_connection(connection) {
+    if (connection.engine() == Engine::Sqlite)
+        m_writer = std::unique_lock(writerOf(connection.m_address.path));
     m_connection.exec(m_connection.dialect().beginWrite);
+    m_connection.m_inTransaction = true;
 }
 
 Transaction::~Transaction() {
     if (!m_open)
         return;
+    m_connection.m_inTransaction = false;
     try {
         m_connection.exec(QStringLiteral("ROLLBACK"));
     } catch (const StoreError&) {
@@ -197,7 +264,9 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    // Never run again on a new connection: there it would "commit" nothing and succeed.
     m_connection.exec(QStringLiteral("COMMIT"));
+    m_connection.m_inTransaction = false;
     m_open = false;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <mutex>
 
 class QSqlError;
 
@@ -20,14 +21,19 @@ enum class Engine { Sqlite, Postgres };
 // never the values of the statement (a child's name must not reach a log).
 class StoreError : public core::Error {
 public:
-    StoreError(const QString& text, const QString& detail = QString(), bool duplicate = false)
+    StoreError(const QString& text, const QString& detail = QString(), bool duplicate = false,
+               bool diskFull = false)
         : core::Error(text, detail)
-        , m_duplicate(duplicate) {}
+        , m_duplicate(duplicate)
+        , m_diskFull(diskFull) {}
     // A unique key was already taken (a race both engines settle in the database).
     bool duplicate() const { return m_duplicate; }
+    // The disk (or the database's room on it) is full.
+    bool diskFull() const { return m_diskFull; }
 
 private:
     bool m_duplicate;
+    bool m_diskFull;
 };
 
 struct DatabaseAddress {
@@ -53,6 +59,11 @@ struct Dialect {
     QString blob;       // bytes
     QString beginWrite; // a transaction that writes: SQLite takes the write lock at once
     QString lockSchema; // inside the migration's transaction: one starting copy at a time
+    // Inside a transaction, until its end: one writer at a time for a client's counts (bound
+    // to the client's key), and for the order of the gallery. Empty where every write
+    // transaction already excludes the others (SQLite).
+    QString lockClient;
+    QString lockGallery;
     static const Dialect& of(Engine engine);
     bool isUniqueViolation(const QSqlError& error) const;
     Engine engine;
@@ -62,8 +73,8 @@ struct Dialect {
 // a read lock while a query is open).
 class Rows {
 public:
-    explicit Rows(QSqlQuery& query)
-        : m_query(&query) {}
+    explicit Rows(std::shared_ptr<QSqlQuery> query)
+        : m_query(std::move(query)) {}
     Rows(const Rows&) = delete;
     Rows& operator=(const Rows&) = delete;
     ~Rows() { m_query->finish(); }
@@ -74,7 +85,7 @@ public:
     int affected() const { return m_query->numRowsAffected(); }
 
 private:
-    QSqlQuery* m_query;
+    std::shared_ptr<QSqlQuery> m_query; // kept even when the connection is opened anew
 };
 
 // One connection, used by the thread that made it and no other (Qt SQL's rule). Prepared
@@ -97,18 +108,30 @@ public:
 
     // True after a failure that may have lost the connection; the owner opens a new one.
     bool broken() const { return m_broken; }
+    bool inTransaction() const { return m_inTransaction; }
 
 private:
+    friend class Transaction;
+    void open();
+    void close();
+    // After a failure outside a transaction on PostgreSQL (a restarted server drops every
+    // connection, and the first statement of each notices): whether a new connection could
+    // be opened to run the statement again.
+    bool reconnected();
     [[noreturn]] void fail(const QString& what, const QSqlError& error);
 
+    DatabaseAddress m_address;
     QString m_name;
     const Dialect* m_dialect;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     bool m_broken = false;
+    bool m_inTransaction = false;
 };
 
 // A write transaction, rolled back unless committed (an exception on the way leaves nothing
-// half-written).
+// half-written). On SQLite the writers of this process take turns on a lock of the file before
+// they ask SQLite, so none of them ever sleeps in SQLite's busy loop; another process (the
+// password command) still waits there.
 class Transaction {
 public:
     explicit Transaction(Connection& connection);
@@ -119,6 +142,7 @@ public:
 
 private:
     Connection& m_connection;
+    std::unique_lock<std::mutex> m_writer;
     bool m_open = true;
 };
 

@@ -1,7 +1,7 @@
 #include "site/html.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
+#include <ctime>
 
 namespace site::html {
 
@@ -32,9 +32,58 @@ QString escape(const QString& text) {
     return out;
 }
 
+Markup Markup::fillPieces(const QString& pattern, std::initializer_list<QString> pieces) {
+    QString out;
+    out.reserve(pattern.size() + 64);
+    const QString* given = pieces.begin();
+    const qsizetype count = qsizetype(pieces.size());
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        if (c == QLatin1Char('%') && i + 1 < pattern.size() && pattern[i + 1] >= QLatin1Char('1') &&
+            pattern[i + 1] <= QLatin1Char('9')) {
+            const int index = pattern[i + 1].unicode() - '1';
+            Q_ASSERT(index < count);
+            if (index < count)
+                out += given[index];
+            ++i;
+            continue;
+        }
+        out += c;
+    }
+    return Markup(out);
+}
+
+bool isSpaceLike(QChar c) {
+    switch (c.unicode()) {
+    case 0x115F: // Hangul fillers, Braille blank, Mongolian vowel separator, zero-width space
+    case 0x1160:
+    case 0x3164:
+    case 0xFFA0:
+    case 0x2800:
+    case 0x180E:
+    case 0x200B:
+    case 0x2060:
+        return true;
+    default:
+        return c.isSpace() || c.category() == QChar::Separator_Space;
+    }
+}
+
 QString firstName(const QString& child) {
-    const QString trimmed = child.trimmed();
-    return trimmed.section(QLatin1Char(' '), 0, 0);
+    qsizetype start = 0;
+    while (start < child.size() && isSpaceLike(child[start]))
+        ++start;
+    qsizetype end = start;
+    while (end < child.size() && !isSpaceLike(child[end]))
+        ++end;
+    return child.mid(start, end - start);
+}
+
+bool hasVisibleLetter(const QString& text) {
+    for (const QChar c : text)
+        if (c.isLetter() && !isSpaceLike(c))
+            return true;
+    return false;
 }
 
 QString ageText(const QString& age) {
@@ -52,30 +101,18 @@ QString dateText(qint64 secondsSinceEpoch) {
     static const char* const months[] = {"января",   "февраля", "марта",  "апреля",
                                          "мая",      "июня",    "июля",   "августа",
                                          "сентября", "октября", "ноября", "декабря"};
-    const QDate date = QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).date();
-    return QStringLiteral("%1 %2 %3")
-        .arg(date.day())
-        .arg(QString::fromUtf8(months[date.month() - 1]))
-        .arg(date.year());
-}
-
-QString pager(const QString& page, int number, bool hasNext) {
-    if (number <= 1 && !hasNext)
+    // The C library's conversion: a gallery page shows two dozen dates, and Qt's own local
+    // time took half of the page's time.
+    const time_t seconds = time_t(secondsSinceEpoch);
+    tm local{};
+    if (!localtime_r(&seconds, &local))
         return {};
-    const auto link = [&](int to, const char* text) {
-        return QStringLiteral("<a class=\"button quiet\" href=\"%1?page=%2\">%3</a>")
-            .arg(page)
-            .arg(to)
-            .arg(QString::fromUtf8(text));
-    };
-    const QString none = QStringLiteral("<span></span>");
-    return QStringLiteral("<nav class=\"pager\">%1<span>Страница %2</span>%3</nav>")
-        .arg(number > 1 ? link(number - 1, "← Новее") : none)
-        .arg(number)
-        .arg(hasNext ? link(number + 1, "Раньше →") : none);
+    return QString::number(local.tm_mday) + QLatin1Char(' ') +
+           QString::fromUtf8(months[local.tm_mon]) + QLatin1Char(' ') +
+           QString::number(local.tm_year + 1900);
 }
 
-QByteArray page(const QString& title, Section current, const QString& body) {
+QByteArray page(const QString& title, Section current, const Markup& body) {
     struct Item {
         Section section;
         const char* href;
@@ -87,28 +124,27 @@ QByteArray page(const QString& title, Section current, const QString& body) {
         {Section::Pages, "raskraski.php", "Раскраски"},
         {Section::Send, "raski.php", "Прислать раскраску"},
     };
-    QString nav;
+    Markup nav;
     for (const Item& item : menu)
-        nav += QStringLiteral("<a href=\"%1\"%2>%3</a>")
-                   .arg(QLatin1String(item.href),
-                        item.section == current
-                            ? QStringLiteral(" class=\"here\" aria-current=\"page\"")
-                            : QString(),
-                        QString::fromUtf8(item.text));
-    const QString html =
-        QStringLiteral(
-            "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-            "<title>%1 - Zorbello раскраска</title>"
-            "<link rel=\"stylesheet\" href=\"site.css\"><link rel=\"icon\" href=\"logo.svg\">"
-            "</head><body><header class=\"top\"><div class=\"top-in\">"
-            "<a class=\"brand\" href=\"./\"><img src=\"logo.svg\" alt=\"\" width=\"48\" "
-            "height=\"48\">Zorbello раскраска</a><nav>%2</nav></div></header>"
-            "<main>%3</main><footer>Рисунки детей появляются здесь только после того, как их "
-            "посмотрит взрослый. Раскраски можно скачать и открыть в программе "
-            "«Zorbello раскраска».</footer></body></html>\n")
-            .arg(escape(title), nav, body);
-    return html.toUtf8();
+        nav += Markup::fill("<a href=\"%1\"%2>%3</a>", QString::fromUtf8(item.href),
+                            item.section == current
+                                ? Markup::literal(" class=\"here\" aria-current=\"page\"")
+                                : Markup(),
+                            QString::fromUtf8(item.text));
+    return Markup::fill(
+               "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
+               "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+               "<title>%1 - Zorbello раскраска</title>"
+               "<link rel=\"stylesheet\" href=\"site.css\"><link rel=\"icon\" href=\"logo.svg\">"
+               "</head><body><header class=\"top\"><div class=\"top-in\">"
+               "<a class=\"brand\" href=\"./\"><img src=\"logo.svg\" alt=\"\" width=\"48\" "
+               "height=\"48\">Zorbello раскраска</a><nav>%2</nav></div></header>"
+               "<main>%3</main><footer>Рисунки детей появляются здесь только после того, как их "
+               "посмотрит взрослый. Раскраски можно скачать и открыть в программе "
+               "«Zorbello раскраска».</footer></body></html>\n",
+               title, nav, body)
+        .toString()
+        .toUtf8();
 }
 
 const QByteArray& styleSheet() {

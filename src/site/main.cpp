@@ -7,13 +7,18 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <malloc.h>
+#include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -68,6 +73,42 @@ int setPassword(const site::SiteOptions& options) {
     return 0;
 }
 
+// A damaged picture makes Qt's image readers warn; a flood of them must not fill the log. The
+// warnings are counted, and a line a minute at most says how many came, with the last one.
+void countWarnings(QtMsgType type, const QMessageLogContext&, const QString& message) {
+    if (type == QtCriticalMsg || type == QtFatalMsg) {
+        say(message);
+        return;
+    }
+    static std::mutex mutex;
+    static qint64 counted = 0;
+    static std::chrono::steady_clock::time_point last{};
+    std::lock_guard lock(mutex);
+    ++counted;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::minutes(1) && last != std::chrono::steady_clock::time_point{})
+        return;
+    say(QStringLiteral("raskraska-site: предупреждений библиотек за минуту: %1 (последнее: %2)")
+            .arg(counted)
+            .arg(message.left(200)));
+    counted = 0;
+    last = now;
+}
+
+// Every connection is a descriptor: as many as the system lets this process have, less a
+// reserve for the database, the pack files and the log.
+int connectionsAllowed() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1000;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+    getrlimit(RLIMIT_NOFILE, &limit);
+    constexpr rlim_t reserve = 256;
+    return limit.rlim_cur > 2 * reserve ? int(std::min<rlim_t>(limit.rlim_cur - reserve, 1000000))
+                                        : int(limit.rlim_cur / 2);
+}
+
 QString siteAddress(const site::SiteOptions& options, int port) {
     const QString host = options.listen.contains(QLatin1Char(':'))
                              ? QStringLiteral("[%1]").arg(options.listen)
@@ -94,9 +135,16 @@ int main(int argc, char** argv) {
     pthread_sigmask(SIG_BLOCK, &stopping, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
+    qInstallMessageHandler(countWarnings);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("raskraska-site"));
     QCoreApplication::setApplicationVersion(core::programVersion());
+    // The site speaks Russian whatever the server's locale: Qt's own lines of --help too
+    // ("Использование:", "Параметры:"), from Debian's qt6-translations-l10n.
+    QTranslator qtRussian;
+    if (qtRussian.load(QStringLiteral("qtbase_ru"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qtRussian);
     try {
         const site::SiteOptions options = site::SiteOptions::parse(app.arguments());
         if (options.setPassword)
@@ -106,12 +154,13 @@ int main(int argc, char** argv) {
             store.migrate();
         }
         QDir().mkpath(options.packFolder);
-        site::Site site(options);
-        const int port = site.bind();
+        site::SiteOptions serving = options;
+        serving.connections = std::min(serving.connections, connectionsAllowed());
+        site::Site site(serving);
+        QString problem;
+        const int port = site.bind(&problem);
         if (port < 0) {
-            say(QStringLiteral("Не удалось занять адрес %1:%2")
-                    .arg(options.listen)
-                    .arg(options.port));
+            say(problem);
             return 1;
         }
         std::printf("Сайт работает: %s\n", siteAddress(options, port).toUtf8().constData());
@@ -130,11 +179,11 @@ int main(int argc, char** argv) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             }
         });
-        const bool ran = site.run();
+        site.run();
         ended = true;
         kill(getpid(), SIGTERM); // ends the waiter when the server stopped on its own
         waiter.join();
-        return ran ? 0 : 1;
+        return 0;
     } catch (const core::Error& error) {
         say(error.detail().isEmpty() ? error.text()
                                      : QStringLiteral("%1 (%2)").arg(error.text(), error.detail()));

@@ -1,6 +1,7 @@
 #include "site/picture_maker.h"
 
 #include "library/page_encoder.h"
+#include "site/jpeg_shape.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -12,7 +13,9 @@ namespace site {
 namespace {
 
 // One decoder and one encoder per thread: the handles are not thread-safe, and making them for
-// every picture costs more than the small pictures themselves.
+// every picture costs more than the small pictures themselves. After any failure a handle is
+// made anew: libjpeg-turbo leaves some of them (a frame of height 0, 12 bits, lossless) in a
+// state that refuses every later picture.
 struct JpegHandles {
     tjhandle decoder = tjInitDecompress();
     tjhandle encoder = tjInitCompress();
@@ -21,6 +24,16 @@ struct JpegHandles {
             tjDestroy(decoder);
         if (encoder)
             tjDestroy(encoder);
+    }
+    void renewDecoder() {
+        if (decoder)
+            tjDestroy(decoder);
+        decoder = tjInitDecompress();
+    }
+    void renewEncoder() {
+        if (encoder)
+            tjDestroy(encoder);
+        encoder = tjInitCompress();
     }
 };
 
@@ -54,6 +67,8 @@ QByteArray PictureMaker::encodeJpeg(const QImage& rgb32, int quality) {
     QByteArray bytes = status == 0 ? QByteArray(reinterpret_cast<const char*>(out), qsizetype(size))
                                    : QByteArray();
     tjFree(out);
+    if (status != 0)
+        handles().renewEncoder();
     return bytes;
 }
 
@@ -78,27 +93,54 @@ PictureMaker::kept(const QImage& image,
     return result;
 }
 
-PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
+PictureMaker::Refusal PictureMaker::checkJpeg(QByteArrayView bytes) {
     if (bytes.size() > MaxBytes)
-        return refused(Refusal::TooLarge);
-    tjhandle decoder = handles().decoder;
+        return Refusal::TooLarge;
+    // From the markers, before a byte of the picture is decoded: a few hundred bytes must not
+    // make the site allocate gigabytes or decode for seconds.
+    const JpegShape shape = JpegShape::of(bytes);
+    switch (shape.verdict) {
+    case JpegShape::Verdict::NotJpeg:
+        return Refusal::NotPicture;
+    case JpegShape::Verdict::Damaged:
+        return Refusal::Damaged;
+    case JpegShape::Verdict::Unsupported:
+        return Refusal::Unsupported;
+    case JpegShape::Verdict::Fine:
+        break;
+    }
+    if (shape.width > MaxSide || shape.height > MaxSide)
+        return Refusal::TooLarge;
+    if (shape.scans > MaxScans || qint64(shape.width) * shape.height * shape.scans > DecodeWork)
+        return Refusal::TooComplex;
+    return Refusal::None;
+}
+
+PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
+    if (const Refusal refusal = checkJpeg(bytes); refusal != Refusal::None)
+        return refused(refusal);
+    JpegHandles& jpeg = handles();
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     int width = 0, height = 0, subsampling = 0, colourspace = 0;
-    if (!decoder || tjDecompressHeader3(decoder, data, (unsigned long)bytes.size(), &width, &height,
-                                        &subsampling, &colourspace) != 0)
-        return refused(Refusal::NotPicture);
-    // Checked from the header, before a byte of the picture is decoded: a few hundred bytes
-    // must not make the site allocate gigabytes.
-    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide)
+    if (!jpeg.decoder || tjDecompressHeader3(jpeg.decoder, data, (unsigned long)bytes.size(),
+                                             &width, &height, &subsampling, &colourspace) != 0) {
+        jpeg.renewDecoder();
+        return refused(Refusal::Damaged);
+    }
+    if (width < 1 || height < 1 || width > MaxSide || height > MaxSide) {
+        jpeg.renewDecoder();
         return refused(Refusal::TooLarge);
+    }
     // Decoded straight into Qt's own layout, so neither the encoder nor the scaling converts.
     QImage image(width, height, QImage::Format_RGB32);
     // A warning (data cut short, a damaged scan) is a refusal too: the program's own pictures
     // decode cleanly, and a half-grey work helps nobody.
     if (image.isNull() ||
-        tjDecompress2(decoder, data, (unsigned long)bytes.size(), image.bits(), width,
-                      int(image.bytesPerLine()), height, TJPF_BGRX, TJFLAG_STOPONWARNING) != 0)
+        tjDecompress2(jpeg.decoder, data, (unsigned long)bytes.size(), image.bits(), width,
+                      int(image.bytesPerLine()), height, TJPF_BGRX, TJFLAG_STOPONWARNING) != 0) {
+        jpeg.renewDecoder();
         return refused(Refusal::Damaged);
+    }
     return kept(image, [](const QImage& picture, bool small) {
         return encodeJpeg(picture, small ? ThumbQuality : JpegQuality);
     });
@@ -113,6 +155,9 @@ PictureMaker::Result PictureMaker::fromDrawing(QByteArrayView bytes) {
                                                                 : nullptr;
     if (!format)
         return refused(Refusal::NotPicture);
+    if (qstrcmp(format, "jpeg") == 0)
+        if (const Refusal refusal = checkJpeg(bytes); refusal != Refusal::None)
+            return refused(refusal);
     QByteArray copy = bytes.toByteArray();
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);

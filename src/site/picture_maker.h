@@ -18,8 +18,13 @@ public:
     static constexpr int DrawingSide = 2000;
     static constexpr int JpegQuality = 85;
     static constexpr int ThumbQuality = 80;
+    // A progressive JPEG is decoded once per scan. Cameras and editors write up to a dozen; a
+    // picture may have at most MaxScans, and its pixels times its scans at most DecodeWork (a
+    // 4096 x 4096 picture of 12 scans, about 200 ms of one core here).
+    static constexpr int MaxScans = 32;
+    static constexpr qint64 DecodeWork = 4096LL * 4096 * 12;
 
-    enum class Refusal { None, TooLarge, NotPicture, Damaged };
+    enum class Refusal { None, TooLarge, TooComplex, NotPicture, Unsupported, Damaged };
     struct Result {
         Refusal refusal = Refusal::None;
         Picture picture;
@@ -37,6 +42,9 @@ public:
     static QByteArray encodeJpeg(const QImage& rgb32, int quality);
     // An image as a PNG file; empty when it cannot be written.
     static QByteArray png(const QImage& image);
+
+    // Whether a JPEG may be decoded at all, from its markers alone.
+    static Refusal checkJpeg(QByteArrayView bytes);
 
 private:
     static Result refused(Refusal refusal);

@@ -1,5 +1,6 @@
 #include "site/program_requests.h"
 
+#include "site/html.h"
 #include "site/http_util.h"
 #include "site/picture_maker.h"
 #include "site/site_context.h"
@@ -48,7 +49,11 @@ void reply(httplib::Response& res, PictureMaker::Refusal refusal) {
     static const std::pair<PictureMaker::Refusal, Answer> answers[] = {
         {PictureMaker::Refusal::TooLarge,
          {413, "Рисунок слишком большой: можно до 4096 x 4096 точек и 8 МБ"}},
+        {PictureMaker::Refusal::TooComplex,
+         {413, "Рисунок слишком сложный: сохраните его как обычный, не прогрессивный JPEG"}},
         {PictureMaker::Refusal::NotPicture, {415, "Это не рисунок JPEG"}},
+        {PictureMaker::Refusal::Unsupported,
+         {415, "Такой JPEG сайт не принимает: сохраните рисунок как обычный JPEG"}},
         {PictureMaker::Refusal::Damaged, {400, "Рисунок поврежден"}},
     };
     for (const auto& [which, answer] : answers)
@@ -70,16 +75,16 @@ void announce(const httplib::Request& req, httplib::Response& res, SiteContext& 
     const std::optional<std::string> rawChild = http::single(req, "rebenok");
     const std::optional<QString> child =
         rawChild ? http::visitorText(*rawChild, MaxNameChars) : std::nullopt;
-    if (!child)
+    if (!child || !html::hasVisibleLetter(html::firstName(*child)))
         return reply(res, BadChild);
     const std::optional<std::string> rawAge = http::single(req, "vozrast");
     const std::optional<QString> age =
         rawAge ? http::visitorText(*rawAge, MaxAgeChars) : std::nullopt;
     if (!age)
         return reply(res, BadAge);
-    const Store::Outcome outcome = context.store().announce(
-        context.clientAddress(req), QString::fromStdString(*fileName), *child, *age, context.now(),
-        context.options().announcementsPerHour());
+    const Store::Outcome outcome =
+        context.store().announce(context.clientKey(req), QString::fromStdString(*fileName), *child,
+                                 *age, context.now(), context.options().announcementsPerHour());
     if (outcome != Store::Outcome::Done)
         return reply(res, outcome);
     http::text(res, 200, QStringLiteral("Ждем рисунок"));
@@ -94,7 +99,7 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
     const QString fileName = attribute.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     if (!isUploadName(fileName))
         return reply(res, BadName);
-    const QString address = context.clientAddress(req);
+    const QString address = context.clientKey(req);
     Store& store = context.store();
     const Store::Outcome admitted =
         store.admitUpload(address, fileName, context.now(), context.options().uploadsPerHour);
@@ -109,10 +114,8 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
         made = PictureMaker::fromJpeg(
             QByteArrayView(part->content.data(), qsizetype(part->content.size())));
     }
-    if (made.refusal != PictureMaker::Refusal::None) {
-        store.countUpload(address, context.now());
+    if (made.refusal != PictureMaker::Refusal::None)
         return reply(res, made.refusal);
-    }
     const Store::Outcome stored = store.storeUpload(address, fileName, made.picture, context.now());
     if (stored != Store::Outcome::Done)
         return reply(res, stored);
@@ -127,11 +130,11 @@ bool isUploadName(const QString& name) {
     return pattern.match(name).hasMatch();
 }
 
-void route(httplib::Server& server, SiteContext& context) {
-    server.Get("/write_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
+void route(Router& router, SiteContext& context) {
+    router.Get("/write_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
         announce(req, res, context);
     });
-    server.Post("/get_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
+    router.Post("/get_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
         upload(req, res, context);
     });
 }

@@ -54,6 +54,21 @@ const std::vector<Migration>& Schema::migrations() {
              QStringLiteral("CREATE INDEX login_failures_address ON login_failures (address, at)"),
              QStringLiteral("CREATE INDEX login_failures_time ON login_failures (at)"),
          }},
+        // The gallery's order as a rank without gaps (1 the oldest approval of a kind), so any
+        // page is found by a seek instead of skipping the rows before it.
+        {2,
+         {
+             QStringLiteral("ALTER TABLE works ADD COLUMN gallery_rank BIGINT"),
+             QStringLiteral("UPDATE works SET gallery_rank = ranked.n FROM (SELECT id, "
+                            "ROW_NUMBER() OVER (PARTITION BY kind ORDER BY approved_at, id) AS n "
+                            "FROM works WHERE approved_at IS NOT NULL) AS ranked "
+                            "WHERE works.id = ranked.id"),
+             QStringLiteral("DROP INDEX works_gallery"),
+             QStringLiteral("CREATE INDEX works_gallery ON works (kind, gallery_rank) "
+                            "WHERE gallery_rank IS NOT NULL"),
+             QStringLiteral("CREATE INDEX works_waiting_kind ON works (kind, id) "
+                            "WHERE approved_at IS NULL"),
+         }},
     };
     return list;
 }

@@ -2,6 +2,7 @@
 
 #include "site/admin_area.h"
 #include "site/family_pages.h"
+#include "site/family_views.h"
 #include "site/http_util.h"
 #include "site/program_requests.h"
 #include "site/worker_pool.h"
@@ -17,16 +18,22 @@ namespace {
 ConnectionLimits limitsOf(const SiteOptions& options) {
     ConnectionLimits limits;
     limits.slowClientSeconds = options.slowClientSeconds;
-    // The largest request is an 8 MB picture with its form around it.
-    limits.maxRequestBytes = 8 * 1024 * 1024 + 64 * 1024;
+    limits.connections = options.connections;
+    limits.connectionsPerAddress = options.connectionsPerAddress;
     return limits;
 }
 
-bool isUploadPath(const std::string& path) {
+bool isUploadPath(std::string_view path) {
     return path == "/write_image.php" || path == "/get_image.php";
 }
 
-// What a refusal that httplib made itself (a request it could not read) tells the client.
+// The requests that carry a picture: the program's upload and a parent's drawing.
+bool carriesPicture(std::string_view method, std::string_view path) {
+    return method == "POST" && (path == "/get_image.php" || path == "/raski.php");
+}
+
+// What a refusal tells the client when the handler said nothing (or the server refused a request
+// it could not read).
 QString statusText(int status) {
     switch (status) {
     case 400:
@@ -35,77 +42,116 @@ QString statusText(int status) {
         return QStringLiteral("Такой страницы нет");
     case 405:
         return QStringLiteral("Так этот адрес не открывают");
+    case 408:
+        return QStringLiteral("Запрос шел слишком долго");
     case 413:
         return QStringLiteral("Запрос слишком большой: рисунок должен быть не больше 8 МБ");
     case 414:
         return QStringLiteral("Адрес слишком длинный");
+    case 416:
+        return QStringLiteral("Такой части файла нет");
+    case 431:
+        return QStringLiteral("Заголовки запроса слишком длинные");
+    case 501:
+        return QStringLiteral("Такое кодирование запроса сайт не понимает");
+    case 503:
+        return QStringLiteral("Сайт сейчас занят, попробуйте через минуту");
     default:
         return QStringLiteral("Ошибка %1").arg(status);
     }
+}
+
+// The error page of a refusal whose handler left the body empty.
+void fillRefusal(const httplib::Request& req, httplib::Response& res) {
+    if (!res.body.empty() || res.content_provider_)
+        return;
+    if (res.status == 404 && !isUploadPath(req.path))
+        return http::html(res, 404,
+                          family::messagePage(QStringLiteral("Такой страницы нет"),
+                                              html::Markup::literal("Загляните на <a href="
+                                                                    "\"./\">главную "
+                                                                    "страницу</a>.")));
+    http::text(res, res.status, statusText(res.status));
 }
 
 } // namespace
 
 Site::Site(SiteOptions options)
     : m_context(std::move(options))
-    , m_server(limitsOf(m_context.options())) {
-    const SiteOptions& o = m_context.options();
-    const DatabaseAddress database = o.database;
-    const int threads = o.threads;
-    m_server.new_task_queue = [database, threads] { return new WorkerPool(threads, database); };
-    m_server.set_keep_alive_max_count(100);
-    m_server.set_default_headers({
+    , m_reserve(m_context.options().database.engine == Engine::Sqlite
+                    ? m_context.options().database.path + QStringLiteral(".reserve")
+                    : QString())
+    , m_server(limitsOf(m_context.options()), hooks())
+    , m_pool(m_context.options().threads, m_context.options().database) {
+    program::route(m_router, m_context);
+    family::route(m_router, m_context);
+    admin::route(m_router, m_context);
+}
+
+HttpServer::Hooks Site::hooks() {
+    HttpServer::Hooks h;
+    h.post = [this](std::function<void()> job) { m_pool.enqueue(std::move(job)); };
+    h.serve = [this](httplib::Request& req, httplib::Response& res) { serve(req, res); };
+    h.refusal = fillRefusal;
+    h.log = [this](const httplib::Request& req, const httplib::Response& res, double ms) {
+        const std::string line = logLine(req, res, m_context.clientAddress(req), ms);
+        static std::mutex output;
+        std::lock_guard lock(output);
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+    };
+    h.isUpload = carriesPicture;
+    h.unlimited = [this](const std::string& peer) {
+        return m_context.options().trustedProxies.contains(QString::fromStdString(peer));
+    };
+    h.defaultHeaders = {
         {"X-Content-Type-Options", "nosniff"},
         {"Referrer-Policy", "same-origin"},
         // No script runs on any page; images, styles and forms only from the site itself.
         {"Content-Security-Policy",
          "default-src 'none'; img-src 'self'; style-src 'self'; form-action 'self'; "
          "frame-ancestors 'none'; base-uri 'none'"},
-    });
-    program::route(m_server, m_context);
-    family::route(m_server, m_context);
-    admin::route(m_server, m_context);
+    };
+    return h;
+}
 
-    m_server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty() || res.has_header("Content-Length"))
-            return;
-        if (res.status == 404 && !isUploadPath(req.path))
-            return http::html(res, 404,
-                              family::messagePage(QStringLiteral("Такой страницы нет"),
-                                                  QStringLiteral("Загляните на <a href=\"./\">"
-                                                                 "главную страницу</a>.")));
-        http::text(res, res.status, statusText(res.status));
-    });
-    m_server.set_exception_handler(
-        [](const httplib::Request&, httplib::Response& res, std::exception_ptr error) {
-            QString detail;
-            bool database = false;
-            try {
-                std::rethrow_exception(error);
-            } catch (const StoreError& e) {
-                database = true;
-                detail = e.text() + QStringLiteral(": ") + e.detail();
-            } catch (const std::exception& e) {
-                detail = QString::fromLocal8Bit(e.what());
-            } catch (...) {
-                detail = QStringLiteral("?");
-            }
-            std::fprintf(stderr, "raskraska-site: %s\n", detail.toUtf8().constData());
-            http::text(res, database ? 503 : 500,
-                       database ? QStringLiteral("Сайт сейчас не может сохранить или прочитать "
-                                                 "работы, попробуйте позже")
-                                : QStringLiteral("Ошибка на сайте"));
-        });
-    m_server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        const double ms = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - HttpServer::requestStart())
-                              .count();
-        const std::string line = logLine(req, res, m_context.clientAddress(req), ms);
-        static std::mutex output;
-        std::lock_guard lock(output);
-        std::fwrite(line.data(), 1, line.size(), stdout);
-        std::fflush(stdout);
-    });
+void Site::serve(httplib::Request& req, httplib::Response& res) {
+    const Handler* handler = m_router.find(req);
+    if (!handler) {
+        res.status = 404;
+        return fillRefusal(req, res);
+    }
+    QString detail;
+    bool database = false;
+    try {
+        try {
+            (*handler)(req, res);
+        } catch (const StoreError& e) {
+            // A full disk: once, for the admin, the reserve makes room and the request runs
+            // again, so the admin can log in and delete works to make more.
+            if (!e.diskFull() || req.path.rfind("/admin", 0) != 0 || !m_reserve.release())
+                throw;
+            std::fprintf(stderr, "raskraska-site: диск заполнен, запас места отдан\n");
+            res = httplib::Response();
+            (*handler)(req, res);
+        }
+        if (res.status >= 400)
+            fillRefusal(req, res);
+        return;
+    } catch (const StoreError& e) {
+        database = true;
+        detail = e.text() + QStringLiteral(": ") + e.detail();
+    } catch (const std::exception& e) {
+        detail = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        detail = QStringLiteral("?");
+    }
+    std::fprintf(stderr, "raskraska-site: %s\n", detail.toUtf8().constData());
+    res = httplib::Response();
+    http::text(res, database ? 503 : 500,
+               database ? QStringLiteral("Сайт сейчас не может сохранить или прочитать "
+                                         "работы, попробуйте позже")
+                        : QStringLiteral("Ошибка на сайте"));
 }
 
 Site::~Site() {
@@ -127,18 +173,17 @@ std::string Site::logLine(const httplib::Request& req, const httplib::Response& 
            std::to_string(res.status) + ' ' + std::to_string(res.body.size()) + ' ' + timing + '\n';
 }
 
-int Site::bind() {
+int Site::bind(QString* problem) {
     const SiteOptions& o = m_context.options();
-    return m_server.bindListening(o.listen.toStdString(), o.port);
+    return m_server.bind(o.listen.toStdString(), o.port, o.reusePort, problem);
 }
 
-bool Site::run() {
-    return m_server.listen_after_bind();
+void Site::run() {
+    m_server.run();
 }
 
 void Site::stop() {
-    if (m_server.is_running())
-        m_server.stop();
+    m_server.stop();
 }
 
 } // namespace site

@@ -1,5 +1,6 @@
 #include "site/site_context.h"
 
+#include "site/client_address.h"
 #include "site/worker_pool.h"
 
 #include <QDateTime>
@@ -38,6 +39,10 @@ QString SiteContext::clientAddress(const httplib::Request& req) const {
             .trimmed();
     const QHostAddress address(forwarded);
     return address.isNull() ? peer : address.toString();
+}
+
+QString SiteContext::clientKey(const httplib::Request& req) const {
+    return addressKey(clientAddress(req));
 }
 
 bool SiteContext::viaHttps(const httplib::Request& req) const {

@@ -24,6 +24,8 @@ public:
     // The client's address: the peer's, or when the peer is a trusted proxy, the address it
     // reports last in X-Forwarded-For.
     QString clientAddress(const httplib::Request& req) const;
+    // Who the client is for the limits: its address, an IPv6 one by its /64.
+    QString clientKey(const httplib::Request& req) const;
     // Whether the visitor reached the site over https (a trusted proxy says so).
     bool viaHttps(const httplib::Request& req) const;
 

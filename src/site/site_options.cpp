@@ -55,6 +55,16 @@ SiteOptions SiteOptions::parse(const QStringList& arguments) {
         {QStringLiteral("slow-client-seconds"),
          QStringLiteral("Сколько секунд ждать медленного клиента сверх 8 КБ/с."),
          QStringLiteral("секунды"), QStringLiteral("10")},
+        {QStringLiteral("connections-per-address"),
+         QStringLiteral("Сколько соединений держать открытыми с одного адреса (IPv6: с одной "
+                        "сети /64)."),
+         QStringLiteral("число"), QStringLiteral("256")},
+        {QStringLiteral("connections"),
+         QStringLiteral("Сколько соединений держать открытыми всего."), QStringLiteral("число"),
+         QStringLiteral("16384")},
+        {QStringLiteral("reuse-port"),
+         QStringLiteral("Делить порт с другими копиями сайта, которые просят о том же "
+                        "(SO_REUSEPORT).")},
         {QStringLiteral("set-password"),
          QStringLiteral("Задать пароль администратора (читается из стандартного ввода) и выйти.")},
     });
@@ -84,6 +94,10 @@ SiteOptions SiteOptions::parse(const QStringList& arguments) {
     }
     options.uploadsPerHour = number(parser, QStringLiteral("uploads-per-hour"), 1, 10000000);
     options.slowClientSeconds = number(parser, QStringLiteral("slow-client-seconds"), 1, 3600);
+    options.connectionsPerAddress =
+        number(parser, QStringLiteral("connections-per-address"), 1, 1000000);
+    options.connections = number(parser, QStringLiteral("connections"), 1, 1000000);
+    options.reusePort = parser.isSet(QStringLiteral("reuse-port"));
     options.setPassword = parser.isSet(QStringLiteral("set-password"));
     return options;
 }

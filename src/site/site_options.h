@@ -20,6 +20,12 @@ struct SiteOptions {
     // A client that makes the site wait longer than this beyond what its bytes justify (8 KB/s)
     // is cut off, so a slow one cannot hold a thread.
     int slowClientSeconds = 10;
+    // Open connections at most: from one client address (an IPv6 /64; a trusted proxy is not
+    // limited), and in all.
+    int connectionsPerAddress = 256;
+    int connections = 16384;
+    // Share the port with other programs that ask for the same (SO_REUSEPORT).
+    bool reusePort = false;
     bool setPassword = false;
 
     int announcementsPerHour() const { return uploadsPerHour * 4; }

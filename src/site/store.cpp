@@ -48,7 +48,7 @@ void Store::setSettings(const QList<std::pair<QString, QString>>& values) {
     for (const auto& [key, value] : values)
         m_connection.run(QStringLiteral("INSERT INTO settings (key, value) VALUES (?, ?) ON "
                                         "CONFLICT (key) DO UPDATE SET value = excluded.value"),
-                         {key, value});
+                         {key, value.isNull() ? NoText : value});
     transaction.commit();
 }
 
@@ -56,6 +56,7 @@ Store::Outcome Store::announce(const QString& address, const QString& fileName,
                                const QString& child, const QString& age, qint64 now,
                                int announcementsPerHour) {
     Transaction transaction(m_connection);
+    lockClient(address);
     m_connection.run(QStringLiteral("DELETE FROM announcements WHERE announced_at < ?"),
                      {now - HourSeconds});
     Outcome outcome = Outcome::Done;
@@ -84,27 +85,29 @@ Store::Outcome Store::announce(const QString& address, const QString& fileName,
     return outcome;
 }
 
-Store::Outcome Store::hourlyLimit(const QString& address, qint64 now, int perHour) {
-    Rows recent = m_connection.run(
-        QStringLiteral("SELECT COUNT(*) FROM uploads WHERE address = ? AND at >= ?"),
-        {address, now - HourSeconds});
-    return recent.next() && recent.integer(0) >= perHour ? Outcome::TooMany : Outcome::Done;
+void Store::lockClient(const QString& address) {
+    if (!m_connection.dialect().lockClient.isEmpty())
+        m_connection.run(m_connection.dialect().lockClient, {address});
 }
 
-void Store::recordUpload(const QString& address, qint64 now) {
+Store::Outcome Store::countWithin(const QString& address, qint64 now, int perHour) {
+    {
+        Rows recent = m_connection.run(
+            QStringLiteral("SELECT COUNT(*) FROM uploads WHERE address = ? AND at >= ?"),
+            {address, now - HourSeconds});
+        if (recent.next() && recent.integer(0) >= perHour)
+            return Outcome::TooMany;
+    }
     m_connection.run(QStringLiteral("DELETE FROM uploads WHERE at < ?"), {now - HourSeconds});
     m_connection.run(QStringLiteral("INSERT INTO uploads (address, at) VALUES (?, ?)"),
                      {address, now});
-}
-
-void Store::countUpload(const QString& address, qint64 now) {
-    Transaction transaction(m_connection);
-    recordUpload(address, now);
-    transaction.commit();
+    return Outcome::Done;
 }
 
 Store::Outcome Store::admitUpload(const QString& address, const QString& fileName, qint64 now,
                                   int uploadsPerHour) {
+    Transaction transaction(m_connection);
+    lockClient(address);
     {
         Rows rows = m_connection.run(
             QStringLiteral("SELECT received_at FROM announcements WHERE address = ? AND "
@@ -115,7 +118,9 @@ Store::Outcome Store::admitUpload(const QString& address, const QString& fileNam
         if (!rows.value(0).isNull())
             return Outcome::AlreadyReceived;
     }
-    return hourlyLimit(address, now, uploadsPerHour);
+    const Outcome outcome = countWithin(address, now, uploadsPerHour);
+    transaction.commit();
+    return outcome;
 }
 
 Store::Outcome Store::storeUpload(const QString& address, const QString& fileName,
@@ -147,7 +152,6 @@ Store::Outcome Store::storeUpload(const QString& address, const QString& fileNam
         }
         const qint64 workId =
             insertWork(WorkKind::ChildWork, fileName, child, age, NoText, picture, now);
-        recordUpload(address, now);
         transaction.commit();
         if (id)
             *id = workId;
@@ -160,15 +164,24 @@ Store::Outcome Store::storeUpload(const QString& address, const QString& fileNam
 }
 
 Store::Outcome Store::admitDrawing(const QString& address, qint64 now, int uploadsPerHour) {
-    return hourlyLimit(address, now, uploadsPerHour);
+    Transaction transaction(m_connection);
+    lockClient(address);
+    const Outcome outcome = countWithin(address, now, uploadsPerHour);
+    transaction.commit();
+    return outcome;
 }
 
 qint64 Store::storeDrawing(const QString& address, const QString& title, const Picture& picture,
-                           qint64 now) {
+                           qint64 now, int maxWaiting) {
+    Q_UNUSED(address);
     Transaction transaction(m_connection);
+    // The count and the insert under one lock: parallel drawings cannot pass the cap together.
+    if (!m_connection.dialect().lockGallery.isEmpty())
+        m_connection.run(m_connection.dialect().lockGallery);
+    if (waitingCount(WorkKind::Drawing) >= maxWaiting)
+        return 0;
     const qint64 workId =
         insertWork(WorkKind::Drawing, NoText, NoText, NoText, title, picture, now);
-    recordUpload(address, now);
     transaction.commit();
     return workId;
 }
@@ -200,14 +213,25 @@ QList<Work> Store::works(const QString& where, const QVariantList& values) {
     return list;
 }
 
-QList<Work> Store::approved(WorkKind kind, int offset, int count) {
-    return works(QStringLiteral("WHERE kind = ? AND approved_at IS NOT NULL "
-                                "ORDER BY approved_at DESC, id DESC LIMIT ? OFFSET ?"),
-                 {int(kind), count, offset});
+QList<Work> Store::approved(WorkKind kind, qint64 skipped, int count) {
+    // Ranks run from 1 to the number of approved works without a gap, newest highest.
+    return works(
+        QStringLiteral("WHERE kind = ? AND gallery_rank IS NOT NULL AND gallery_rank <= "
+                       "(SELECT COALESCE(MAX(gallery_rank), 0) FROM works WHERE kind = ? AND "
+                       "gallery_rank IS NOT NULL) "
+                       "- ? ORDER BY gallery_rank DESC LIMIT ?"),
+        {int(kind), int(kind), skipped, count});
 }
 
 QList<Work> Store::waiting(int count) {
     return works(QStringLiteral("WHERE approved_at IS NULL ORDER BY id LIMIT ?"), {count});
+}
+
+int Store::waitingCount(WorkKind kind) {
+    Rows rows = m_connection.run(
+        QStringLiteral("SELECT COUNT(*) FROM works WHERE kind = ? AND approved_at IS NULL"),
+        {int(kind)});
+    return rows.next() ? int(rows.integer(0)) : 0;
 }
 
 std::optional<Work> Store::work(qint64 id) {
@@ -232,8 +256,8 @@ std::optional<QByteArray> Store::picture(qint64 id, bool small, bool anyState) {
 QList<qint64> Store::approvedIds(WorkKind kind, int count) {
     QList<qint64> ids;
     Rows rows = m_connection.run(QStringLiteral("SELECT id FROM works WHERE kind = ? AND "
-                                                "approved_at IS NOT NULL ORDER BY approved_at "
-                                                "DESC, id DESC LIMIT ?"),
+                                                "gallery_rank IS NOT NULL ORDER BY gallery_rank "
+                                                "DESC LIMIT ?"),
                                  {int(kind), count});
     while (rows.next())
         ids.append(rows.integer(0));
@@ -241,22 +265,78 @@ QList<qint64> Store::approvedIds(WorkKind kind, int count) {
 }
 
 bool Store::approve(qint64 id, qint64 now) {
-    Rows rows = m_connection.run(
-        QStringLiteral("UPDATE works SET approved_at = ? WHERE id = ? AND approved_at IS NULL"),
-        {now, id});
-    return rows.affected() == 1;
+    return approve(QList<qint64>{id}, now) == 1;
+}
+
+int Store::approve(const QList<qint64>& ids, qint64 now) {
+    Transaction transaction(m_connection);
+    if (!m_connection.dialect().lockGallery.isEmpty())
+        m_connection.run(m_connection.dialect().lockGallery);
+    int approved = 0;
+    for (const qint64 id : ids) {
+        Rows rows = m_connection.run(
+            QStringLiteral("UPDATE works SET approved_at = ?, gallery_rank = (SELECT "
+                           "COALESCE(MAX(ranked.gallery_rank), 0) + 1 FROM works ranked WHERE "
+                           "ranked.kind = works.kind AND ranked.gallery_rank IS NOT NULL) "
+                           "WHERE id = ? AND approved_at IS NULL"),
+            {now, id});
+        approved += rows.affected() == 1 ? 1 : 0;
+    }
+    transaction.commit();
+    return approved;
+}
+
+void Store::renumberGallery(WorkKind kind, qint64 fromRank) {
+    m_connection.run(
+        QStringLiteral("UPDATE works SET gallery_rank = ranked.n + ? FROM (SELECT id, "
+                       "ROW_NUMBER() OVER (ORDER BY gallery_rank) AS n FROM works WHERE kind = ? "
+                       "AND gallery_rank >= ?) AS ranked WHERE works.id = ranked.id"),
+        {fromRank - 1, int(kind), fromRank});
 }
 
 bool Store::remove(qint64 id) {
+    return remove(QList<qint64>{id}) == 1;
+}
+
+int Store::remove(const QList<qint64>& ids) {
     Transaction transaction(m_connection);
-    m_connection.run(QStringLiteral("DELETE FROM pictures WHERE work_id = ?"), {id});
-    bool removed = false;
-    {
+    if (!m_connection.dialect().lockGallery.isEmpty())
+        m_connection.run(m_connection.dialect().lockGallery);
+    // The lowest rank each kind loses: the ranks above it close up once, after all are gone.
+    QHash<int, qint64> lowest;
+    int removed = 0;
+    for (const qint64 id : ids) {
+        {
+            Rows rows = m_connection.run(
+                QStringLiteral("SELECT kind, gallery_rank FROM works WHERE id = ?"), {id});
+            if (!rows.next())
+                continue;
+            if (!rows.value(1).isNull()) {
+                const int kind = int(rows.integer(0));
+                const qint64 rank = rows.integer(1);
+                lowest[kind] = lowest.contains(kind) ? std::min(lowest[kind], rank) : rank;
+            }
+        }
+        m_connection.run(QStringLiteral("DELETE FROM pictures WHERE work_id = ?"), {id});
         Rows rows = m_connection.run(QStringLiteral("DELETE FROM works WHERE id = ?"), {id});
-        removed = rows.affected() == 1;
+        removed += rows.affected() == 1 ? 1 : 0;
     }
+    for (auto it = lowest.cbegin(); it != lowest.cend(); ++it)
+        renumberGallery(WorkKind(it.key()), it.value());
     transaction.commit();
     return removed;
+}
+
+int Store::removeWaiting(WorkKind kind) {
+    QList<qint64> ids;
+    {
+        Rows rows = m_connection.run(
+            QStringLiteral("SELECT id FROM works WHERE kind = ? AND approved_at IS NULL"),
+            {int(kind)});
+        while (rows.next())
+            ids.append(rows.integer(0));
+    }
+    return remove(ids);
 }
 
 void Store::addSession(const QString& tokenHash, qint64 expiresAt, qint64 now) {
@@ -275,11 +355,15 @@ bool Store::hasSession(const QString& tokenHash, qint64 now) {
 }
 
 void Store::removeSession(const QString& tokenHash) {
+    Transaction transaction(m_connection);
     m_connection.run(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {tokenHash});
+    transaction.commit();
 }
 
 void Store::removeAllSessions() {
+    Transaction transaction(m_connection);
     m_connection.run(QStringLiteral("DELETE FROM sessions"));
+    transaction.commit();
 }
 
 int Store::loginFailures(const QString& address, qint64 since) {
@@ -305,7 +389,26 @@ void Store::addLoginFailure(const QString& address, qint64 now) {
 }
 
 void Store::clearLoginFailures(const QString& address) {
+    Transaction transaction(m_connection);
     m_connection.run(QStringLiteral("DELETE FROM login_failures WHERE address = ?"), {address});
+    transaction.commit();
+}
+
+bool Store::admitLogin(const QString& address, qint64 now, qint64 since, int perAddress,
+                       int forAll) {
+    Transaction transaction(m_connection);
+    // Every login counts against everyone's total: one writer at a time for all of them.
+    if (!m_connection.dialect().lockClient.isEmpty())
+        m_connection.run(m_connection.dialect().lockClient, {QStringLiteral("login")});
+    const int here = loginFailures(address, since);
+    if (here >= perAddress || (here > 0 && loginFailures(since) >= forAll))
+        return false;
+    m_connection.run(QStringLiteral("DELETE FROM login_failures WHERE at < ?"),
+                     {now - 24 * HourSeconds});
+    m_connection.run(QStringLiteral("INSERT INTO login_failures (address, at) VALUES (?, ?)"),
+                     {address, now});
+    transaction.commit();
+    return true;
 }
 
 int Store::count(const QString& table) {

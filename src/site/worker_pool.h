@@ -1,12 +1,12 @@
 #pragma once
-// The threads that serve requests. Each keeps its own connection to the store (Qt SQL allows a
-// connection only in the thread that made it), opened on first use and again after it was lost.
+// The threads that do the work of requests. Each keeps its own connection to the store (Qt SQL
+// allows a connection only in the thread that made it), opened on first use and again after it
+// was lost.
 #include "site/database.h"
 
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <httplib.h>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -15,14 +15,16 @@ namespace site {
 
 class Store;
 
-class WorkerPool : public httplib::TaskQueue {
+class WorkerPool {
 public:
     WorkerPool(int threads, DatabaseAddress address);
-    ~WorkerPool() override;
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
 
-    void enqueue(std::function<void()> job) override;
+    void enqueue(std::function<void()> job);
     // Runs what is queued, then ends every thread.
-    void shutdown() override;
+    void shutdown();
 
     // The store of the calling worker thread; throws StoreError when the database cannot be
     // reached (the request is answered 503 and the next one tries again).

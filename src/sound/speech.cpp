@@ -43,6 +43,8 @@ void Speech::SpeakName(const QString& name) {
 }
 
 void Speech::StartToolLoop(const QString& loopClip) {
+    if (soundOff())
+        return;
     // QAudioSink::start returns at once (the sound server is fed from its own thread), so the
     // loop starts here on the calling thread; no worker thread is needed to keep the press quick.
     m_state.SpeakThread = true;
@@ -52,6 +54,11 @@ void Speech::StartToolLoop(const QString& loopClip) {
 
 void Speech::StopToolLoop() {
     if (m_state.SpeakThread)
+        m_player.stopAll();
+}
+
+void Speech::soundSwitched() {
+    if (soundOff())
         m_player.stopAll();
 }
 

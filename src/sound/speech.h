@@ -33,11 +33,14 @@ public:
     // The word of a colour or tool name NewCursor passes, then the shapes word if that tool is
     // current (which cuts the first word off).
     void SpeakName(const QString& name);
-    // The loop of the tool just pressed (the spray's or the eraser's); not silenced by the
-    // sound-off switch.
+    // The loop of the tool just pressed (the spray's or the eraser's); silent while sounds are
+    // off, like every other sound.
     void StartToolLoop(const QString& loopClip);
     // Stops all sound, but only once a loop has ever been started.
     void StopToolLoop();
+    // The sound-off switch was changed: switched off, whatever plays stops at once, a loop
+    // held down included.
+    void soundSwitched();
 
 private:
     bool soundOff() const { return m_soundOff && m_soundOff(); }

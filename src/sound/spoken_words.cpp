@@ -73,7 +73,8 @@ const Word& actionWord(Action action) {
 }
 
 std::optional<Word> stampSetWord(int index) {
-    // Set 4 holds butterflies but says "heart"; set 6 has a Russian word only.
+    // Each set says what it shows: set 4 the hearts ("сердечко"); the butterflies (5), the fruit
+    // (7) and the berries (8) have no word; the autumn leaves (6) a Russian one only.
     static const std::array<std::optional<Word>, 9> table{{
         std::nullopt,
         Word{"sneg", "en_snow"},

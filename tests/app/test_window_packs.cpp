@@ -11,6 +11,7 @@
 #include "test_registry.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +36,18 @@ const online::PackDownloadDialog::Row* rowOf(const online::PackDownloadDialog& d
         if (row.pack.name == name)
             return &row;
     return nullptr;
+}
+
+// A pack of two pages as the site lists it, served at pak/fish.pak.
+QJsonObject listed(const QString& name, const QByteArray& pack, const QJsonArray& pictures = {}) {
+    return {{"name", name},
+            {"title", QFileInfo(name).completeBaseName()},
+            {"pages", 2},
+            {"size", pack.size()},
+            {"sha256", QString::fromLatin1(
+                           QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex())},
+            {"url", "pak/fish.pak"},
+            {"pictures", pictures}};
 }
 
 // Opens "Скачать раскраски с сайта..." from the menu and hands its real window to act, which
@@ -123,6 +136,72 @@ private slots:
         QCOMPARE(s.pixel({0, 0}), qRgb(255, 255, 255));
     }
 
+    // A hostile site's list: of its hundreds of packs the window shows the first ones, and their
+    // pictures only; a pack named like one here (other bytes) never takes the focus, so one
+    // Space fetches a new pack and leaves the one here as it was.
+    void aHostileListIsShownInBounds() {
+        const QByteArray pack = fixture::pagePack(2);
+        QImage small(8, 8, QImage::Format_RGB32);
+        small.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        small.save(&buffer, "PNG");
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        int pictures = 0;
+        server.respond = [&](const HttpRequest& request) {
+            HttpResponse r;
+            if (request.target == "/packs.json") {
+                QJsonArray packs;
+                for (int i = 0; i < 300; ++i) {
+                    const QString name = i == 0   ? QStringLiteral("Транспорт.pak")
+                                         : i == 1 ? QStringLiteral("Аквариум.pak")
+                                                  : QStringLiteral("Набор %1.pak").arg(i);
+                    QJsonArray shown;
+                    for (int k = 0; k < 6; ++k)
+                        shown.append(QStringLiteral("pic/%1-%2.png").arg(i).arg(k));
+                    packs.append(listed(name, pack, shown));
+                }
+                r.body = QJsonDocument(QJsonObject{{"packs", packs}}).toJson();
+            } else if (request.target.startsWith("/pic/")) {
+                ++pictures;
+                r.body = png;
+            } else {
+                r.body = pack;
+            }
+            return r;
+        };
+        Started s(true, siteAt(server.address().toString()));
+        const QString here = s.dir.filePath("pak/Транспорт.pak");
+        QFile file(here);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        QVERIFY(inPackWindow(s, [&](online::PackDownloadDialog* dialog) {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return !dialog->rows().empty() && dialog->picturesPending() == 0 &&
+                           std::all_of(dialog->rows().begin(), dialog->rows().end(),
+                                       [](const auto& r) { return r.looked; });
+                },
+                120000));
+            QCOMPARE(int(dialog->rows().size()), online::MaxSitePacks);
+            QCOMPARE(pictures, online::MaxSitePacks * online::MaxPicturesPerPack);
+            const auto* transport = rowOf(*dialog, "Транспорт.pak");
+            const auto* aquarium = rowOf(*dialog, "Аквариум.pak");
+            QCOMPARE(transport->download->text(), QString("Обновить"));
+            QVERIFY(transport->download->isEnabled());
+            QCOMPARE(dialog->focusWidget(), aquarium->download);
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Space);
+            QVERIFY(QTest::qWaitFor([&] { return dialog->download().isDone(); }, 60000));
+            QCOMPARE(dialog->download().path(), s.dir.filePath("pak/Аквариум.pak"));
+            QTest::mouseClick(dialog->Button_Close, Qt::LeftButton);
+        }));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+    }
+
     // "Отмена" and closing the window while a pack comes in leave nothing in the pack folder; a
     // list that is no list is said so, in our words.
     void cancelAndCloseLeaveNothing() {
@@ -133,16 +212,7 @@ private slots:
         server.respond = [&](const HttpRequest& request) {
             HttpResponse r;
             if (request.target == "/packs.json") {
-                const QJsonObject entry{
-                    {"name", "Аквариум.pak"},
-                    {"title", "Аквариум"},
-                    {"pages", 2},
-                    {"size", pack.size()},
-                    {"sha256",
-                     QString::fromLatin1(
-                         QCryptographicHash::hash(pack, QCryptographicHash::Sha256).toHex())},
-                    {"url", "pak/fish.pak"},
-                    {"pictures", QJsonArray{}}};
+                const QJsonObject entry = listed("Аквариум.pak", pack);
                 r.body = listIsJunk
                              ? QByteArray("<h1>Ошибка</h1>")
                              : QJsonDocument(QJsonObject{{"packs", QJsonArray{entry}}}).toJson();

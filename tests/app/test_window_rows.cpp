@@ -126,9 +126,9 @@ private slots:
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("set");
         QTest::addColumn<QStringList>("said");
-        QTest::newRow("butterflies") << false << "4" << 4 << QStringList{"once SERDCE"};
-        QTest::newRow("butterflies in English") << true << "4" << 4 << QStringList{"once EN_HARD"};
-        QTest::newRow("two on, third box: hearts say nothing")
+        QTest::newRow("hearts") << false << "4" << 4 << QStringList{"once SERDCE"};
+        QTest::newRow("hearts in English") << true << "4" << 4 << QStringList{"once EN_HARD"};
+        QTest::newRow("two on, third box: butterflies say nothing")
             << false << ">>3" << 5 << QStringList{};
         QTest::newRow("autumn leaves in English say nothing")
             << true << ">>>3" << 6 << QStringList{};

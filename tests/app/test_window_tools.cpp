@@ -118,7 +118,8 @@ private slots:
         QCOMPARE(lost == 0, keep);
     }
 
-    // The spray and the eraser hiss from the press to the release, sounds off or not.
+    // The spray and the eraser hiss from the press to the release; ticking "Отключить все звуки"
+    // stops a hiss at once, and while it is ticked a press is silent.
     void loopsFromPressToRelease_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("loop");
@@ -131,7 +132,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QString, loop);
         Started s;
-        s.form->Fm_Options->CheckBox_Sound->setChecked(true);
+        s.form->Fm_Options->CheckBox_Sound->setChecked(false);
         click(s.form, qPrintable(control));
         s.player->requests.clear();
         const QPoint at = s.form->PaintBox1->rect().center();
@@ -139,6 +140,15 @@ private slots:
         QCOMPARE(s.player->requests, QStringList{loop});
         QTest::mouseRelease(s.form->PaintBox1, Qt::LeftButton, {}, at);
         QCOMPARE(s.player->requests, (QStringList{loop, "stop"}));
+
+        QTest::mousePress(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        s.form->Fm_Options->CheckBox_Sound->click();
+        QCOMPARE(s.player->requests, (QStringList{loop, "stop", loop, "stop"}));
+        QTest::mouseRelease(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        s.player->requests.clear();
+        QTest::mousePress(s.form->PaintBox1, Qt::LeftButton, {}, at);
+        QVERIFY(!s.player->requests.contains(loop));
+        QTest::mouseRelease(s.form->PaintBox1, Qt::LeftButton, {}, at);
     }
 
     // The eraser's dashed square shows on the screen over the page; the page never keeps it.

@@ -1432,7 +1432,7 @@ class Walk:
               f"{close:.1%} of its pixels")
 
     def print_a_stamp(self):
-        """Nothing prints before a set is chosen; then a heart (set 5) lands over the textured
+        """Nothing prints before a set is chosen; then a butterfly (set 5) lands over the textured
         shape, its top left 20 px left of and 70 px above the click, with no white ground."""
         s = self.s
         s.click("stamp")

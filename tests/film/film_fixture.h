@@ -6,7 +6,9 @@
 
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QtEndian>
 #include <vector>
+#include <zlib.h>
 
 namespace filmtest {
 
@@ -58,6 +60,22 @@ inline QByteArray filmOf(const std::vector<QImage>& pages, const film::FilmHeade
         frame.addPage(pages[i]);
         bytes += frame.finish();
     }
+    return bytes;
+}
+
+// A whole frame, its CRC right, that claims a page of `size` and changes no tile: nothing of that
+// size is made to write it, as a crafted film would.
+inline QByteArray frameClaiming(QSize size, qint64 time = 1700000000000) {
+    QImage state(QSize(1, 1), QImage::Format_RGB32);
+    film::FrameBuilder frame(state, time, QSize(1, 1)); // no tile given: an empty frame
+    QByteArray bytes = frame.finish();
+    qToLittleEndian<quint16>(quint16(size.width()), bytes.data() + 20);
+    qToLittleEndian<quint16>(quint16(size.height()), bytes.data() + 22);
+    uLong sum = ::crc32(0L, Z_NULL, 0);
+    sum = ::crc32(sum, reinterpret_cast<const Bytef*>(bytes.constData()), 28);
+    sum = ::crc32(sum, reinterpret_cast<const Bytef*>(bytes.constData()) + film::FrameHeaderBytes,
+                  uInt(bytes.size() - film::FrameHeaderBytes));
+    qToLittleEndian<quint32>(quint32(sum), bytes.data() + 28);
     return bytes;
 }
 

@@ -93,6 +93,38 @@ private slots:
         }
     }
 
+    // A whole frame larger than the bound (the page it goes with, or the screen, either way round)
+    // ends the film's whole frames before anything of its size is made, and the film says so;
+    // the frames before it play as ever.
+    void aFramePastTheBoundEndsTheFilm_data() {
+        QTest::addColumn<QSize>("claimed"); // of the third frame; the first two are 100 x 80
+        QTest::addColumn<QSize>("largest");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("16384 x 16384 with no bound of its own")
+            << QSize(16384, 16384) << QSize() << false;
+        QTest::newRow("larger than the page")
+            << QSize(101, 80) << film::largestFrame({100, 80}) << false;
+        QTest::newRow("the page turned") << QSize(80, 100) << film::largestFrame({100, 80}) << true;
+        QTest::newRow("as large as the screen")
+            << QSize(300, 200) << film::largestFrame({100, 80}, {300, 200}) << true;
+        QTest::newRow("past the screen")
+            << QSize(300, 201) << film::largestFrame({100, 80}, {300, 200}) << false;
+        QTest::newRow("a screen too large for a page's memory")
+            << QSize(8000, 8000) << film::largestFrame({100, 80}, {16384, 16384}) << false;
+    }
+    void aFramePastTheBoundEndsTheFilm() {
+        QFETCH(QSize, claimed);
+        QFETCH(QSize, largest);
+        QFETCH(bool, fits);
+        const std::vector<QImage> pages = colouring({100, 80}, {"fill"});
+        QByteArray bytes = filmOf(pages) + frameClaiming(claimed);
+        const film::Film film = film::Film::parse(bytes, largest);
+        QCOMPARE(film.tooLarge(), !fits);
+        QCOMPARE(film.frameCount(), fits ? 3 : 2);
+        QCOMPARE(film.wholeBytes(), fits ? bytes.size() : film.frame(1).end());
+        QCOMPARE(film.stateAfter(1), pages[1]);
+    }
+
     // A frame whose CRC is right but whose content is not (made so on purpose): it does not
     // decode, the player ends the film before it and shows the last good page.
     void aFrameThatDoesNotDecodeEndsThePlay() {

@@ -381,6 +381,57 @@ private slots:
         QCOMPARE(film.stateAfter(0), pages[0]);
     }
 
+    // A newer film beside a kept page that is not a colouring of it leaves the page as it was:
+    // frames larger than the page (a crafted film claiming 16384 x 16384, its CRCs right, is
+    // refused before anything of its size is made), or a film damaged in its second frame, which
+    // would give back only where the colouring started.
+    void aFilmNotOfItsPageNeverReplacesIt_data() {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<bool>("filmStays"); // the newer film is left as it is for a look
+        QTest::newRow("frames claiming 16384 x 16384") << "claims" << true;
+        QTest::newRow("frames larger than the page") << "larger" << true;
+        QTest::newRow("coloured on, second frame damaged") << "on, damaged" << false;
+        QTest::newRow("coloured anew, second frame damaged") << "anew, damaged" << false;
+    }
+    void aFilmNotOfItsPageNeverReplacesIt() {
+        QFETCH(QString, what);
+        QFETCH(bool, filmStays);
+        QTemporaryDir dir;
+        const library::Album album(dir.filePath("Мой альбом"));
+        const film::FilmPaths paths = film::filmPaths(album.folder(), Cat.key);
+        const std::vector<QImage> pages = colouring({100, 80}, {"fill", "stroke", "fill"});
+        QVERIFY(album.keep(pages[1], Cat.key, Cat.caption, 10));
+        const QByteArray keptFilm = filmOf({pages[0], pages[1]}, Cat);
+        QFile f(paths.film);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(keptFilm);
+        f.close();
+        QByteArray newer;
+        if (what == "claims") {
+            newer = keptFilm + frameClaiming({16384, 16384}, 1700000005000);
+        } else if (what == "larger") {
+            newer = filmOf({pages[0], pages[1], pages[2].scaled(400, 320)}, Cat);
+        } else {
+            newer = what.startsWith("on") ? filmOf({pages[0], pages[1], pages[2]}, Cat)
+                                          : filmOf({pages[0], pages[3]}, Cat);
+            newer[qsizetype(film::Film::parse(newer).frame(1).offset + 21)] ^= 0x04;
+        }
+        QFile n(paths.pending);
+        QVERIFY(n.open(QIODevice::WriteOnly));
+        n.write(newer);
+        n.close();
+        const QString pagePath =
+            QDir(album.folder()).filePath(library::Album::fileNameFor(Cat.key));
+        const QByteArray pageBytes = readAll(pagePath);
+
+        QCOMPARE(film::recoverAlbum(album, 5000), 0);
+        QCOMPARE(readAll(pagePath), pageBytes);
+        QCOMPARE(album.list().size(), 1);
+        QCOMPARE(album.list()[0].kept, 10);
+        QCOMPARE(readAll(paths.film), keptFilm);
+        QCOMPARE(readAll(paths.pending), filmStays ? newer : QByteArray());
+    }
+
     // An album page that goes with the limit takes its films with it.
     void filmsGoWithTheirPage() {
         QTemporaryDir dir;

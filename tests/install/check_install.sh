@@ -38,8 +38,8 @@ for f in usr/bin/raskraska usr/bin/raskraska-pak usr/bin/raskraska-site usr/shar
          usr/share/icons/hicolor/scalable/apps/ru.zorbello.Raskraska.svg \
          usr/share/icons/hicolor/48x48/apps/ru.zorbello.Raskraska.png \
          usr/share/man/man1/raskraska.1.gz usr/share/man/man1/raskraska-pak.1.gz \
-         usr/share/man/en/man1/raskraska.1.gz usr/share/man/en/man1/raskraska-pak.1.gz \
-         usr/share/man/man1/raskraska-site.1.gz usr/share/man/en/man1/raskraska-site.1.gz \
+         usr/share/man/ru/man1/raskraska.1.gz usr/share/man/ru/man1/raskraska-pak.1.gz \
+         usr/share/man/man1/raskraska-site.1.gz usr/share/man/ru/man1/raskraska-site.1.gz \
          usr/share/doc/raskraska/copyright; do
     [ -f "$root/$f" ] || fail "not installed: /$f"
 done
@@ -50,20 +50,35 @@ out=$(desktop-file-validate "$root"/usr/share/applications/*.desktop 2>&1 || tru
 # A hint counts too: two main categories show the program twice in a menu.
 echo "$out" | grep -E 'error:|hint:' && fail "desktop-file-validate: $out"
 appstreamcli validate --no-net "$root"/usr/share/metainfo/*.xml || fail "appstreamcli validate"
-for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/en/man1/*.gz; do
+for page in "$root"/usr/share/man/man1/*.gz "$root"/usr/share/man/ru/man1/*.gz; do
     warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null || true)
     [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
-# Russian first: the pages man shows by default are the Russian ones.
+# The Russian pages in the Russian folder, the English ones in the folder of every other locale:
+# man-db takes a page in a folder without a language for Latin-1, and a Cyrillic page there
+# loses its letters. man itself finds each by the language it is asked for.
+manual() { # LANGUAGE_OPTION PAGE: the page as man shows it from the installed tree
+    MANPATH="$root/usr/share/man" LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat \
+        man $1 "$2" 2>&1 | sed 's/.\x08//g'
+}
 for page in raskraska raskraska-pak raskraska-site; do
-    zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH ОПИСАНИЕ' ||
-        fail "the manual page $page(1) is not Russian"
-    zcat "$root/usr/share/man/en/man1/$page.1.gz" | grep -q '^\.SH DESCRIPTION' ||
-        fail "the English manual page $page(1) is missing"
+    zcat "$root/usr/share/man/ru/man1/$page.1.gz" | grep -q '^\.SH ОПИСАНИЕ' ||
+        fail "the manual page $page(1) under ru/ is not Russian"
+    zcat "$root/usr/share/man/man1/$page.1.gz" | grep -q '^\.SH DESCRIPTION' ||
+        fail "the manual page $page(1) in man1/ is not English"
+    shown=$(manual "-L ru" "$page")
+    grep -q '^ОПИСАНИЕ' <<<"$shown" || fail "man -L ru $page does not show the Russian page: $shown"
+    # Whole Cyrillic words, not letters dropped or turned into Latin-1 pairs.
+    grep -qE 'программ|раскрас' <<<"$shown" ||
+        fail "man -L ru $page shows the Russian page without its words: $shown"
+    grep -qE 'Ã|Ð|Ñ' <<<"$shown" && fail "man -L ru $page shows Latin-1 pairs: $shown"
+    shown=$(manual "" "$page")
+    grep -q '^DESCRIPTION' <<<"$shown" ||
+        fail "man $page in an English locale does not show the English page: $shown"
 done
 # Where the program keeps what a parent looks for.
 for kept in stat.dat "Мой альбом" upload/; do
-    zcat "$root/usr/share/man/man1/raskraska.1.gz" | grep -qF "$kept" ||
+    zcat "$root/usr/share/man/ru/man1/raskraska.1.gz" | grep -qF "$kept" ||
         fail "raskraska(1) does not say where $kept lives"
 done
 
@@ -71,6 +86,16 @@ if [ "$deb" = "--deb" ]; then
     echo "== .deb and lintian"
     (cd "$build" && cpack -G DEB -B "$work/deb" >/dev/null) || fail "cpack"
     package=$(ls "$work"/deb/*.deb)
+    contents=$(dpkg-deb -c "$package")
+    for page in raskraska raskraska-pak raskraska-site; do
+        for f in ./usr/share/man/ru/man1/$page.1.gz ./usr/share/man/man1/$page.1.gz; do
+            grep -qF " $f" <<<"$contents" || fail "the .deb lacks $f"
+        done
+    done
+    # The site opens its database through Qt's driver plugins, which dpkg-shlibdeps cannot see.
+    for driver in libqt6sql6-sqlite libqt6sql6-psql; do
+        dpkg-deb -f "$package" Depends | grep -q "$driver" || fail "the .deb does not depend on $driver"
+    done
     command -v lintian >/dev/null || fail "lintian is not installed"
     report=$(lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root' || true)
     echo "$report"

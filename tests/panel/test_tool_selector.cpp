@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTest>
+#include <array>
 #include <set>
 
 namespace {
@@ -230,6 +232,31 @@ private slots:
         const QImage cursor = s.cursors.back().pixmap().toImage();
         QCOMPARE(countColour(cursor, core::toQRgb(core::MulticolourMarker)), 0);
         QVERIFY(cursor.pixel(90, 20) != core::toQRgb(core::MulticolourMarker));
+    }
+
+    // The rims around the key areas reach past the areas' corners: their paint is taken inside
+    // the texture's tile and the rainbow's hues, so tinting never asks for a pixel off the tile
+    // or a hue out of range (each would print a warning at every choice of a colour).
+    void tintingStaysWithinItsPaint_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::addColumn<int>("paint"); // 0 a colour, 1 the rainbow, 2 a texture
+        for (const QString& tool : {core::tool::Fill, core::tool::Brush, core::tool::Spray})
+            for (int paint = 0; paint < 3; ++paint)
+                QTest::addRow("%s %s", qPrintable(tool),
+                              std::array{"colour", "rainbow", "texture"}[size_t(paint)])
+                    << tool << paint;
+    }
+    void tintingStaysWithinItsPaint() {
+        QFETCH(QString, tool);
+        QFETCH(int, paint);
+        QTest::failOnWarning(QRegularExpression(".*"));
+        const panel::CursorArt& art = *panel::toolRow(tool)->cursor;
+        for (const int texture : {1, 3, 17, 40, 64}) {
+            const QImage tinted = panel::tintedPicture(
+                art, {paint == 1 ? core::MulticolourMarker : core::TColor(0x00FF00), paint == 1,
+                      paint == 2 ? panel::texturePicture(texture) : QImage()});
+            QCOMPARE(tinted.size(), art.size);
+        }
     }
 
     // Where the outline was blended with the key colour, the blend is with the paint now: no

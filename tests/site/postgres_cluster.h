@@ -45,6 +45,13 @@ public:
         return QStringLiteral("postgresql://site@127.0.0.1:%1/%2").arg(m_port).arg(database);
     }
 
+    // Stops the server and starts it again on the same port: every connection to it is lost.
+    bool restart() {
+        return run({m_bin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_data,
+                    QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                    QStringLiteral("-t"), QStringLiteral("120"), QStringLiteral("restart")});
+    }
+
     // Runs at the process's end, after the application object: a plain shell command, no Qt.
     ~PostgresCluster() {
         if (!m_started)

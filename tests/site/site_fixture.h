@@ -14,9 +14,15 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <map>
 #include <memory>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 inline QString siteProgram() {
     return QStringLiteral(RASKRASKA_BIN_DIR "/raskraska-site");
@@ -44,6 +50,13 @@ struct TestDatabase {
         return TestDatabase{cluster->url(address.name), address};
     }
 };
+
+// The rows of a test that runs on both engines (its column "engine").
+inline void addEngineRows() {
+    QTest::addColumn<QString>("engine");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgresql") << QStringLiteral("postgresql");
+}
 
 class SiteProcess {
 public:
@@ -271,4 +284,71 @@ struct ProgramClient {
 // A fresh upload name: ten letters or digits.
 inline QString uploadName(int n) {
     return QStringLiteral("T%1.jpg").arg(n, 9, 10, QLatin1Char('0'));
+}
+
+// A socket connected to the site on 127.0.0.1 from a loopback address of the test's choosing
+// (127.0.0.2 and so on are this machine too, and count as other clients); -1 when it fails.
+inline int connectFrom(int port, const char* source = nullptr) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &local.sin_addr);
+        if (::bind(sock, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(sock);
+            return -1;
+        }
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+// Reads what the site sends until it closes (or two minutes of silence).
+inline QByteArray readAll(int sock) {
+    QByteArray answer;
+    char buffer[16384];
+    for (;;) {
+        pollfd pfd{sock, POLLIN, 0};
+        if (::poll(&pfd, 1, 120000) <= 0)
+            break;
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        answer.append(buffer, n);
+    }
+    return answer;
+}
+
+// A socket to the site that sends raw bytes (all of them, from a thread, whatever the site does)
+// and reads the answer until the site closes.
+inline QByteArray rawExchange(int port, const QByteArray& request) {
+    const int sock = connectFrom(port);
+    if (sock < 0)
+        return {};
+    std::thread writer([&] {
+        qsizetype sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n = ::send(sock, request.constData() + sent,
+                                     size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            sent += n;
+        }
+    });
+    const QByteArray answer = readAll(sock);
+    ::shutdown(sock, SHUT_RDWR);
+    writer.join();
+    ::close(sock);
+    return answer;
+}
+
+inline int statusOf(const QByteArray& answer) {
+    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : -1;
 }

@@ -6,6 +6,7 @@
 #include "library/pack_fixture.h"
 #include "online/local_http_server.h"
 #include "online/pack_download.h"
+#include "online/pack_list.h"
 #include "online/site_packs.h"
 #include "site_fixture.h"
 #include "test_registry.h"
@@ -215,8 +216,69 @@ private slots:
         QCOMPARE(everything(dir.path()), QStringList());
     }
 
+    // A hostile site's list: one that trickles a byte at a time is given up after the time in
+    // all; a redirect to another host is refused before anything is asked there, one on the
+    // site's own host is followed; a list of thousands gives its first packs.
+    void aHostileListIsHeldInBounds_data() {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("said");
+        using S = online::PackList::State;
+        QTest::newRow("trickles") << "trickle" << int(S::Failed) << "дольше";
+        QTest::newRow("sent to another host") << "away" << int(S::Failed) << "другой адрес";
+        QTest::newRow("sent on the same host") << "moved" << int(S::Listed) << "";
+        QTest::newRow("thousands of packs") << "many" << int(S::Listed) << "";
+    }
+    void aHostileListIsHeldInBounds() {
+        QFETCH(QString, how);
+        QFETCH(int, state);
+        QFETCH(QString, said);
+        LocalHttpServer server;
+        QVERIFY(server.listen());
+        const int port = server.address().port();
+        server.respond = [&](const HttpRequest& request) {
+            HttpResponse r;
+            const auto entry = [](int i) {
+                return QJsonObject{{"name", QStringLiteral("Набор %1.pak").arg(i)},
+                                   {"pages", 3},
+                                   {"size", 1000},
+                                   {"sha256", QString(64, QLatin1Char('a'))},
+                                   {"url", "pak/n.pak"}};
+            };
+            QJsonArray packs{entry(0)};
+            if (how == "many")
+                for (int i = 1; i < 6000; ++i)
+                    packs.append(entry(i));
+            const QByteArray list = QJsonDocument(QJsonObject{{"packs", packs}}).toJson();
+            if (request.target == "/packs.json" && how == "trickle")
+                r.trickleMs = 20, r.trickleLength = 100000;
+            else if (request.target == "/packs.json" && how != "many")
+                r.status = 302, r.reason = "Found",
+                r.headers = {
+                    {"Location",
+                     how == "away"
+                         ? QStringLiteral("http://localhost:%1/l.json").arg(port).toLatin1()
+                         : QByteArray("/l.json")}};
+            else
+                r.body = list;
+            return r;
+        };
+        QNetworkAccessManager network;
+        online::PackList list(network);
+        list.setTimeLimit(500);
+        list.start(server.address());
+        QVERIFY(QTest::qWaitFor([&] { return list.isDone(); }, 60000));
+        QCOMPARE(int(list.state()), state);
+        QVERIFY2(list.failure().contains(said), qPrintable(list.failure()));
+        if (how == "away")
+            QCOMPARE(server.requests.size(), size_t(1)); // never asked the other host
+        if (state == int(online::PackList::State::Listed))
+            QCOMPARE(list.packs().size(), how == "many" ? online::MaxSitePacks : 1);
+    }
+
     // The list is read strictly: what is wrong in one pack leaves that pack out, an answer that
-    // is no list is none.
+    // is no list is none. Packs and pictures come only from the site's own host, and a name must
+    // read as it is: no direction or invisible characters, no odd spaces, not blank.
     void readsTheListStrictly() {
         const QUrl site(QStringLiteral("http://example.org/raskraska/"));
         const auto entry = [](const QString& name, const QString& url, double size = 1000,
@@ -227,7 +289,8 @@ private slots:
                                {"size", size},
                                {"sha256", sha},
                                {"url", url},
-                               {"pictures", QJsonArray{"pak/a/1.png", "file:///etc/x.png"}}};
+                               {"pictures", QJsonArray{"pak/a/1.png", "file:///etc/x.png",
+                                                       "https://cdn.example.net/1.png"}}};
         };
         const QJsonArray entries{entry("Звери.pak", "pak/aa.pak"),
                                  entry("../Звери2.pak", "pak/b.pak"),
@@ -239,7 +302,16 @@ private slots:
                                  entry("Звери6.pak", "pak/b.pak", 1e12),
                                  entry("Звери7.pak", "pak/b.pak", 1000, "not hex"),
                                  entry("звери.PAK", "pak/b.pak"),
-                                 entry("Птицы.pak", "https://cdn.example.net/p.pak")};
+                                 entry("Птицы.pak", "https://cdn.example.net/p.pak"),
+                                 entry("Птицы2.pak", "http://example.org:8080/p.pak"),
+                                 entry("Птицы3.pak", "//cdn.example.net/p.pak"),
+                                 entry(u"Зве\u202Eкап.pak"_qs, "pak/b.pak"),
+                                 entry(u"\u200BЗвери.pak"_qs, "pak/b.pak"),
+                                 entry(u"Звери\u00A0два.pak"_qs, "pak/b.pak"),
+                                 entry(u"Звери\u2028.pak"_qs, "pak/b.pak"),
+                                 entry(" Звери8.pak", "pak/b.pak"),
+                                 entry("   .pak", "pak/b.pak"),
+                                 entry("Рыбы и птицы.pak", "https://example.org/raskraska/r.pak")};
         const QByteArray list = QJsonDocument(QJsonObject{{"packs", entries}}).toJson();
         const std::optional<QList<online::SitePack>> packs = online::parseSitePacks(list, site);
         QVERIFY(packs);
@@ -247,7 +319,21 @@ private slots:
         QCOMPARE(packs->at(0).url, QUrl("http://example.org/raskraska/pak/aa.pak"));
         QCOMPARE(packs->at(0).pictures,
                  QList<QUrl>{QUrl("http://example.org/raskraska/pak/a/1.png")});
-        QCOMPARE(packs->at(1).name, QStringLiteral("Птицы.pak"));
+        QCOMPARE(packs->at(1).name, QStringLiteral("Рыбы и птицы.pak")); // on https, same host
+
+        // A title that shows nothing gives the name; a list of thousands gives its first packs.
+        QJsonArray many;
+        for (int i = 0; i < 3 * online::MaxSitePacks; ++i) {
+            QJsonObject e = entry(QStringLiteral("Набор %1.pak").arg(i), "pak/n.pak");
+            e["title"] = i == 0 ? u"\u202E\u200B "_qs : QStringLiteral("Набор");
+            many.append(e);
+        }
+        const auto first =
+            online::parseSitePacks(QJsonDocument(QJsonObject{{"packs", many}}).toJson(), site);
+        QVERIFY(first);
+        QCOMPARE(first->size(), online::MaxSitePacks);
+        QCOMPARE(first->at(0).title, QStringLiteral("Набор 0"));
+        QCOMPARE(first->back().name, QStringLiteral("Набор %1.pak").arg(online::MaxSitePacks - 1));
 
         for (const char* wrong : {"", "[]", "{\"packs\":{}}", "{\"packs\":[", "<html>"})
             QVERIFY2(!online::parseSitePacks(wrong, site), wrong);

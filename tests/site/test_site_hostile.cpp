@@ -36,49 +36,6 @@ enum class Hostile {
     LoginWithoutItsCookie,
 };
 
-// A socket to the site that sends raw bytes (all of them, from a thread, whatever the site does)
-// and reads the answer until the site closes.
-QByteArray rawExchange(int port, const QByteArray& request) {
-    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(quint16(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(sock, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(sock);
-        return {};
-    }
-    std::thread writer([&] {
-        qsizetype sent = 0;
-        while (sent < request.size()) {
-            const ssize_t n = ::send(sock, request.constData() + sent,
-                                     size_t(request.size() - sent), MSG_NOSIGNAL);
-            if (n <= 0)
-                break;
-            sent += n;
-        }
-    });
-    QByteArray answer;
-    char buffer[16384];
-    for (;;) {
-        pollfd pfd{sock, POLLIN, 0};
-        if (::poll(&pfd, 1, 120000) <= 0)
-            break;
-        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        answer.append(buffer, n);
-    }
-    ::shutdown(sock, SHUT_RDWR);
-    writer.join();
-    ::close(sock);
-    return answer;
-}
-
-int statusOf(const QByteArray& answer) {
-    return answer.startsWith("HTTP/1.1 ") ? answer.mid(9, 3).toInt() : -1;
-}
-
 // A JPEG whose header claims 20000 x 20000 pixels: a few hundred bytes that would decode into
 // 1.2 GB.
 QByteArray hugeJpegHeader() {

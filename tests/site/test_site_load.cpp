@@ -126,9 +126,15 @@ struct Connecting {
 class TestSiteLoad : public QObject {
     Q_OBJECT
 private slots:
+    void answeredUploadsSurviveAKill_data() { addEngineRows(); }
     void answeredUploadsSurviveAKill() {
+        QFETCH(QString, engine);
         QTemporaryDir dir;
-        const QString db = dir.filePath(QStringLiteral("site.sqlite"));
+        QString whyNot;
+        const std::optional<TestDatabase> database = TestDatabase::make(engine, dir, &whyNot);
+        if (!database)
+            QSKIP(qPrintable(QStringLiteral("PostgreSQL cannot start here: ") + whyNot));
+        const QString db = database->argument;
         const QStringList options = {QStringLiteral("--uploads-per-hour"),
                                      QStringLiteral("1000000"), QStringLiteral("--threads"),
                                      QStringLiteral("16")};
@@ -154,7 +160,7 @@ private slots:
 
         site = std::make_unique<SiteProcess>(dir, db, options);
         QVERIFY(site->start());
-        site::Store store(site::DatabaseAddress::parse(db));
+        site::Store store(database->address);
         QCOMPARE(store.integrityCheck(), QStringLiteral("ok"));
         for (const QSet<QString>* answered : {&first.answered, &second.answered})
             for (const QString& name : *answered) {

@@ -48,12 +48,34 @@ private slots:
                  QStringLiteral("&lt;img src=&quot;x&quot; onerror=&#39;1&#39;&gt;&amp;amp;"));
     }
 
+    // Text enters a page escaped, markup only as the site's own; a pattern is filled once, so a
+    // visitor's "%2" stays text.
+    void markupTakesTextOnlyEscaped() {
+        using site::html::Markup;
+        const Markup filled =
+            Markup::fill("<p title=\"%1\">%2</p>%3 %4", QStringLiteral("%2\"><script>"),
+                         QStringLiteral("<b>%1</b>"), Markup::literal("<br>"), 42);
+        QCOMPARE(filled.toString(),
+                 QStringLiteral("<p title=\"%2&quot;&gt;&lt;script&gt;\">&lt;b&gt;%1&lt;/b&gt;</p>"
+                                "<br> 42"));
+        QCOMPARE((Markup::text(QStringLiteral("a&b")) + Markup::literal("<hr>")).toString(),
+                 QStringLiteral("a&amp;b<hr>"));
+    }
+
     void wordsOfThePages_data() {
         QTest::addColumn<QString>("got");
         QTest::addColumn<QString>("expected");
         using namespace site::html;
         QTest::newRow("first name") << firstName(QStringLiteral("  Маша Иванова ")) << "Маша";
         QTest::newRow("one name") << firstName(QStringLiteral("Петя")) << "Петя";
+        QTest::newRow("a no-break space ends it")
+            << firstName(QStringLiteral("Маша\u00a0Иванова")) << "Маша";
+        QTest::newRow("a thin space ends it")
+            << firstName(QStringLiteral("Маша\u2009Иванова")) << "Маша";
+        QTest::newRow("a zero-width space ends it")
+            << firstName(QStringLiteral("Маша\u200bИванова")) << "Маша";
+        QTest::newRow("an ideographic space ends it")
+            << firstName(QStringLiteral("Маша\u3000Иванова")) << "Маша";
         QTest::newRow("1 год") << ageText("1") << "1 год";
         QTest::newRow("3 года") << ageText("3") << "3 года";
         QTest::newRow("5 лет") << ageText(" 5 ") << "5 лет";
@@ -73,6 +95,22 @@ private slots:
         QFETCH(QString, got);
         QFETCH(QString, expected);
         QCOMPARE(got, expected);
+    }
+
+    // Only a name a reader can see is a name.
+    void namesNeedAVisibleLetter_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("a name") << QStringLiteral("Маша") << true;
+        QTest::newRow("Hangul fillers") << QStringLiteral("\u3164\u3164") << false;
+        QTest::newRow("zero-width spaces") << QStringLiteral("\u200b\u200b") << false;
+        QTest::newRow("Braille blanks") << QStringLiteral("\u2800") << false;
+        QTest::newRow("digits only") << QStringLiteral("123") << false;
+    }
+    void namesNeedAVisibleLetter() {
+        QFETCH(QString, name);
+        QFETCH(bool, visible);
+        QCOMPARE(site::html::hasVisibleLetter(name), visible);
     }
 
     void uploadNamesAreTheProgramsOnly_data() {
@@ -168,6 +206,10 @@ private slots:
         QTest::newRow("nothing") << QByteArray() << Refusal::NotPicture << QSize() << QSize();
         QTest::newRow("over 8 MB")
             << QByteArray(8 * 1024 * 1024 + 1, '\xff') << Refusal::TooLarge << QSize() << QSize();
+        QTest::newRow("garbage after the JPEG's mark")
+            << QByteArray("\xff\xd8\xff\xe0\x7f\xffgarbage that claims a huge picture") +
+                   QByteArray(400, '\xc0')
+            << Refusal::Damaged << QSize() << QSize();
     }
     void childrensPicturesAreMadeAgain() {
         QFETCH(QByteArray, sent);

@@ -22,11 +22,7 @@ bool near(QRgb a, QRgb b, int tolerance = 12) {
 class TestSiteSend : public QObject {
     Q_OBJECT
 private slots:
-    void sentApprovedAndShown_data() {
-        QTest::addColumn<QString>("engine");
-        QTest::newRow("sqlite") << QStringLiteral("sqlite");
-        QTest::newRow("postgresql") << QStringLiteral("postgresql");
-    }
+    void sentApprovedAndShown_data() { addEngineRows(); }
     void sentApprovedAndShown() {
         QFETCH(QString, engine);
         QTemporaryDir dir;

@@ -128,8 +128,8 @@ private slots:
             QCOMPARE(store->admitUpload(here, name, Now, 3), Outcome::Done);
             QCOMPARE(store->storeUpload(here, name, picture(), Now), Outcome::Done);
         }
+        // Admitted, then its picture is refused: it counted all the same.
         QCOMPARE(store->admitUpload(here, "AAAAAAAAA2.jpg", Now, 3), Outcome::Done);
-        store->countUpload(here, Now); // its picture was refused: it counts all the same
         QCOMPARE(store->admitUpload(here, "AAAAAAAAA3.jpg", Now, 3), Outcome::TooMany);
         // Parents' drawings count against the same limit.
         QCOMPARE(store->admitDrawing(here, Now, 3), Outcome::TooMany);
@@ -219,6 +219,72 @@ private slots:
         QCOMPARE(failed.load(), 0);
         Store store(address);
         QCOMPARE(store.count(QStringLiteral("works")), 1);
+    }
+
+    // Pages found by the gallery's rank are the pages the offset query gave: the last of 20,000
+    // works, one in the middle, and both again after works are removed here and there and more
+    // are approved. Approvals come in batches a second apart, out of the order of the ids.
+    void everyGalleryPageIsTheOffsetQuerysPage() {
+        auto store = freshStore();
+        site::Connection& db = store->connection();
+        constexpr int Works = 20000, Batches = 200, PerPage = 24;
+        {
+            site::Transaction transaction(db);
+            for (int i = 0; i < Works; ++i)
+                db.run(QStringLiteral("INSERT INTO works (kind, file_name, child, age, title, "
+                                      "width, height, sent_at) VALUES (1, ?, 'Аня', '5', '', 20, "
+                                      "15, ?)"),
+                       {QStringLiteral("W%1.jpg").arg(i, 9, 10, QLatin1Char('0')), Now});
+            transaction.commit();
+        }
+        QList<QList<qint64>> batches(Batches);
+        {
+            site::Rows rows = db.run(QStringLiteral("SELECT id FROM works ORDER BY id"));
+            for (int i = 0; rows.next(); ++i)
+                batches[(i * 7919) % Batches].append(rows.integer(0));
+        }
+        for (int b = 0; b < Batches; ++b)
+            QCOMPARE(store->approve(batches[b], Now + b), batches[b].size());
+        const auto offsetPage = [&](qint64 skipped) {
+            QList<qint64> ids;
+            site::Rows rows = db.run(QStringLiteral("SELECT id FROM works WHERE kind = 1 AND "
+                                                    "approved_at IS NOT NULL ORDER BY approved_at "
+                                                    "DESC, id DESC LIMIT ? OFFSET ?"),
+                                     {PerPage + 1, skipped});
+            while (rows.next())
+                ids.append(rows.integer(0));
+            return ids;
+        };
+        const auto rankPage = [&](qint64 skipped) {
+            QList<qint64> ids;
+            for (const site::Work& work :
+                 store->approved(WorkKind::ChildWork, skipped, PerPage + 1))
+                ids.append(work.id);
+            return ids;
+        };
+        const auto samePages = [&](int works) {
+            const qint64 last = (works - 1) / PerPage * PerPage;
+            for (const qint64 skipped : {qint64(0), qint64(PerPage * 417), last, last + PerPage}) {
+                const QList<qint64> expected = offsetPage(skipped);
+                if (rankPage(skipped) != expected)
+                    return false;
+            }
+            return !offsetPage(last).isEmpty();
+        };
+        QVERIFY(samePages(Works));
+        // Removed here and there, waiting ones among them; then more approved.
+        QList<qint64> removed;
+        for (int b = 0; b < Batches; b += 3)
+            removed << batches[b].mid(0, 4);
+        QCOMPARE(store->remove(removed), removed.size());
+        QVERIFY(samePages(Works - int(removed.size())));
+        QCOMPARE(store->announce("10.0.0.1", "Late000001.jpg", "Ян", "4", Now, 100), Outcome::Done);
+        qint64 late = 0;
+        QCOMPARE(store->storeUpload("10.0.0.1", "Late000001.jpg", picture(), Now, &late),
+                 Outcome::Done);
+        QVERIFY(store->approve(late, Now + Batches));
+        QCOMPARE(rankPage(0).first(), late);
+        QVERIFY(samePages(Works - int(removed.size()) + 1));
     }
 
     void sessionsExpireAndWrongPasswordsAreCounted() {

@@ -18,6 +18,7 @@ private slots:
 // Each case is a script of steps run against a fresh state (tool "Заливать", language "rus",
 // sounds on) and the requests the player must see, in order:
 //   lang X | tool X | off | on        change the state or the sound-off box
+//   tick | untick                     a click on the sound-off box: off or on, and it is told
 //   name X | clip X | word RUS ENG    SpeakName, PlayClip, SpeakWord ("-" for an empty clip)
 //   pen N | shape X | rotate | stamp N  SpeakWord with the word of pen size N (0 the largest),
 //                                     a shape literal, the rotate action or a stamp set
@@ -42,8 +43,11 @@ void TestSpeech::requests_data() {
     row("names compare exactly", {"name красный", "name Желтый ", "name Жёлтый"}, {});
     row("sound off: no word, no chime",
         {"off", "name Красный", "clip S1", "word big en_big", "tool Фигуры", "name Фигуры"}, {});
-    row("sound off: the loops still play and stop", {"off", "tool Болончик", "start", "stop"},
-        {"loop SNDFUSE", "stop"});
+    row("sound off: no loop either", {"off", "tool Болончик", "start", "stop"}, {});
+    row("ticking the box stops a loop already playing",
+        {"tool Стирать", "start", "tick", "start", "stop"}, {"loop SNDSTIR", "stop", "stop"});
+    row("ticking the box cuts a word off; clearing it stops nothing",
+        {"name Синий", "tick", "untick", "name Синий"}, {"once BLUE", "stop", "once BLUE"});
     row("switching sound on again speaks the next word", {"off", "name Синий", "on", "name Синий"},
         {"once BLUE"});
     row("eraser press after a word: the loop follows the word",
@@ -101,7 +105,10 @@ void TestSpeech::requests() {
             state.CurrentTool = arg;
         else if (verb == QLatin1String("off") || verb == QLatin1String("on"))
             soundOff = verb == QLatin1String("off");
-        else if (verb == QLatin1String("name"))
+        else if (verb == QLatin1String("tick") || verb == QLatin1String("untick")) {
+            soundOff = verb == QLatin1String("tick");
+            speech.soundSwitched();
+        } else if (verb == QLatin1String("name"))
             speech.SpeakName(arg);
         else if (verb == QLatin1String("clip"))
             speech.PlayClip(arg);

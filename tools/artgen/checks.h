@@ -18,7 +18,7 @@ struct StampSetFormat {
     QSize size;
 };
 
-// Sets 1..8: snowflakes, green leaves, flowers, butterflies, hearts, autumn leaves, fruit,
+// Sets 1..8: snowflakes, green leaves, flowers, hearts, butterflies, autumn leaves, fruit,
 // berries.
 inline const StampSetFormat kStampSets[8] = {{8, {116, 103}},  {11, {116, 103}}, {6, {116, 103}},
                                              {9, {116, 103}},  {9, {116, 103}},  {8, {116, 103}},

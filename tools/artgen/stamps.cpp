@@ -569,8 +569,9 @@ std::vector<StampSet> stampSets() {
         {drawnRun(drawSnowflake, 8), 1},
         {joined(emojiRun({"🌿", "🍀", "☘️", "🌱"}), drawnRun(drawGreenLeaf, 7)), 4},
         {emojiRun({"🌼", "🌸", "🌻", "🌺", "🌷", "🌹"}), 0},
-        {drawnRun(drawButterfly, 9), 0},
+        // Set 4 says "сердечко", so it holds the hearts.
         {drawnRun(drawHeart, 9), 0},
+        {drawnRun(drawButterfly, 9), 0},
         {joined(emojiRun({"🍁", "🍂"}), drawnRun(drawAutumnLeaf, 6)), 2},
         {emojiRun({"🍎", "🍏", "🍐", "🍊", "🍋", "🍌", "🍉", "🍑", "🥭", "🍍", "🥝"}), 0},
         {joined(emojiRun({"🍓", "🍒", "🍇", "🫐"}), drawnRun(drawBerries, 9)), 0},
