@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
     QTemporaryDir own(QDir::tempPath() + QStringLiteral("/raskraska-test-XXXXXX"));
     if (own.isValid()) {
         // Passable for another identity a test takes on purpose (the unreadable pack's).
-        QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                              QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
+        QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ExeGroup | QFile::ExeOther);
         QDir(own.path()).mkpath(QStringLiteral("home"));
         QDir(own.path()).mkpath(QStringLiteral("tmp"));
         qputenv("HOME", QFile::encodeName(own.filePath(QStringLiteral("home"))));

@@ -21,7 +21,6 @@ public:
     // and until then every repaint is lost and the child sees a black box.
     void showNow();
 
-
 signals:
     void stepped(int position, int maximum);
 
