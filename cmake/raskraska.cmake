@@ -52,3 +52,14 @@ function(raskraska_add_subfolders)
         endif()
     endforeach()
 endfunction()
+
+# A generator's own checks: a Python unittest module beside it, run from its folder by Debian's
+# python3 (which carries the numpy and OpenCV modules the generators use).
+function(raskraska_python_test name module)
+    find_program(RASKRASKA_SYSTEM_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH)
+    if(RASKRASKA_SYSTEM_PYTHON)
+        add_test(NAME ${name} COMMAND ${RASKRASKA_SYSTEM_PYTHON} -m unittest ${module}
+                 WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT PYTHONDONTWRITEBYTECODE=1)
+    endif()
+endfunction()

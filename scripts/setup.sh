@@ -29,6 +29,8 @@ packages=(
     wmctrl x11-xserver-utils x11-utils xclip
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
+    # the clip generators (tools/clips/): the words spoken by espeak-ng, cleaned and checked by sox
+    espeak-ng sox
     # the benchmarks compare against OpenCV; the page generator's checks use it too
     python3 python3-opencv python3-numpy libbenchmark-dev
     # the film export's benchmark runs the ffmpeg program on the same pictures

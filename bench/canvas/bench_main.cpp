@@ -11,6 +11,7 @@
 #include "canvas/rotate_bitmap.h"
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
+#include "canvas/white_areas.h"
 #include "core/error.h"
 #include "library/own_picture.h"
 #include "library/photo_page.h"
@@ -30,6 +31,7 @@
 #include <ctime>
 #include <functional>
 #include <numeric>
+#include <opencv2/imgproc.hpp>
 #include <vector>
 
 namespace {
@@ -51,6 +53,7 @@ line leads with. Nothing is written but the picture of --out.
   effects [--size WxH] [--image FILE] [--only waves|mosaic|invert|snow] [--repeat N]
   stamp   [--size WxH] [--count N] [--image FILE]
   photo   --image FILE [--detail N] [--out FILE] [--repeat N]
+  finished --image FILE [--size WxH] [--repeat N]
 
 bench/README.md says what each one measures and against what.
 )";
@@ -612,6 +615,91 @@ int photo(const Options& o) {
     return 0;
 }
 
+// The page coloured in: every closed white area painted, the ground left white. As the page
+// looks after its last fill, when the check finds nothing and so reads the whole page.
+QImage colouredIn(const QImage& page) {
+    QImage done = page.copy();
+    const QRgb ground = 0xFF00FF01, paint = 0xFFE02020, white = 0xFFFFFFFF;
+    for (int x = 0; x < done.width(); ++x)
+        for (int y : {0, done.height() - 1})
+            if (done.pixel(x, y) == white)
+                canvas::FloodFill::fill(done, {x, y}, white, canvas::FloodFill::Style::Surface,
+                                        {ground, nullptr});
+    for (int y = 0; y < done.height(); ++y)
+        for (int x : {0, done.width() - 1})
+            if (done.pixel(x, y) == white)
+                canvas::FloodFill::fill(done, {x, y}, white, canvas::FloodFill::Style::Surface,
+                                        {ground, nullptr});
+    for (int y = 0; y < done.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(done.scanLine(y));
+        for (int x = 0; x < done.width(); ++x)
+            row[x] = row[x] == white ? paint : row[x] == ground ? white : row[x];
+    }
+    return done;
+}
+
+// The same question answered with OpenCV: the white mask's 4-connected components with their
+// sizes, the mask eroded by the wide square, and a look at each component.
+bool whiteLeftByOpenCv(const QImage& page, int fingertip) {
+    const cv::Mat pixels(page.height(), page.width(), CV_8UC4, const_cast<uchar*>(page.bits()),
+                         size_t(page.bytesPerLine()));
+    cv::Mat white, labels, stats, centroids, wide;
+    cv::inRange(pixels, cv::Scalar(255, 255, 255, 255), cv::Scalar(255, 255, 255, 255), white);
+    const int count = cv::connectedComponentsWithStats(white, labels, stats, centroids, 4, CV_32S);
+    const int side = canvas::WhiteAreas::wideSide(fingertip);
+    cv::erode(white, wide, cv::getStructuringElement(cv::MORPH_RECT, {side, side}), {-1, -1}, 1,
+              cv::BORDER_CONSTANT, 0);
+    std::vector<char> hasWide(size_t(count), 0);
+    for (int y = 0; y < wide.rows; ++y) {
+        const uchar* w = wide.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < wide.cols; ++x)
+            if (w[x])
+                hasWide[size_t(l[x])] = 1;
+    }
+    for (int c = 1; c < count; ++c) {
+        const int* st = stats.ptr<int>(c);
+        const bool edge = st[cv::CC_STAT_LEFT] == 0 || st[cv::CC_STAT_TOP] == 0 ||
+                          st[cv::CC_STAT_LEFT] + st[cv::CC_STAT_WIDTH] == page.width() ||
+                          st[cv::CC_STAT_TOP] + st[cv::CC_STAT_HEIGHT] == page.height();
+        if (!edge && hasWide[size_t(c)] &&
+            st[cv::CC_STAT_AREA] > canvas::WhiteAreas::fingertipArea(fingertip))
+            return true;
+    }
+    return false;
+}
+
+int finished(const Options& o) {
+    const QStringList size = o.value("size", "1920x1080").split('x');
+    const QSize area(size.value(0).toInt(), size.value(1).toInt());
+    if (area.isEmpty())
+        fail("bad --size");
+    canvas::Page loaded;
+    try {
+        loaded.LoadKartinka(need(o, "image"), area);
+    } catch (const core::Error& e) {
+        fail(e.text());
+    }
+    const QImage page = loaded.PageBitmap().convertToFormat(QImage::Format_RGB32);
+    const int fingertip = canvas::fingertipOnPage();
+    const int repeat = o.value("repeat", "20").toInt();
+    canvas::WhiteAreas areas;
+    for (const auto& [what, picture] :
+         {std::pair{"as loaded", page}, {"coloured in", colouredIn(page)}}) {
+        bool ours = false, peer = false;
+        const Timing t = medianOf(
+            repeat, [] {}, [&] { ours = areas.anyLeft(picture, fingertip); });
+        const Timing cv = medianOf(
+            repeat, [] {}, [&] { peer = whiteLeftByOpenCv(picture, fingertip); });
+        std::printf("finished %dx%d %s: white left %s; %s; OpenCV (%s) %s, %.1fx ours by cpu\n",
+                    page.width(), page.height(), what, ours ? "yes" : "no", qPrintable(shown(t)),
+                    peer ? "yes" : "no", qPrintable(shown(cv)), cv.cpu / std::max(t.cpu, 1e-6));
+        if (ours != peer)
+            fail("OpenCV and we disagree");
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -640,8 +728,9 @@ int main(int argc, char** argv) {
     }
     cpuFigure = o.contains("cpu");
     const QMap<QString, std::function<int(const Options&)>> commands = {
-        {"fill", fill},     {"load", load},       {"rotate", rotate}, {"history", history},
-        {"stroke", stroke}, {"effects", effects}, {"stamp", stamp},   {"photo", photo}};
+        {"fill", fill},       {"load", load},     {"rotate", rotate},
+        {"history", history}, {"stroke", stroke}, {"effects", effects},
+        {"stamp", stamp},     {"photo", photo},   {"finished", finished}};
     if (!commands.contains(args[0]))
         fail("unknown command " + args[0] + " (raskraska-bench --help lists them)");
     return commands[args[0]](o);

@@ -41,6 +41,7 @@ goes to temporary folders removed at the end.
 class Silence : public sound::ClipPlayer {
 public:
     void playOnce(const QString&) override {}
+    void playInTurn(const QStringList&) override {}
     void playLooped(const QString&) override {}
     void stopAll() override {}
 };

@@ -16,11 +16,15 @@ QtClipPlayer::~QtClipPlayer() {
 }
 
 void QtClipPlayer::playOnce(const QString& clip) {
-    start(clip, false);
+    start({clip}, false);
+}
+
+void QtClipPlayer::playInTurn(const QStringList& clips) {
+    start(clips, false);
 }
 
 void QtClipPlayer::playLooped(const QString& clip) {
-    start(clip, true);
+    start({clip}, true);
 }
 
 void QtClipPlayer::stopAll() {
@@ -30,22 +34,35 @@ void QtClipPlayer::stopAll() {
     m_stream.reset();
 }
 
-void QtClipPlayer::start(const QString& clip, bool looped) {
-    stopAll();
-    const QString name = ClipSet::resolve(clip);
-    auto found = m_clips.find(name);
+const WavClip* QtClipPlayer::clip(const QString& name) {
+    const QString stored = ClipSet::resolve(name);
+    auto found = m_clips.find(stored);
     if (found == m_clips.end()) {
-        const std::optional<WavClip> loaded = ClipSet::load(name);
+        const std::optional<WavClip> loaded = ClipSet::load(stored);
         if (!loaded)
-            return;
-        found = m_clips.insert(name, *loaded);
+            return nullptr;
+        found = m_clips.insert(stored, *loaded);
     }
+    return &*found;
+}
+
+void QtClipPlayer::start(const QStringList& clips, bool looped) {
+    stopAll();
+    QList<WavClip> parts;
+    for (const QString& name : clips)
+        if (const WavClip* part = clip(name))
+            parts << *part; // the samples are shared, not copied
+    if (parts.isEmpty())
+        return;
+    std::optional<WavClip> whole = WavClip::join(parts);
+    if (!whole)
+        whole = parts.back();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull())
         return; // no sound server or device: silence, and the caller goes on
-    m_stream = std::make_unique<ClipStream>(found->pcm, looped);
+    m_stream = std::make_unique<ClipStream>(whole->pcm, looped);
     m_stream->open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, found->format);
+    m_sink = std::make_unique<QAudioSink>(device, whole->format);
     m_sink->start(m_stream.get());
 }
 

@@ -20,11 +20,14 @@ public:
     ~QtClipPlayer() override;
 
     void playOnce(const QString& clip) override;
+    // Clips of one format are joined; of another, only the last plays (the word, after its chime).
+    void playInTurn(const QStringList& clips) override;
     void playLooped(const QString& clip) override;
     void stopAll() override;
 
 private:
-    void start(const QString& clip, bool looped);
+    void start(const QStringList& clips, bool looped);
+    const WavClip* clip(const QString& name);
 
     // Decoded clips are kept: decoding is cheap, but a press on the page should not even wait
     // for that the second time.

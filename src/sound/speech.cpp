@@ -42,6 +42,17 @@ void Speech::SpeakName(const QString& name) {
         SpeakWord(shapesToolWord());
 }
 
+void Speech::SpeakPage(const QString& pageKey) {
+    if (soundOff())
+        return;
+    const std::optional<Word> name = pageWord(pageKey);
+    const QString clip = !name ? QString() : russian() ? name->rus : name->eng;
+    if (clip.isEmpty())
+        PlayClip(clip::PageLoaded);
+    else
+        m_player.playInTurn({ClipSet::resolve(clip::PageLoaded), ClipSet::resolve(clip)});
+}
+
 void Speech::StartToolLoop(const QString& loopClip) {
     if (soundOff())
         return;

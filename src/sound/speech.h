@@ -33,6 +33,11 @@ public:
     // The word of a colour or tool name NewCursor passes, then the shapes word if that tool is
     // current (which cuts the first word off).
     void SpeakName(const QString& name);
+    // A page has opened: the page chime, and after it the page's name where it has one in the
+    // language of learning (pageWord). The blank page and the own pictures only chime.
+    void SpeakPage(const QString& pageKey);
+    // The page is finished: the happy arpeggio.
+    void celebrate() { PlayClip(clip::PageFinished); }
     // The loop of the tool just pressed (the spray's or the eraser's); silent while sounds are
     // off, like every other sound.
     void StartToolLoop(const QString& loopClip);

@@ -1,6 +1,7 @@
 #include "sound/spoken_words.h"
 
 #include "core/vocabulary.h"
+#include "sound/clip_set.h"
 
 #include <algorithm>
 
@@ -63,32 +64,64 @@ std::optional<Word> shapeWord(const QString& shapeLiteral) {
 const Word& actionWord(Action action) {
     static const Word rotate{"povernut", "en_rotate"};
     static const Word hole{"dyrochka", "en_hole"}; // "Здесь дырочка": a fill held at a hole
+    static const Word back{"nazad", "en_back"};
+    static const Word forward{"vpered", "en_forward"};
     switch (action) {
     case Action::Rotate:
         break;
     case Action::Hole:
         return hole;
+    case Action::StepBack:
+        return back;
+    case Action::StepForward:
+        return forward;
     }
     return rotate;
 }
 
 std::optional<Word> stampSetWord(int index) {
-    // Each set says what it shows: set 4 the hearts ("сердечко"); the butterflies (5), the fruit
-    // (7) and the berries (8) have no word; the autumn leaves (6) a Russian one only.
+    // Each set says what it shows, the hearts (4) "сердечко" and the autumn leaves (6)
+    // "листик" as they always did.
+    // None for 0 (no set chosen); the sets are panel::picture_lists' 1..8.
     static const std::array<std::optional<Word>, 9> table{{
         std::nullopt,
         Word{"sneg", "en_snow"},
         Word{"listiki", "en_listochek"},
         Word{"cvet", "en_flower"},
         Word{"serdce", "en_hard"},
-        std::nullopt,
-        Word{"listiko", {}},
-        std::nullopt,
-        std::nullopt,
+        Word{"babochki", "en_butterflies"},
+        Word{"listiko", "en_leaf"},
+        Word{"frukty", "en_fruit"},
+        Word{"yagody", "en_berries"},
     }};
     if (index < 0 || index >= int(table.size()))
         return std::nullopt;
     return table[size_t(index)];
+}
+
+std::optional<Word> textureWord(int number) {
+    if (number == 0)
+        return Word{QStringLiteral("bez_uzora"), QStringLiteral("en_no_pattern")};
+    // One clip a texture, named by its number (what each says is in the clip table); a number
+    // past the textures has none.
+    const QString clip = QStringLiteral("tex%1").arg(number, 2, 10, QLatin1Char('0'));
+    if (number < 0 || !ClipSet::contains(clip))
+        return std::nullopt;
+    return Word{clip, QStringLiteral("en_") + clip};
+}
+
+std::optional<Word> pageWord(const QString& pageKey) {
+    // "pak:" pack file "/" caption: a file name holds no '/', so the caption follows the first.
+    static const QString packPage = QStringLiteral("pak:");
+    const qsizetype slash = pageKey.indexOf(QLatin1Char('/'));
+    if (!pageKey.startsWith(packPage) || slash < 0)
+        return std::nullopt;
+    const QString caption = pageKey.mid(slash + 1);
+    Word word{ClipSet::pageClip(core::language::Russian, caption),
+              ClipSet::pageClip(core::language::English, caption)};
+    if (word.rus.isEmpty() && word.eng.isEmpty())
+        return std::nullopt;
+    return word;
 }
 
 } // namespace sound

@@ -43,11 +43,21 @@ struct ShapeChoice {
 const std::array<ShapeChoice, 7>& shapeChoices();
 std::optional<Word> shapeWord(const QString& shapeLiteral);
 
-enum class Action { Rotate, Hole };
+enum class Action { Rotate, Hole, StepBack, StepForward };
 const Word& actionWord(Action action);
 
-// The word of a stamp set (AppState.CurrentStampSet); none for the sets that stay silent.
+// The word of a stamp set (AppState.CurrentStampSet 1..8), what its pictures show; none for 0
+// (no set) or a set that does not exist.
 std::optional<Word> stampSetWord(int index);
+
+// The word of a texture choice (AppState.CurrentTexture): 1..64 what the texture shows, 0 the
+// plain-colour button ("без узора"); none for a texture that does not exist.
+std::optional<Word> textureWord(int number);
+
+// The spoken name of a page by its catalogue key (Catalogue::pageKey): a page of a pack whose
+// caption has a clip in either language. None for the own pictures, the blank page and a page
+// without a clip; the empty side of a word has no clip in that language.
+std::optional<Word> pageWord(const QString& pageKey);
 
 // Chimes and loops: the same in both languages.
 namespace clip {
@@ -55,6 +65,7 @@ inline const QString PageLoaded = QStringLiteral("S1");
 inline const QString AreaFilled = QStringLiteral("S3");
 inline const QString SprayLoop = QStringLiteral("sndfuse");
 inline const QString EraserLoop = QStringLiteral("sndstir");
+inline const QString PageFinished = QStringLiteral("fanfare");
 } // namespace clip
 
 } // namespace sound

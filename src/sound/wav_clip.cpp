@@ -60,4 +60,16 @@ std::optional<WavClip> WavClip::parse(const QByteArray& file) {
     return clip;
 }
 
+std::optional<WavClip> WavClip::join(const QList<WavClip>& clips) {
+    if (clips.isEmpty())
+        return std::nullopt;
+    WavClip whole = clips.front();
+    for (qsizetype i = 1; i < clips.size(); ++i) {
+        if (clips[i].format != whole.format)
+            return std::nullopt;
+        whole.pcm += clips[i].pcm;
+    }
+    return whole;
+}
+
 } // namespace sound

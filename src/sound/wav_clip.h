@@ -3,6 +3,7 @@
 // audio output is fed with.
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QList>
 #include <optional>
 
 namespace sound {
@@ -19,6 +20,11 @@ struct WavClip {
     // Only uncompressed 16-bit PCM, mono or stereo; anything else (or a damaged file) is
     // refused rather than played as noise.
     static std::optional<WavClip> parse(const QByteArray& file);
+
+    // The clips one after another, as one clip: a chime and a word play without a gap and
+    // without a request of their own cutting the first off. None when they differ in format or
+    // none is given: nothing is resampled here.
+    static std::optional<WavClip> join(const QList<WavClip>& clips);
 };
 
 } // namespace sound

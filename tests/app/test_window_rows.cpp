@@ -128,12 +128,12 @@ private slots:
         QTest::addColumn<QStringList>("said");
         QTest::newRow("hearts") << false << "4" << 4 << QStringList{"once SERDCE"};
         QTest::newRow("hearts in English") << true << "4" << 4 << QStringList{"once EN_HARD"};
-        QTest::newRow("two on, third box: butterflies say nothing")
-            << false << ">>3" << 5 << QStringList{};
-        QTest::newRow("autumn leaves in English say nothing")
-            << true << ">>>3" << 6 << QStringList{};
+        QTest::newRow("two on, third box: butterflies")
+            << false << ">>3" << 5 << QStringList{"once BABOCHKI"};
+        QTest::newRow("autumn leaves in English")
+            << true << ">>>3" << 6 << QStringList{"once EN_LEAF"};
         QTest::newRow("the fourth click on changes nothing")
-            << false << ">>>>5" << 8 << QStringList{};
+            << false << ">>>>5" << 8 << QStringList{"once YAGODY"};
         QTest::newRow("snow, then leaves")
             << false << "12" << 2 << QStringList{"once SNEG", "once LISTIKI"};
     }

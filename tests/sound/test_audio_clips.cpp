@@ -6,8 +6,13 @@
 #include "sound/clip_set.h"
 #include "sound/spoken_words.h"
 
+#include "core/vocabulary.h"
+#include "panel/picture_lists.h"
+
+#include <QDirIterator>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 
 namespace {
 
@@ -31,6 +36,44 @@ QByteArray wav(quint16 tag, quint16 channels, quint32 rate, quint16 bits, QByteA
     return "RIFF" + u32(quint32(body.size())) + body;
 }
 
+// Every clip the word tables, chimes and loops ask for; `first` gets the words the program has
+// spoken from the start (44100 Hz), the rest were added later at espeak-ng's own 22050 Hz.
+QStringList requestedClips(QStringList* first = nullptr) {
+    QStringList requested{sound::clip::PageLoaded,   sound::clip::AreaFilled,
+                          sound::clip::SprayLoop,    sound::clip::EraserLoop,
+                          sound::clip::PageFinished, sound::ClipSet::DefaultClip};
+    QStringList earlier;
+    auto add = [&](const sound::Word& w, bool old) {
+        requested << w.rus << w.eng;
+        if (old)
+            earlier << w.rus.toUpper() << w.eng.toUpper();
+    };
+    for (const auto& row : panel::spokenNames())
+        add(row.word, true);
+    add(sound::shapesToolWord(), true);
+    for (const auto& size : sound::penSizes())
+        add(size.word, true);
+    for (const auto& shape : sound::shapeChoices())
+        add(shape.word, true);
+    add(sound::actionWord(sound::Action::Rotate), true);
+    add(sound::actionWord(sound::Action::Hole), true);
+    add(sound::actionWord(sound::Action::StepBack), false);
+    add(sound::actionWord(sound::Action::StepForward), false);
+    for (int set = 0; set <= 8; ++set)
+        if (const auto word = sound::stampSetWord(set))
+            add(*word, set <= 4);
+    add({sound::stampSetWord(6)->rus, {}}, true); // the autumn leaves' Russian word is old
+    for (int texture = 0; texture <= panel::TextureCount; ++texture)
+        add(*sound::textureWord(texture), false);
+    requested.removeAll(QString());
+    requested.removeDuplicates();
+    if (first) {
+        earlier.removeAll(QString());
+        *first = earlier;
+    }
+    return requested;
+}
+
 } // namespace
 
 class TestAudioClips : public QObject {
@@ -39,6 +82,9 @@ private slots:
     void builtInFormats_data();
     void builtInFormats();
     void everyRequestedClipExists();
+    void pageClipsJoinTheChime();
+    void join_data();
+    void join();
     void parse_data();
     void parse();
 };
@@ -55,23 +101,26 @@ void TestAudioClips::builtInFormats_data() {
         double seconds;
     };
     // The chimes and loops have fixed formats and lengths; every other clip is a word.
-    const Special specials[] = {{"S1", 22050, 1, 0.86},
-                                {"S3", 16000, 1, 0.55},
-                                {"SNDFUSE", 11025, 1, 0.49},
-                                {"SNDSTIR", 44100, 2, 0.27},
-                                {"DEFAULT", 44100, 1, 0.45}};
+    const Special specials[] = {{"S1", 22050, 1, 0.86},      {"S3", 16000, 1, 0.55},
+                                {"SNDFUSE", 11025, 1, 0.49}, {"SNDSTIR", 44100, 2, 0.27},
+                                {"FANFARE", 44100, 1, 1.3},  {"DEFAULT", 44100, 1, 0.45}};
     const QStringList names = sound::ClipSet::names();
     // 68 clips asked for by name, the stamp-set heart, the fallback sound and the hole word in
-    // both languages.
-    QCOMPARE(names.size(), 72);
+    // both languages; then the fanfare, "Назад" and "Вперед", the plain colour, the 64 textures
+    // and the stamp sets that had no word, in both languages.
+    QCOMPARE(names.size(), 214);
+    QStringList first;
+    requestedClips(&first);
     for (const QString& name : names) {
         const auto special = std::find_if(std::begin(specials), std::end(specials),
                                           [&](const Special& s) { return name == s.name; });
         if (special != std::end(specials))
             QTest::newRow(qPrintable(name)) << name << special->rate << special->channels
                                             << special->seconds - 0.01 << special->seconds + 0.01;
-        else
+        else if (first.contains(name))
             QTest::newRow(qPrintable(name)) << name << 44100 << 0 << 0.3 << 1.9;
+        else
+            QTest::newRow(qPrintable(name)) << name << 22050 << 1 << 0.3 << 1.9;
     }
 }
 
@@ -94,33 +143,101 @@ void TestAudioClips::builtInFormats() {
 }
 
 void TestAudioClips::everyRequestedClipExists() {
-    QStringList requested{sound::clip::PageLoaded, sound::clip::AreaFilled, sound::clip::SprayLoop,
-                          sound::clip::EraserLoop, sound::ClipSet::DefaultClip};
-    auto add = [&](const sound::Word& w) { requested << w.rus << w.eng; };
-    for (const auto& row : panel::spokenNames())
-        add(row.word);
-    add(sound::shapesToolWord());
-    for (const auto& size : sound::penSizes())
-        add(size.word);
-    for (const auto& shape : sound::shapeChoices())
-        add(shape.word);
-    add(sound::actionWord(sound::Action::Rotate));
-    add(sound::actionWord(sound::Action::Hole));
-    for (int set = 0; set <= 8; ++set)
-        if (const auto word = sound::stampSetWord(set))
-            add(*word);
-    requested.removeAll(QString());
-    requested.removeDuplicates();
+    const QStringList requested = requestedClips();
     // The word tables, chimes and loops name 68 clips; "serdce" is ours; the fallback makes 70;
-    // the hole word adds two.
-    QCOMPARE(requested.size(), 72);
+    // the hole word adds two; the fanfare, the steps, the plain colour, the textures and the
+    // stamp sets without a word 142.
+    QCOMPARE(requested.size(), 214);
     for (const QString& name : requested) {
         QVERIFY2(sound::ClipSet::contains(name), qPrintable(name));
         QVERIFY2(sound::ClipSet::contains(name.toLower()), qPrintable(name));
         QCOMPARE(sound::ClipSet::resolve(name), name.toUpper());
     }
+    // And nothing is built in that no choice plays.
+    QStringList asked = requested;
+    std::transform(asked.begin(), asked.end(), asked.begin(),
+                   [](const QString& n) { return n.toUpper(); });
+    QStringList stored = sound::ClipSet::names();
+    asked.sort();
+    stored.sort();
+    QCOMPARE(asked, stored);
     QVERIFY(!sound::ClipSet::contains(QStringLiteral("nosuch")));
     QCOMPARE(sound::ClipSet::resolve(QStringLiteral("nosuch")), sound::ClipSet::DefaultClip);
+}
+
+// The pages' names (the test's own two here; the program's made from the packs) play straight
+// after the page chime, as one clip: so each has the chime's format.
+void TestAudioClips::pageClipsJoinTheChime() {
+    const auto chime = sound::ClipSet::load(sound::clip::PageLoaded);
+    QVERIFY(chime);
+    int pages = 0;
+    QDirIterator it(QStringLiteral(":/clips/pages"), {QStringLiteral("*.wav")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo file(it.next());
+        const QString language = file.dir().dirName();
+        const QString name = QStringLiteral("pages/%1/%2").arg(language, file.completeBaseName());
+        QVERIFY2(language == QLatin1String("ru") || language == QLatin1String("en"),
+                 qPrintable(file.filePath()));
+        QCOMPARE(sound::ClipSet::pageClip(language == QLatin1String("ru") ? core::language::Russian
+                                                                          : core::language::English,
+                                          file.completeBaseName()),
+                 name);
+        const auto clip = sound::ClipSet::load(name);
+        QVERIFY2(clip, qPrintable(name));
+        QCOMPARE(clip->format, chime->format);
+        QVERIFY2(clip->seconds() >= 0.3 && clip->seconds() <= 2.5,
+                 qPrintable(QString::number(clip->seconds())));
+        const auto joined = sound::WavClip::join({*chime, *clip});
+        QVERIFY(joined);
+        QCOMPARE(joined->frames(), chime->frames() + clip->frames());
+        ++pages;
+    }
+    QVERIFY(pages > 0);
+    // A page name is found exactly as stored; its case is the caption's.
+    QCOMPARE(sound::ClipSet::pageClip(core::language::Russian, QStringLiteral("Проверочный ёжик")),
+             QStringLiteral("pages/ru/Проверочный ёжик"));
+    QVERIFY(sound::ClipSet::pageClip(core::language::Russian, QStringLiteral("ПРОВЕРОЧНЫЙ ЁЖИК"))
+                .isEmpty());
+    QVERIFY(sound::ClipSet::pageClip(QStringLiteral("de"), QStringLiteral("Проверочный ёжик"))
+                .isEmpty());
+    QVERIFY(!sound::ClipSet::names().contains(QStringLiteral("pages")));
+}
+
+void TestAudioClips::join_data() {
+    QTest::addColumn<QList<sound::WavClip>>("clips");
+    QTest::addColumn<int>("frames"); // -1: refused
+    auto clip = [](int rate, int channels, int frames) {
+        sound::WavClip c;
+        c.format.setSampleRate(rate);
+        c.format.setChannelCount(channels);
+        c.format.setSampleFormat(QAudioFormat::Int16);
+        c.pcm = QByteArray(frames * channels * 2, char(frames));
+        return c;
+    };
+    QTest::newRow("one") << QList{clip(22050, 1, 5)} << 5;
+    QTest::newRow("chime and word") << QList{clip(22050, 1, 5), clip(22050, 1, 7)} << 12;
+    QTest::newRow("three in stereo")
+        << QList{clip(44100, 2, 1), clip(44100, 2, 2), clip(44100, 2, 3)} << 6;
+    QTest::newRow("another rate") << QList{clip(22050, 1, 5), clip(44100, 1, 7)} << -1;
+    QTest::newRow("another channel count") << QList{clip(44100, 1, 5), clip(44100, 2, 7)} << -1;
+    QTest::newRow("none") << QList<sound::WavClip>{} << -1;
+}
+
+void TestAudioClips::join() {
+    QFETCH(QList<sound::WavClip>, clips);
+    QFETCH(int, frames);
+    const auto joined = sound::WavClip::join(clips);
+    QCOMPARE(joined.has_value(), frames >= 0);
+    if (!joined)
+        return;
+    QCOMPARE(joined->frames(), frames);
+    QCOMPARE(joined->format, clips.front().format);
+    // In their order: the first clip's samples come first.
+    QByteArray expected;
+    for (const sound::WavClip& c : clips)
+        expected += c.pcm;
+    QCOMPARE(joined->pcm, expected);
 }
 
 void TestAudioClips::parse_data() {

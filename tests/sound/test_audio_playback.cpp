@@ -38,8 +38,13 @@ Span loudSpan(const qint16* samples, qsizetype count, int rate, int channels) {
     return {double(first / channels) / rate, double((last - first) / channels + 1) / rate};
 }
 
-Span clipSpan(const QString& name) {
-    const auto clip = sound::ClipSet::load(name);
+// The loud span of clips played in turn ("S1+pages/ru/NAME"), as one clip.
+Span clipSpan(const QString& names) {
+    QList<sound::WavClip> parts;
+    for (const QString& name : names.split(QLatin1Char('+')))
+        if (const auto part = sound::ClipSet::load(name))
+            parts << *part;
+    const auto clip = sound::WavClip::join(parts);
     if (!clip)
         return {};
     return loudSpan(reinterpret_cast<const qint16*>(clip->pcm.constData()), clip->pcm.size() / 2,
@@ -106,25 +111,32 @@ void TestAudioPlayback::playsAndStopsRealAudio() {
     Recorder recorder(sink);
     QVERIFY2(recorder.waitUntilFlowing(), "parec recorded nothing from the null sink's monitor");
 
-    enum Kind { Once, Loop, Stop };
+    enum Kind { Once, InTurn, Loop, Stop };
     struct Step {
         Kind kind;
         const char* clip;
         int holdMs;
     };
-    // A chime, a word, a loop cut off by a one-shot clip, a loop cut off by a stop.
-    const std::vector<Step> steps{{Once, "S1", 1300},      {Once, "en_red", 1000},
-                                  {Loop, "sndstir", 700},  {Once, "S3", 1000},
-                                  {Loop, "sndfuse", 1200}, {Stop, "", 800}};
+    // A chime, a word, a chime and a page's name as one sound, a loop cut off by a one-shot
+    // clip, a loop cut off by a stop.
+    const std::vector<Step> steps{{Once, "S1", 1300},
+                                  {Once, "en_red", 1000},
+                                  {InTurn, "S1+pages/ru/Проверочный ёжик", 2600},
+                                  {Loop, "sndstir", 700},
+                                  {Once, "S3", 1000},
+                                  {Loop, "sndfuse", 1200},
+                                  {Stop, "", 800}};
     sound::QtClipPlayer player;
     std::vector<qsizetype> marks;
     for (const Step& step : steps) {
         marks.push_back(recorder.mark());
-        const QString clip = QString::fromLatin1(step.clip);
+        const QString clip = QString::fromUtf8(step.clip);
         if (step.kind == Stop)
             player.stopAll();
         else if (step.kind == Loop)
             player.playLooped(clip);
+        else if (step.kind == InTurn)
+            player.playInTurn(clip.split(QLatin1Char('+')));
         else
             player.playOnce(clip);
         recorder.collect(step.holdMs);
@@ -146,8 +158,8 @@ void TestAudioPlayback::playsAndStopsRealAudio() {
             continue;
         }
         QVERIFY2(heard.found(), "nothing was heard: " + what);
-        if (step.kind == Once) {
-            const double own = clipSpan(QString::fromLatin1(step.clip)).length;
+        if (step.kind == Once || step.kind == InTurn) {
+            const double own = clipSpan(QString::fromUtf8(step.clip)).length;
             // The whole clip and no more: a loop before it did not keep playing underneath.
             QVERIFY2(heard.length > own - Slack && heard.length < own + Slack, what);
         } else {

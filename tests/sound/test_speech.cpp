@@ -22,6 +22,9 @@ private slots:
 //   name X | clip X | word RUS ENG    SpeakName, PlayClip, SpeakWord ("-" for an empty clip)
 //   pen N | shape X | rotate | stamp N  SpeakWord with the word of pen size N (0 the largest),
 //                                     a shape literal, the rotate action or a stamp set
+//   texture N | back | forward        SpeakWord with the word of texture choice N (0 the plain
+//                                     colour), of "Назад" or of "Вперед"
+//   page KEY | finished               SpeakPage with a catalogue page key; celebrate
 //   start | stop                      StartToolLoop, StopToolLoop (a press and a release)
 void TestSpeech::requests_data() {
     QTest::addColumn<QStringList>("script");
@@ -73,10 +76,41 @@ void TestSpeech::requests_data() {
     row("shape literals", {"shape Круг", "shape Трапеция"}, {"once KRUG", "once TRAPECIA"});
     row("stamp sets in Russian", {"stamp 1", "stamp 4", "stamp 6"},
         {"once SNEG", "once SERDCE", "once LISTIKO"});
-    row("stamp sets in English: set 6 says nothing", {"lang eng", "stamp 2", "stamp 6"},
-        {"once EN_LISTOCHEK"});
-    row("silent stamp sets", {"stamp 0", "stamp 5", "stamp 7", "stamp 8", "lang eng", "stamp 5"},
+    row("stamp sets in English", {"lang eng", "stamp 2", "stamp 6"},
+        {"once EN_LISTOCHEK", "once EN_LEAF"});
+    row("every stamp set speaks, in both languages",
+        {"stamp 5", "stamp 7", "stamp 8", "lang eng", "stamp 4", "stamp 5", "stamp 6", "stamp 7",
+         "stamp 8"},
+        {"once BABOCHKI", "once FRUKTY", "once YAGODY", "once EN_HARD", "once EN_BUTTERFLIES",
+         "once EN_LEAF", "once EN_FRUIT", "once EN_BERRIES"});
+    row("no set chosen, or one that does not exist: silence", {"stamp 0", "stamp 9", "stamp -1"},
         {});
+    row("textures by what they show",
+        {"texture 1", "texture 4", "texture 64", "lang eng", "texture 15", "texture 59"},
+        {"once TEX01", "once TEX04", "once TEX64", "once EN_TEX15", "once EN_TEX59"});
+    row("the plain-colour button", {"texture 0", "lang eng", "texture 0"},
+        {"once BEZ_UZORA", "once EN_NO_PATTERN"});
+    row("no texture past the row", {"texture 65", "texture -1"}, {});
+    row("back and forward", {"back", "forward", "lang eng", "back", "forward"},
+        {"once NAZAD", "once VPERED", "once EN_BACK", "once EN_FORWARD"});
+    row("sound off: textures, steps and stamp sets are silent too",
+        {"off", "texture 3", "back", "forward", "stamp 7", "page pak:Лес.pak/Проверочная ёлка"},
+        {});
+    row("a page with its name: the chime, then the name",
+        {"page pak:Лес.pak/Проверочная ёлка", "lang eng", "page pak:Другой.pak/Проверочная ёлка"},
+        {"once S1 then pages/ru/Проверочная ёлка", "once S1 then pages/en/Проверочная ёлка"});
+    row("a page named only in Russian chimes in English",
+        {"page pak:Лес.pak/Проверочный ёжик", "lang eng", "page pak:Лес.pak/Проверочный ёжик"},
+        {"once S1 then pages/ru/Проверочный ёжик", "once S1"});
+    row("pages without a name only chime",
+        {"page pak:Лес.pak/Нет такой", "page ", "page own:Проверочная ёлка",
+         "page Проверочная ёлка", "page pak:Лес.pak/проверочная ёлка"},
+        {"once S1", "once S1", "once S1", "once S1", "once S1"});
+    row("a caption that steps out of its folder names nothing",
+        {"page pak:Лес.pak/../ru/Проверочная ёлка", "page pak:Лес.pak/..", "page pak:Лес.pak/"},
+        {"once S1", "once S1", "once S1"});
+    row("a finished page", {"finished", "lang eng", "finished"}, {"once FANFARE", "once FANFARE"});
+    row("sound off: no fanfare", {"off", "finished"}, {});
     row("an empty English word says nothing", {"lang eng", "word listiko -"}, {});
     row("English, then Russian again: the next word is Russian",
         {"lang eng", "name Черный", "lang rus", "name Черный"}, {"once EN_BLACK", "once BLACK"});
@@ -126,7 +160,18 @@ void TestSpeech::requests() {
         } else if (verb == QLatin1String("stamp")) {
             if (const auto word = sound::stampSetWord(arg.toInt()))
                 speech.SpeakWord(*word);
-        } else if (verb == QLatin1String("start"))
+        } else if (verb == QLatin1String("texture")) {
+            if (const auto word = sound::textureWord(arg.toInt()))
+                speech.SpeakWord(*word);
+        } else if (verb == QLatin1String("back"))
+            speech.SpeakWord(sound::actionWord(sound::Action::StepBack));
+        else if (verb == QLatin1String("forward"))
+            speech.SpeakWord(sound::actionWord(sound::Action::StepForward));
+        else if (verb == QLatin1String("page"))
+            speech.SpeakPage(arg);
+        else if (verb == QLatin1String("finished"))
+            speech.celebrate();
+        else if (verb == QLatin1String("start"))
             speech.StartToolLoop(panel::toolRow(state.CurrentTool)->loopClip);
         else if (verb == QLatin1String("stop"))
             speech.StopToolLoop();

@@ -23,6 +23,8 @@ commands=(
     "$python $source/bench/canvas/compare_opencv.py --help"
     "$python $source/bench/canvas/make_gap_pages.py --help"
     "$python $source/tools/clips/make_clips.py --help"
+    "$python $source/tools/clips/make_page_clips.py --help"
+    "$python $source/tools/clips/make_page_clips.py PACK.pak --help"
     "$python $source/tools/pages/make_pages.py --help"
     "$python $source/tools/pages/sheet.py --help"
     "$source/tools/artgen/contact_sheet.sh --help"

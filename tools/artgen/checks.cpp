@@ -104,6 +104,14 @@ QStringList textureProblems(const QImage& image) {
         problems << QStringLiteral("a seam between the right and the left edge");
     if (!seamless(pixels.transformed(QTransform(0, 1, 1, 0, 0, 0))))
         problems << QStringLiteral("a seam between the bottom and the top edge");
+    // Pure white is the page's uncoloured paper: a textured area must never read as uncoloured.
+    for (int y = 0; y < pixels.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        if (std::find(line, line + pixels.width(), 0xFFFFFFFFu) != line + pixels.width()) {
+            problems << QStringLiteral("pure white (the page's paper) in row %1").arg(y);
+            break;
+        }
+    }
     return problems;
 }
 

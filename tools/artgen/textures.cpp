@@ -5,9 +5,7 @@
 #include "style.h"
 
 #include <QtMath>
-
 #include <algorithm>
-
 #include <vector>
 
 namespace artgen {
@@ -788,6 +786,18 @@ int clearDifferences(const QImage& a, const QImage& b) {
     return count;
 }
 
+// The page's paper is pure white, and a closed area of it is one the child has not coloured yet.
+// A texture's white is one step off it, which no eye tells apart, so a textured area always reads
+// as coloured, whatever its ground.
+QImage offPaperWhite(QImage image) {
+    constexpr QRgb paper = 0xFFFFFFFF, offPaper = 0xFFFEFEFE;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::replace(row, row + image.width(), paper, offPaper);
+    }
+    return image;
+}
+
 Pictures makeTextures() {
     const std::vector<Texture> table = textureTable();
     Pictures out;
@@ -802,8 +812,9 @@ Pictures makeTextures() {
                                             "a motif is not repeated round the edges")
                                  .arg(i + 1)
                                  .arg(differ));
-        out.push_back(
-            {QStringLiteral("textures/tex%1.png").arg(i + 1, 2, 10, QChar('0')), image, {}});
+        out.push_back({QStringLiteral("textures/tex%1.png").arg(i + 1, 2, 10, QChar('0')),
+                       offPaperWhite(image),
+                       {}});
     }
     return out;
 }

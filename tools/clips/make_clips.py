@@ -23,10 +23,16 @@ VOICES = {"ru": ["-v", "ru+f3", "-s", "120", "-p", "55"],
           "en": ["-v", "en-gb+f3", "-s", "120", "-p", "55"]}
 WORD_MIN, WORD_MAX = 0.30, 1.90  # seconds a word clip must fit
 WORD_TARGET_MAX = 1.80           # longer words are sped up to this, leaving a margin
+WORD_RMS = (-24.0, -12.0)        # dB: where the words spoken so far lie, with a margin
 
 
 def run(*args):
     subprocess.run([str(a) for a in args], check=True)
+
+
+def sox(*args):
+    # -R: the same dither noise on every run, so a clip made again is the same file.
+    run("sox", "-R", *args)
 
 
 def duration(path):
@@ -34,22 +40,49 @@ def duration(path):
                                 text=True).stdout)
 
 
-def make_word(language, text, target, tmp):
+def make_word(language, text, target, tmp, rate=44100, longest=WORD_TARGET_MAX):
     spoken = tmp / "spoken.wav"
     run("espeak-ng", *VOICES[language], "-w", spoken, text)
     # Trim leading and trailing silence (reversed, the end is trimmed and faded like a start),
     # with short fades so the cuts never click.
     trimmed = tmp / "trimmed.wav"
-    run("sox", spoken, "-b", "16", "-c", "1", trimmed,
+    sox(spoken, "-b", "16", "-c", "1", trimmed,
         "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%",
-        "fade", "t", "0.02", "reverse", "fade", "t", "0.005", "rate", "-v", "44100", "norm", "-1")
+        "fade", "t", "0.02", "reverse", "fade", "t", "0.005", "rate", "-v", rate, "norm", "-1")
     length = duration(trimmed)
     effects = []
-    if length > WORD_TARGET_MAX:
-        effects = ["tempo", "-s", f"{length / WORD_TARGET_MAX:.4f}"]
+    if length > longest:
+        effects = ["tempo", "-s", f"{length / longest:.4f}"]
     elif length < WORD_MIN + 0.02:
         effects = ["pad", "0", f"{WORD_MIN + 0.02 - length:.4f}"]
-    run("sox", trimmed, "-b", "16", "-r", "44100", "-c", "1", target, *effects)
+    sox(trimmed, "-b", "16", "-r", rate, "-c", "1", target, *effects)
+
+
+def loudness(path):
+    """The peak and the RMS level of a clip, in dB below full scale."""
+    stats = subprocess.run(["sox", str(path), "-n", "stats"], check=True, capture_output=True,
+                           text=True).stderr
+    levels = {}
+    for line in stats.splitlines():
+        for key in ("Pk lev dB", "RMS lev dB"):
+            if line.startswith(key):
+                levels[key] = float(line.split()[-1])
+    return levels["Pk lev dB"], levels["RMS lev dB"]
+
+
+def check_words(paths, shortest, longest):
+    """Refuses word clips that do not fit the length, or that would sound quieter or louder than
+    the words beside them: every word is normalised to a peak of -1 dB, and espeak-ng's speech
+    then lies between -22 and -13 dB RMS."""
+    bad = []
+    for path in paths:
+        peak, rms = loudness(path)
+        if not shortest <= duration(path) <= longest:
+            bad.append(f"{path.name}: {duration(path):.2f} s")
+        elif not (-1.1 <= peak <= -0.9 and WORD_RMS[0] <= rms <= WORD_RMS[1]):
+            bad.append(f"{path.name}: peak {peak} dB, RMS {rms} dB")
+    if bad:
+        raise SystemExit(f"word clips out of {shortest}-{longest} s or out of loudness: {bad}")
 
 
 def chime(target, rate, seconds, notes, step):
@@ -58,7 +91,7 @@ def chime(target, rate, seconds, notes, step):
     for note in notes:
         synth += ["pluck", note]
     delays = [f"{i * step:.3f}" for i in range(len(notes))]
-    run("sox", "-n", "-r", rate, "-c", "1", "-b", "16", target,
+    sox("-n", "-r", rate, "-c", "1", "-b", "16", target,
         "synth", f"{seconds}", *synth, "delay", *delays, "remix", "-",
         "trim", "0", f"{seconds}", "fade", "q", "0.005", f"{seconds}", f"{seconds * 0.4:.3f}",
         "norm", "-3")
@@ -85,7 +118,7 @@ def loop_noise(target, rate, channels, seconds, colour, filters, wobble=None):
         # One mono run (-R: repeatable), cut into one independent piece per channel: sox gives
         # every channel of a multi-channel synth the same noise.
         total = settle + channels * run_length
-        run("sox", "-R", "-n", "-r", rate, "-c", "1", "-b", "16", "-e", "signed", "-t", "raw",
+        sox("-n", "-r", rate, "-c", "1", "-b", "16", "-e", "signed", "-t", "raw",
             raw, "synth", f"{total / rate:.5f}", colour, "gain", "-6", *filters, "norm", "-4")
         noise = read_samples(raw)
         interleaved = array.array("h", [0] * (frames * channels))
@@ -107,7 +140,7 @@ def loop_noise(target, rate, channels, seconds, colour, filters, wobble=None):
         if sys.byteorder != "little":
             interleaved.byteswap()
         raw.write_bytes(interleaved.tobytes())
-        run("sox", "-r", rate, "-c", channels, "-b", "16", "-e", "signed", "-t", "raw", raw,
+        sox("-r", rate, "-c", channels, "-b", "16", "-e", "signed", "-t", "raw", raw,
             target)
 
 
@@ -121,9 +154,13 @@ def make_sox(recipe, target):
     elif recipe == "eraser rub":
         loop_noise(target, 44100, 2, 0.27, "brownnoise",
                    ["highpass", "250", "lowpass", "2500"], wobble=(2, 0.6))
+    elif recipe == "happy arpeggio":
+        # A finished page: a quick climb over two octaves that rings on, brighter and longer
+        # than the page chime, so it never sounds like a page opening.
+        chime(target, 44100, 1.3, ["C5", "E5", "G5", "C6", "E6", "G6", "C7"], 0.07)
     elif recipe == "default ding":
         # Stands in for the desktop's own "unknown sound" ding.
-        run("sox", "-n", "-r", "44100", "-c", "1", "-b", "16", target,
+        sox("-n", "-r", "44100", "-c", "1", "-b", "16", target,
             "synth", "0.45", "sine", "880", "sine", "1760", "remix", "-",
             "fade", "q", "0.005", "0.45", "0.4", "norm", "-6")
     else:
@@ -140,22 +177,23 @@ def main():
     rows = []
     for line in (HERE / "clips.tsv").read_text(encoding="utf-8").splitlines():
         if line.strip() and not line.startswith("#"):
-            name, language, text = line.split("\t")
-            rows.append((name, language, text))
+            name, language, text, *rate = line.split("\t")
+            rows.append((name, language, text, rate[0] if rate else "44100"))
     for old in OUT.glob("*.wav"):
         old.unlink()
     with tempfile.TemporaryDirectory() as tmpdir:
-        for name, language, text in rows:
+        for name, language, text, rate in rows:
             target = OUT / f"{name.upper()}.wav"
             if language == "sox":
                 make_sox(text, target)
             else:
-                make_word(language, text, target, Path(tmpdir))
+                make_word(language, text, target, Path(tmpdir), rate)
             print(f"{target.name:24} {duration(target):6.3f} s  {text}")
-    words = [r for r in rows if r[1] != "sox"]
-    bad = [n for n, _, _ in words if not WORD_MIN <= duration(OUT / f"{n.upper()}.wav") <= WORD_MAX]
-    if bad:
-        raise SystemExit(f"word clips out of {WORD_MIN}-{WORD_MAX} s: {bad}")
+    check_words([OUT / f"{n.upper()}.wav" for n, language, _, _ in rows if language != "sox"],
+                WORD_MIN, WORD_MAX)
+    for name, _, _, _ in rows:
+        if loudness(OUT / f"{name.upper()}.wav")[0] > -0.9:
+            raise SystemExit(f"{name}: peaks at full scale, it would clip")
 
 
 if __name__ == "__main__":
