@@ -73,6 +73,31 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     m_scroll->setFocusPolicy(Qt::StrongFocus);
     m_scroll->setWidget(m_listWidget);
 
+    QLayout* foot = footRow();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(Label_Status);
+    layout->addLayout(foot);
+
+    m_scroll->setFocus();
+    wire();
+
+    // Four pictures, the texts and the button side by side; a few rows in view.
+    const QFontMetrics metrics(font());
+    m_textWidth = metrics.averageCharWidth() * 34;
+    const int rowWidth = MaxPicturesPerPack * (PictureSide + 8) + m_textWidth +
+                         metrics.horizontalAdvance(QStringLiteral("Обновить")) + 80;
+    m_scroll->setMinimumWidth(rowWidth + m_scroll->verticalScrollBar()->sizeHint().width());
+    m_scroll->setMinimumHeight(PictureSide * 2 + 60);
+    QSize size(sizeHint().width(), PictureSide * 4 + 160 + metrics.height() * 4);
+    if (const QScreen* screen = parent ? parent->screen() : this->screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    resize(size);
+}
+
+// The status line, and the download's progress, "Отмена" and "Закрыть" under it.
+QLayout* PackDownloadDialog::footRow() {
     Label_Status = new QLabel(this);
     Label_Status->setObjectName(QStringLiteral("Label_Status"));
     Label_Status->setTextFormat(Qt::PlainText); // carries the site's host and pack names
@@ -99,13 +124,10 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
     foot->addWidget(ProgressBar, 1);
     foot->addWidget(Button_Cancel);
     foot->addWidget(Button_Close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(heading);
-    layout->addWidget(m_scroll, 1);
-    layout->addWidget(Label_Status);
-    layout->addLayout(foot);
+    return foot;
+}
 
-    m_scroll->setFocus();
+void PackDownloadDialog::wire() {
     connect(&m_list, &PackList::finished, this, &PackDownloadDialog::listArrived);
     connect(&m_download, &PackDownload::progress, this, [this](qint64 received, qint64 total) {
         ProgressBar->setValue(total > 0 ? int(received * 1000 / total) : 0);
@@ -123,18 +145,6 @@ PackDownloadDialog::PackDownloadDialog(QNetworkAccessManager& network, const QUr
                 break;
             }
     });
-
-    // Four pictures, the texts and the button side by side; a few rows in view.
-    const QFontMetrics metrics(font());
-    m_textWidth = metrics.averageCharWidth() * 34;
-    const int rowWidth = MaxPicturesPerPack * (PictureSide + 8) + m_textWidth +
-                         metrics.horizontalAdvance(QStringLiteral("Обновить")) + 80;
-    m_scroll->setMinimumWidth(rowWidth + m_scroll->verticalScrollBar()->sizeHint().width());
-    m_scroll->setMinimumHeight(PictureSide * 2 + 60);
-    QSize size(sizeHint().width(), PictureSide * 4 + 160 + metrics.height() * 4);
-    if (const QScreen* screen = parent ? parent->screen() : this->screen())
-        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
-    resize(size);
 }
 
 PackDownloadDialog::~PackDownloadDialog() {

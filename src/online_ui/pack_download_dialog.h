@@ -13,6 +13,7 @@
 #include <vector>
 
 class QLabel;
+class QLayout;
 class QNetworkAccessManager;
 class QProgressBar;
 class QPushButton;
@@ -74,6 +75,8 @@ protected:
     void reject() override;
 
 private:
+    QLayout* footRow();
+    void wire();
     void listArrived();
     void showList(const QList<SitePack>& packs);
     void addRow(const SitePack& pack);
