@@ -321,8 +321,14 @@ int rotate(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const double angle = need(o, "angle").toDouble();
     QImage page;
+    // A turn gives the page a new buffer: each repeat turns a fresh copy in the program's own
+    // kind of page buffer.
     const Timing t = medianOf(
-        o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
+        o.value("repeat", "1").toInt(),
+        [&] {
+            page = QImage();
+            restorePage(page, original);
+        },
         [&] { canvas::RotateBitmap(page, qRgb(255, 255, 255), angle); });
     std::printf("rotate %g: %s, %dx%d -> %dx%d\n", angle, qPrintable(shown(t)), original.width(),
                 original.height(), page.width(), page.height());
