@@ -29,8 +29,9 @@ packages=(
     wmctrl x11-xserver-utils x11-utils xclip
     # the desktop install's checks: the menu entry, the AppStream metadata, the .deb
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
-    # the benchmarks compare against OpenCV; the page generator's checks use it too
-    python3 python3-opencv python3-numpy libbenchmark-dev
+    # the benchmarks compare against OpenCV; the page generator's checks use it too; the photo
+    # page is timed on photographs of mate-backgrounds
+    python3 python3-opencv python3-numpy libbenchmark-dev mate-backgrounds
     # the film export's benchmark runs the ffmpeg program on the same pictures
     ffmpeg
     # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' run-time

@@ -29,9 +29,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <immintrin.h>
 #include <ctime>
 #include <functional>
+#include <immintrin.h>
 #include <numeric>
 #include <vector>
 
@@ -222,13 +222,7 @@ void setAlpha(quint32* row, int n) {
         setAlphaAvx2(row, n);
         return;
     }
-    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
-        auto* at = reinterpret_cast<__m128i*>(row + x);
-        _mm_storeu_si128(at, _mm_or_si128(_mm_loadu_si128(at), alpha));
-    }
-    for (; x < n; ++x)
+    for (int x = 0; x < n; ++x)
         row[x] |= 0xFF000000u;
 }
 

@@ -21,10 +21,10 @@ PALETTE = np.array([(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 1
                     (128, 0, 128), (0, 128, 128), (128, 128, 128), (192, 192, 192),
                     (255, 0, 0), (0, 255, 0), (255, 255, 0), (0, 0, 255), (255, 0, 255),
                     (0, 255, 255), (255, 255, 255)], dtype=np.int32)  # RGB
-# Photographs Debian ships (package mate-backgrounds), of three kinds: a flower and a ladybird
-# on leaves, a stormy plain, fine grass on a dune.
+# Photographs Debian ships (package mate-backgrounds): a ladybird among flowers and leaves, a
+# stormy plain, a flower close up; and fine grass on a dune, the hardest here (most of it edges).
 PHOTO_DIR = "/usr/share/backgrounds/mate/nature"
-PHOTOS = ("LadyBird.jpg", "Storm.jpg", "Dune.jpg")
+PHOTOS = ("LadyBird.jpg", "Storm.jpg", "FreshFlower.jpg", "Dune.jpg")
 
 
 def make_open(path, W, H):

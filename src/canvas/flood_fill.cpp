@@ -177,16 +177,18 @@ __attribute__((target("avx2"))) inline bool uniform64(const quint32* row, int x,
     return all ? _mm256_movemask_epi8(every) == -1 : _mm256_testz_si256(inside, inside);
 }
 
-// The first index >= x where the row leaves the region, or where fewer than 64 pixels are left.
+// The first index in [x, limit) inside the region (`want`) or outside it, or where fewer than 64
+// pixels are left.
 template <class Colour>
-__attribute__((target("avx2"))) int longRunEnd(const quint32* row, int x, int w,
-                                               Inside<Colour> in) {
-    for (; x + 64 <= w; x += 64) {
-        if (uniform64(row, x, in, true))
+__attribute__((target("avx2"))) int longFirstWhere(const quint32* row, int x, int limit,
+                                                   Inside<Colour> in, bool want) {
+    const quint32 other = want ? 0 : ~0u; // 32 pixels none of which is wanted
+    for (; x + 64 <= limit; x += 64) {
+        if (uniform64(row, x, in, !want))
             continue;
         for (int k = 0; k < 64; k += 32)
-            if (const quint32 m = mask32(row, x + k, in); m != ~0u)
-                return x + k + std::countr_one(m);
+            if (const quint32 m = mask32(row, x + k, in); m != other)
+                return x + k + std::countr_zero(m ^ other);
     }
     return x;
 }
@@ -205,20 +207,6 @@ __attribute__((target("avx2"))) int longRunStart(const quint32* row, int x, Insi
     return x;
 }
 
-// The first index in [x, limit) inside the region, or where fewer than 64 pixels are left.
-template <class Colour>
-__attribute__((target("avx2"))) int longNextInside(const quint32* row, int x, int limit,
-                                                   Inside<Colour> in) {
-    for (; x + 64 <= limit; x += 64) {
-        if (uniform64(row, x, in, false))
-            continue;
-        for (int k = 0; k < 64; k += 32)
-            if (const quint32 m = mask32(row, x + k, in))
-                return x + k + std::countr_zero(m);
-    }
-    return x;
-}
-
 // n pixels of one colour, eight a store.
 __attribute__((target("avx2"))) void fillAvx2(quint32* to, int n, quint32 colour) {
     const __m256i c = _mm256_set1_epi32(int(colour));
@@ -232,8 +220,38 @@ __attribute__((target("avx2"))) void fillAvx2(quint32* to, int n, quint32 colour
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-// First index >= x where the row leaves the region (or w). Open areas are long runs, so the
-// test goes sixteen pixels at a time, then 32 where it can.
+// First index in [x, limit) whose pixel is inside the region (`want`) or outside it, or limit:
+// open areas are long runs and long walls, so the test goes sixteen pixels at a time, then 64
+// where it can.
+template <class Colour>
+inline __attribute__((always_inline)) int firstWhere(const quint32* row, int x, int limit,
+                                                     Inside<Colour> in, bool want) {
+    const int other = want ? 0 : 0xFFFF; // sixteen pixels none of which is wanted
+    if (x + 16 <= limit) {
+        const int m = mask16(row, x, in);
+        if (m != other)
+            return x + std::countr_zero(unsigned(m ^ other));
+        x += 16;
+#ifdef RASKRASKA_FILL_AVX2
+        if (hasAvx2) {
+            x = longFirstWhere(row, x, limit, in, want);
+            if (x + 64 <= limit)
+                return x;
+        }
+#endif
+    }
+    while (x + 16 <= limit) {
+        const int m = mask16(row, x, in);
+        if (m != other)
+            return x + std::countr_zero(unsigned(m ^ other));
+        x += 16;
+    }
+    while (x < limit && in(row, x) != want)
+        ++x;
+    return x;
+}
+
+// First index >= x where the row leaves the region (or w).
 template <class Colour>
 inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int w,
                                                  Inside<Colour> in) {
@@ -241,28 +259,7 @@ inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int 
     for (const int stop = std::min(w, x + 4); x < stop; ++x)
         if (!in(row, x))
             return x;
-    if (x + 16 <= w) {
-        const int m = mask16(row, x, in);
-        if (m != 0xFFFF)
-            return x + std::countr_one(unsigned(m));
-        x += 16;
-#ifdef RASKRASKA_FILL_AVX2
-        if (hasAvx2) {
-            x = longRunEnd(row, x, w, in);
-            if (x + 64 <= w)
-                return x;
-        }
-#endif
-    }
-    while (x + 16 <= w) {
-        const int m = mask16(row, x, in);
-        if (m != 0xFFFF)
-            return x + std::countr_one(unsigned(m));
-        x += 16;
-    }
-    while (x < w && in(row, x))
-        ++x;
-    return x;
+    return firstWhere(row, x, w, in, false);
 }
 
 // First index <= x where the run holding x starts (row[x] is inside): a long run is walked back
@@ -298,32 +295,11 @@ inline __attribute__((always_inline)) int runStart(const quint32* row, int x, In
 }
 
 // First index in [x, limit) that is inside the region (or limit): walls above and below a long
-// run are skipped sixteen pixels at a time too, then 32.
+// run are skipped the same way.
 template <class Colour>
 inline __attribute__((always_inline)) int nextInside(const quint32* row, int x, int limit,
                                                      Inside<Colour> in) {
-    if (x + 16 <= limit) {
-        const int m = mask16(row, x, in);
-        if (m != 0)
-            return x + std::countr_zero(unsigned(m));
-        x += 16;
-#ifdef RASKRASKA_FILL_AVX2
-        if (hasAvx2) {
-            x = longNextInside(row, x, limit, in);
-            if (x + 64 <= limit)
-                return x;
-        }
-#endif
-    }
-    while (x + 16 <= limit) {
-        const int m = mask16(row, x, in);
-        if (m != 0)
-            return x + std::countr_zero(unsigned(m));
-        x += 16;
-    }
-    while (x < limit && !in(row, x))
-        ++x;
-    return x;
+    return firstWhere(row, x, limit, in, true);
 }
 
 // Where each page column and row falls in a pattern: narrow corridors paint runs of a few

@@ -38,6 +38,18 @@ QImage plainTurn(const QImage& src, double angle) {
     return out;
 }
 
+// Every pixel a colour at random.
+QImage randomPage(QSize size, quint32 seed) {
+    QImage page(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = 0xFF000000u | random.bounded(0x1000000);
+    }
+    return page;
+}
+
 } // namespace
 
 class TestRotateBitmap : public QObject {
@@ -81,13 +93,7 @@ private slots:
     void matchesTheDefinition() {
         QFETCH(double, angle);
         QFETCH(QSize, size);
-        QImage page(size, QImage::Format_RGB32);
-        QRandomGenerator random(3);
-        for (int y = 0; y < size.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                row[x] = 0xFF000000u | random.bounded(0x1000000);
-        }
+        QImage page = randomPage(size, 3);
         const QImage expected = plainTurn(page, angle);
         canvas::RotateBitmap(page, qRgb(255, 255, 255), angle);
         QCOMPARE(page.size(), expected.size());
@@ -107,13 +113,7 @@ private slots:
     void quarterTurnsMatchTheDefinition() {
         QFETCH(int, angle);
         QFETCH(QSize, size);
-        QImage page(size, QImage::Format_RGB32);
-        QRandomGenerator random(5);
-        for (int y = 0; y < size.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                row[x] = 0xFF000000u | random.bounded(0x1000000);
-        }
+        QImage page = randomPage(size, 5);
         const int W = size.width(), H = size.height();
         QImage expected(H, W, QImage::Format_RGB32);
         for (int y = 0; y < W; ++y)
