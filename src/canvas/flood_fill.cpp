@@ -95,20 +95,25 @@ struct NotBorder {
 #endif
 };
 
-// The region's test at a pixel: its colour, and for a marking walk not taken yet (`seen` is that
-// row of Seen, null for a walk that needs no marks).
-template <class Colour> struct Inside {
+// The region's test at a pixel: its colour, and for a marking walk (`Marked`) not taken yet
+// (`seen` is that row of Seen). A walk that needs no marks is compiled without them: the tests
+// of a lattice's single pixels are most of its walk.
+template <class ColourTest, bool Marked> struct Inside {
+    using Colour = ColourTest;
+    static constexpr bool marked = Marked;
     Colour colour;
     const std::uint64_t* seen = nullptr;
     bool operator()(const quint32* row, int x) const {
-        return colour(row[x]) && !(seen && (seen[x >> 6] >> (x & 63) & 1));
+        if constexpr (Marked)
+            return colour(row[x]) && !(seen[x >> 6] >> (x & 63) & 1);
+        else
+            return colour(row[x]);
     }
-    Inside onRow(const std::uint64_t* rowSeen) const { return {colour, rowSeen}; }
 };
 
 // Bit i tells whether pixel x + i of the row is inside the region, for sixteen pixels.
-template <class Colour>
-inline __attribute__((always_inline)) int mask16(const quint32* row, int x, Inside<Colour> in) {
+template <class In>
+inline __attribute__((always_inline)) int mask16(const quint32* row, int x, In in) {
 #ifdef __SSE2__
     const auto* v = reinterpret_cast<const __m128i*>(row + x);
     auto four = [&](int k) {
@@ -120,7 +125,7 @@ inline __attribute__((always_inline)) int mask16(const quint32* row, int x, Insi
     for (int i = 0; i < 16; ++i)
         m |= int(in.colour(row[x + i])) << i;
 #endif
-    if (in.seen)
+    if constexpr (In::marked)
         m &= ~int(seenFrom(in.seen, x) & 0xFFFF);
     return m;
 }
@@ -141,26 +146,24 @@ __attribute__((target("avx2"))) inline __m256i in8(const Colour& c, __m256i v) {
 }
 
 // Bit i tells whether pixel x + i is inside, for 32 pixels.
-template <class Colour>
-__attribute__((target("avx2"))) inline quint32 mask32(const quint32* row, int x,
-                                                      Inside<Colour> in) {
+template <class In>
+__attribute__((target("avx2"))) inline quint32 mask32(const quint32* row, int x, In in) {
     const auto* v = reinterpret_cast<const __m256i*>(row + x);
     quint32 m = 0;
     for (int k = 0; k < 4; ++k)
         m |= quint32(
                  _mm256_movemask_ps(_mm256_castsi256_ps(in8(in.colour, _mm256_loadu_si256(v + k)))))
              << (8 * k);
-    if (in.seen)
+    if constexpr (In::marked)
         m &= ~quint32(seenFrom(in.seen, x));
     return m;
 }
 
 // Whether all 64 pixels from x are inside (`all`), or, for `all` false, whether they are surely
 // all outside (their colour, or the marks); one test of the 64 where a run or a wall goes on.
-template <class Colour>
-__attribute__((target("avx2"))) inline bool uniform64(const quint32* row, int x, Inside<Colour> in,
-                                                      bool all) {
-    if (in.seen) {
+template <class In>
+__attribute__((target("avx2"))) inline bool uniform64(const quint32* row, int x, In in, bool all) {
+    if constexpr (In::marked) {
         const std::uint64_t marks = seenFrom(in.seen, x);
         if (all && marks)
             return false;
@@ -179,9 +182,9 @@ __attribute__((target("avx2"))) inline bool uniform64(const quint32* row, int x,
 
 // The first index in [x, limit) inside the region (`want`) or outside it, or where fewer than 64
 // pixels are left.
-template <class Colour>
-__attribute__((target("avx2"))) int longFirstWhere(const quint32* row, int x, int limit,
-                                                   Inside<Colour> in, bool want) {
+template <class In>
+__attribute__((target("avx2"))) int longFirstWhere(const quint32* row, int x, int limit, In in,
+                                                   bool want) {
     const quint32 other = want ? 0 : ~0u; // 32 pixels none of which is wanted
     for (; x + 64 <= limit; x += 64) {
         if (uniform64(row, x, in, !want))
@@ -195,8 +198,8 @@ __attribute__((target("avx2"))) int longFirstWhere(const quint32* row, int x, in
 
 // The first index <= x where the run holding x - 1 starts, walked back 64 pixels at a time while
 // they are all inside; or x below 64, where fewer are left.
-template <class Colour>
-__attribute__((target("avx2"))) int longRunStart(const quint32* row, int x, Inside<Colour> in) {
+template <class In>
+__attribute__((target("avx2"))) int longRunStart(const quint32* row, int x, In in) {
     for (; x >= 64; x -= 64) {
         if (uniform64(row, x - 64, in, true))
             continue;
@@ -223,9 +226,9 @@ const bool hasAvx2 = __builtin_cpu_supports("avx2");
 // First index in [x, limit) whose pixel is inside the region (`want`) or outside it, or limit:
 // open areas are long runs and long walls, so the test goes sixteen pixels at a time, then 64
 // where it can.
-template <class Colour>
-inline __attribute__((always_inline)) int firstWhere(const quint32* row, int x, int limit,
-                                                     Inside<Colour> in, bool want) {
+template <class In>
+inline __attribute__((always_inline)) int firstWhere(const quint32* row, int x, int limit, In in,
+                                                     bool want) {
     const int other = want ? 0 : 0xFFFF; // sixteen pixels none of which is wanted
     if (x + 16 <= limit) {
         const int m = mask16(row, x, in);
@@ -252,9 +255,8 @@ inline __attribute__((always_inline)) int firstWhere(const quint32* row, int x, 
 }
 
 // First index >= x where the row leaves the region (or w).
-template <class Colour>
-inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int w,
-                                                 Inside<Colour> in) {
+template <class In>
+inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int w, In in) {
     // Corridors are narrow: a few pixels one by one before the wide test.
     for (const int stop = std::min(w, x + 4); x < stop; ++x)
         if (!in(row, x))
@@ -264,8 +266,8 @@ inline __attribute__((always_inline)) int runEnd(const quint32* row, int x, int 
 
 // First index <= x where the run holding x starts (row[x] is inside): a long run is walked back
 // sixteen pixels at a time as well, then 32.
-template <class Colour>
-inline __attribute__((always_inline)) int runStart(const quint32* row, int x, Inside<Colour> in) {
+template <class In>
+inline __attribute__((always_inline)) int runStart(const quint32* row, int x, In in) {
     for (const int stop = std::max(0, x - 4); x > stop; --x)
         if (!in(row, x - 1))
             return x;
@@ -296,9 +298,8 @@ inline __attribute__((always_inline)) int runStart(const quint32* row, int x, In
 
 // First index in [x, limit) that is inside the region (or limit): walls above and below a long
 // run are skipped the same way.
-template <class Colour>
-inline __attribute__((always_inline)) int nextInside(const quint32* row, int x, int limit,
-                                                     Inside<Colour> in) {
+template <class In>
+inline __attribute__((always_inline)) int nextInside(const quint32* row, int x, int limit, In in) {
     return firstWhere(row, x, limit, in, true);
 }
 
@@ -485,23 +486,29 @@ struct Segment {
 // A walk through fragments (a maze, dithering), where segments paint a few pixels each, stops
 // and returns false: the segments left on `stack` then hold every unpainted pixel of the region
 // next to a painted one, for a bitmask flood to go on from.
-template <class Colour>
-bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Colour colour,
-              const Painter& paint, Painted& painted, std::vector<Segment>& stack) {
+template <class In>
+bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start,
+              typename In::Colour colour, const Painter& paint, Painted& painted,
+              std::vector<Segment>& stack) {
     // The test on row y: its colour, and for a marking walk the row's marks.
     const auto insideOn = [&](int y) {
-        return Inside<Colour>{colour, paint.seen ? paint.seen->row(y) : nullptr};
+        if constexpr (In::marked)
+            return In{colour, paint.seen->row(y)};
+        else
+            return In{colour};
     };
-    // A segment costs as much as painting a few dozen pixels, a pixel of the bitmask flood
-    // about as much as three: below 16 pixels a segment the flood is the cheaper walk.
+    // A run costs as much as painting a few dozen pixels, a pixel of the bitmask flood about as
+    // much as three: below 16 pixels a run the flood is the cheaper walk. Runs, not segments:
+    // a lattice's segment joins a row of single pixels.
     constexpr int Window = 4096;
     constexpr qint64 ShortWalk = 16 * Window;
-    int popped = 0;
+    int runs = 0;
     qint64 pixels = 0;
     stack.clear();
     auto paintRun = [&](int y, int x0, int x1) {
         paint(y, x0, x1);
         pixels += x1 - x0 + 1;
+        ++runs;
         painted.add(y, x0, x1);
     };
     auto push = [&](int y, int x0, int x1, int dy) {
@@ -511,7 +518,7 @@ bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Colou
 
     {
         const quint32* row = bits + start.y() * stride;
-        const Inside<Colour> inside = insideOn(start.y());
+        const In inside = insideOn(start.y());
         const int left = runStart(row, start.x(), inside);
         const int right = runEnd(row, start.x(), w, inside) - 1;
         paintRun(start.y(), left, right);
@@ -520,10 +527,10 @@ bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Colou
     }
 
     while (!stack.empty()) {
-        if (++popped == Window) {
+        if (runs >= Window) {
             if (pixels < ShortWalk)
                 return false;
-            popped = 0;
+            runs = 0;
             pixels = 0;
         }
         const Segment s = stack.back();
@@ -539,7 +546,7 @@ bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Colou
             }
         }
         const quint32* row = bits + s.y * stride;
-        const Inside<Colour> inside = insideOn(s.y);
+        const In inside = insideOn(s.y);
         const int childY = s.y + s.dy;
         const quint32* childRow = childY >= 0 && childY < h ? bits + childY * stride : nullptr;
         size_t lastChild = SIZE_MAX; // where this segment's latest push of childY lies
@@ -565,7 +572,7 @@ bool scanFill(quint32* bits, qsizetype stride, int w, int h, QPoint start, Colou
                 // The next row must be inside from past the last run up to the start of this
                 // one: then its pixels in the gap join the pixel below this run's start.
                 Segment& top = stack.back();
-                const Inside<Colour> below = insideOn(childY);
+                const In below = insideOn(childY);
                 int join = top.x1 + 1;
                 while (join <= left && join <= top.x1 + 8 && below(childRow, join))
                     ++join;
@@ -647,8 +654,9 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
             // Painted pixels leave the region by their colour: no marks.
             Painted walked(h, painted ? &work.left : nullptr, &work.right);
             QRect rest;
-            if (!scanFill(bits, stride, w, h, start, SameColour{region},
-                          {bits, stride, fillColour, nullptr}, walked, work.pending))
+            if (!scanFill<Inside<SameColour, false>>(bits, stride, w, h, start, {region},
+                                                     {bits, stride, fillColour, nullptr}, walked,
+                                                     work.pending))
                 rest = floodTheRest(BitFlood::Test::Equal, nullptr);
             if (painted)
                 *painted = walked.bounds() | rest;
@@ -670,10 +678,11 @@ bool FloodFill::fill(QImage& page, QPoint start, QRgb colour, Style style, const
         &work.seen};
     QRect rest;
     if (style == Style::Surface) {
-        if (!scanFill(bits, stride, w, h, start, SameColour{region}, marker, walked, work.pending))
+        if (!scanFill<Inside<SameColour, true>>(bits, stride, w, h, start, {region}, marker, walked,
+                                                work.pending))
             rest = floodTheRest(BitFlood::Test::Equal, &work.seen);
-    } else if (!scanFill(bits, stride, w, h, start, NotBorder{region}, marker, walked,
-                         work.pending)) {
+    } else if (!scanFill<Inside<NotBorder, true>>(bits, stride, w, h, start, {region}, marker,
+                                                  walked, work.pending)) {
         rest = floodTheRest(BitFlood::Test::OpaqueNotEqual, &work.seen);
     }
     walked.unmark(work.seen);
