@@ -12,10 +12,55 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace library {
 
 namespace {
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define RASKRASKA_PHOTO_AVX2 1
+// Sixteen bytes widened to sixteen 16-bit lanes.
+__attribute__((target("avx2"))) inline __m256i load16(const uchar* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Sixteen pixels a step of steepestGradient's rows, from x while x + 17 <= w; returns where it
+// stopped. The same sums as the eight-pixel loop below.
+__attribute__((target("avx2"))) int steepestAvx2(const uchar* const (&rows)[3][3], short* X,
+                                                 short* Y, int x, int w) {
+    const __m256i zero = _mm256_setzero_si256();
+    for (; x + 17 <= w; x += 16) {
+        __m256i bestX = zero, bestY = zero, best = _mm256_set1_epi16(-1);
+        for (int c = 0; c < 3; ++c) {
+            const uchar* const* r = rows[c];
+            const __m256i ul = load16(r[0] + x - 1), uc = load16(r[0] + x),
+                          ur = load16(r[0] + x + 1);
+            const __m256i ml = load16(r[1] + x - 1), mr = load16(r[1] + x + 1);
+            const __m256i dl = load16(r[2] + x - 1), dc = load16(r[2] + x),
+                          dr = load16(r[2] + x + 1);
+            const __m256i gx = _mm256_add_epi16(
+                _mm256_add_epi16(_mm256_sub_epi16(ur, ul), _mm256_sub_epi16(dr, dl)),
+                _mm256_slli_epi16(_mm256_sub_epi16(mr, ml), 1));
+            const __m256i gy = _mm256_sub_epi16(
+                _mm256_add_epi16(_mm256_add_epi16(dl, dr), _mm256_slli_epi16(dc, 1)),
+                _mm256_add_epi16(_mm256_add_epi16(ul, ur), _mm256_slli_epi16(uc, 1)));
+            const __m256i m = _mm256_add_epi16(_mm256_abs_epi16(gx), _mm256_abs_epi16(gy));
+            const __m256i take = _mm256_cmpgt_epi16(m, best);
+            best = _mm256_max_epi16(m, best);
+            bestX = _mm256_blendv_epi8(bestX, gx, take);
+            bestY = _mm256_blendv_epi8(bestY, gy, take);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(X + x), bestX);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Y + x), bestY);
+    }
+    return x;
+}
+
+const bool hasAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // The Sobel gradient (dx, dy) of the channel that changes most at each pixel (|dx| + |dy|, the
 // first of equals), as Canny takes it for a colour picture; rows and columns past the edges
@@ -53,6 +98,10 @@ void steepestGradient(const cv::Mat (&planes)[3], cv::Mat& dx, cv::Mat& dy) {
         };
         one(0);
         int x = 1;
+#ifdef RASKRASKA_PHOTO_AVX2
+        if (hasAvx2)
+            x = steepestAvx2(rows, X, Y, x, w);
+#endif
 #ifdef __SSE2__
         // Eight pixels at a time; Sobel's values reach 4 * 255 each way, so they and the sums of
         // their sizes fit in 16 bits.
@@ -123,7 +172,7 @@ qint64 paintPage(const cv::Mat& lines, QImage& page) {
 // The working pictures, kept from one page to the next on this thread (the dialog makes the
 // page again at every step of its slider): freshly mapped memory costs a fault per 4 KB.
 struct Scratch {
-    cv::Mat colour, planes[3], dx, dy, lines;
+    cv::Mat colour, median, planes[3], dx, dy, lines;
 };
 
 } // namespace
@@ -160,22 +209,28 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
 
     // At the working size, in colour: a change of colour counts as an edge as much as one of
     // brightness, so a blue box on a grey ground of the same lightness still has an outline.
-    // Each channel is smoothed (less detail smooths harder: shading and texture inside the
-    // shapes make no lines), and at each pixel the gradient of the channel that changes most
-    // is kept, as Canny does for a colour picture.
+    // Two 3 x 3 medians take the grain out and keep steps sharp; then each channel is smoothed
+    // (less detail smooths harder: shading and texture inside the shapes make no lines), and at
+    // each pixel the gradient of the channel that changes most is kept, as Canny does for a
+    // colour picture.
     const double sigma = 1.5 * (1.6 - 0.8 * more);
     cv::Mat &dx = work.dx, &dy = work.dy;
-    for (int c = 0; c < 3; ++c) {
-        cv::Mat& plane = work.planes[c];
+    cv::medianBlur(colour, work.median, 3);
+    cv::medianBlur(work.median, work.median, 3);
+    for (cv::Mat& plane : work.planes)
         plane.create(colour.size(), CV_8UC1);
-        const int fromTo[] = {c, 0};
-        cv::mixChannels(&colour, 1, &plane, 1, fromTo, 1);
+    const int fromTo[] = {0, 0, 1, 1, 2, 2}; // one read of the colours for the three planes
+    cv::mixChannels(&work.median, 1, work.planes, 3, fromTo, 3);
+    for (cv::Mat& plane : work.planes)
         cv::GaussianBlur(plane, plane, cv::Size(5, 5), sigma);
-    }
     steepestGradient(work.planes, dx, dy);
 
-    // Edges with hysteresis: only strong edges start a line, which weak ones may continue.
-    const double high = 90 - 55 * more;
+    // Edges with hysteresis: only strong edges start a line, which weak ones may continue. The
+    // blur weakens a faint edge as well as the grain: with more detail the thresholds come down
+    // to 72 % as well, so a strip 12 levels lighter than its ground still gets its outline at
+    // the most detail, while grain of +-15 makes none.
+    const double kept = 1 - 0.28 * more;
+    const double high = (90 - 55 * more) * kept;
     cv::Mat& lines = work.lines;
     cv::Canny(dx, dy, lines, high / 2, high, true);
     // Broken outlines are joined (a closing), then thickened so the page's lines survive being
