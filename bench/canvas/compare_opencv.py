@@ -2,8 +2,10 @@
 """Times raskraska-bench against OpenCV on the same pictures and prints the ratios.
 
 Usage: compare_opencv.py [path/to/raskraska-bench] [--work DIR] [--repeat N] [--rounds R]
-                         [--fills-only] [--cpu]      (--help says more)
-Needs python3-opencv and python3-numpy. Makes its own test pictures in the work folder.
+                         [--sizes 1080p,4K,8K] [--only REGEX] [--fills-only] [--cpu]
+                         [--pin CORES] [--threads N] [--photos DIR]      (--help says more)
+Needs python3-opencv and python3-numpy, and mate-backgrounds for the photographs. Makes its own
+test pictures in the work folder.
 """
 import argparse
 import os
