@@ -27,7 +27,8 @@ QSize scaled(QSize full, tjscalingfactor f) {
 // and 1. The other eighths take plain loops, which cost more than decoding at the next quick
 // scale up and reducing after (a 1600 x 1203 photo: 7.9 ms at 6/8, 5.5 ms whole).
 bool quickScale(tjscalingfactor f) {
-    return f.denom > 0 && 8 % f.denom == 0 && (f.num * 8 / f.denom & (f.num * 8 / f.denom - 1)) == 0;
+    return f.denom > 0 && 8 % f.denom == 0 &&
+           (f.num * 8 / f.denom & (f.num * 8 / f.denom - 1)) == 0;
 }
 
 // The scale decodeJpeg() decodes at; 0/0 when even the smallest passes the memory limit.
