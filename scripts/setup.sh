@@ -31,8 +31,9 @@ packages=(
     desktop-file-utils appstream lintian dpkg-dev man-db gzip
     # the clip generators (tools/clips/): the words spoken by espeak-ng, cleaned and checked by sox
     espeak-ng sox
-    # the benchmarks compare against OpenCV; the page generator's checks use it too
-    python3 python3-opencv python3-numpy libbenchmark-dev
+    # the benchmarks compare against OpenCV; the page generator's checks use it too; the photo
+    # page is timed on photographs of mate-backgrounds
+    python3 python3-opencv python3-numpy libbenchmark-dev mate-backgrounds
     # the film export's benchmark runs the ffmpeg program on the same pictures
     ffmpeg
     # the fuzz targets (fuzz/): clang with libFuzzer and the sanitizers' run-time

@@ -17,6 +17,8 @@
 #include "library/photo_page.h"
 #include "timing.h"
 
+#include <opencv2/core.hpp>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -30,6 +32,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <immintrin.h>
 #include <numeric>
 #include <opencv2/imgproc.hpp>
 #include <vector>
@@ -41,11 +44,13 @@ using Options = QMap<QString, QString>;
 const char* const Usage = R"(Usage: raskraska-bench COMMAND [--OPTION VALUE ...] [--cpu]
 
 Times the colouring book's raster work. Each command prints the median of its repeats by the
-wall clock and by this thread's time on a core (cpu); --cpu makes the cpu time the figure each
-line leads with. Nothing is written but the picture of --out.
+wall clock and by the time every thread of the process spent on a core (cpu); --cpu makes the
+cpu time the figure each line leads with. --threads N lets OpenCV (the photo page) use N
+threads (default 1). Nothing is written but the picture of --out.
 
   fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB
           [--pattern FILE | --texture] [--close-gaps [GAP]] [--out FILE] [--repeat N]
+          [--passes]
   load    --image FILE --size WxH [--out FILE] [--repeat N]
   rotate  --image FILE --angle A [--out FILE] [--repeat N]
   history --image FILE --strokes N
@@ -87,8 +92,8 @@ void restorePage(QImage& page, const QImage& original) {
 
 using bench::cpuFigure;
 using bench::median;
+using bench::processCpuMs;
 using bench::shown;
-using bench::threadCpuMs;
 using bench::Timing;
 
 // Runs `work` (setup excluded) `repeat` times; the medians of both clocks.
@@ -97,11 +102,11 @@ Timing medianOf(int repeat, const std::function<void()>& setup, const std::funct
     for (int i = 0; i < std::max(1, repeat); ++i) {
         setup();
         QElapsedTimer timer;
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = processCpuMs();
         timer.start();
         work();
         times.push_back(timer.nsecsElapsed() / 1e6);
-        cpu.push_back(threadCpuMs() - cpu0);
+        cpu.push_back(processCpuMs() - cpu0);
     }
     return {median(times), median(cpu)};
 }
@@ -132,12 +137,12 @@ struct Samples {
 class Stopwatch {
 public:
     Stopwatch()
-        : m_cpu0(threadCpuMs()) {
+        : m_cpu0(processCpuMs()) {
         m_timer.start();
     }
     void addTo(Samples& samples) const {
         samples.wall.push_back(m_timer.nsecsElapsed() / 1e6);
-        samples.cpu.push_back(threadCpuMs() - m_cpu0);
+        samples.cpu.push_back(processCpuMs() - m_cpu0);
     }
 
 private:
@@ -193,6 +198,56 @@ void fillClosingGaps(const Options& o, const QImage& original, QPoint start, boo
     save(page, o);
 }
 
+// One pass over the page as the fills meet it, each copied in as before a fill: reading and
+// writing every pixel once (the alpha byte set again, so every store is real), and a memcpy of
+// it into a second buffer (one stream read, one written). A fill's time over the first is the
+// passes over memory it costs.
+struct Passes {
+    Timing readModifyWrite, copy;
+};
+
+// The alpha byte of n pixels set again, as fast as the processor reads and writes: eight pixels
+// a step where it has AVX2.
+__attribute__((target("avx2"))) void setAlphaAvx2(quint32* row, int n) {
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        auto* at = reinterpret_cast<__m256i*>(row + x);
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_loadu_si256(at), alpha));
+    }
+    for (; x < n; ++x)
+        row[x] |= 0xFF000000u;
+}
+
+void setAlpha(quint32* row, int n) {
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        setAlphaAvx2(row, n);
+        return;
+    }
+    for (int x = 0; x < n; ++x)
+        row[x] |= 0xFF000000u;
+}
+
+Passes measurePasses(const QImage& original, int repeat) {
+    QImage page, other;
+    restorePage(other, original);
+    Passes passes;
+    passes.readModifyWrite = medianOf(
+        repeat, [&] { restorePage(page, original); },
+        [&] {
+            for (int y = 0; y < page.height(); ++y)
+                setAlpha(reinterpret_cast<quint32*>(page.scanLine(y)), page.width());
+        });
+    passes.copy = medianOf(
+        repeat, [&] { restorePage(page, original); },
+        [&] {
+            for (int y = 0; y < page.height(); ++y)
+                std::memcpy(other.scanLine(y), page.constScanLine(y), size_t(page.bytesPerLine()));
+        });
+    return passes;
+}
+
 int fill(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const QStringList at = need(o, "at").split(',');
@@ -229,6 +284,13 @@ int fill(const Options& o) {
     std::printf("fill %s%s: %s, %lld px changed, %.0f Mpx/s of cpu\n",
                 special ? "special" : "ordinary", pattern.isNull() ? "" : " textured",
                 qPrintable(shown(t)), static_cast<long long>(painted), painted / (t.cpu * 1000.0));
+    if (o.contains("passes")) {
+        const Passes passes = measurePasses(original, o.value("repeat", "1").toInt());
+        std::printf("one read-modify-write pass %s, one memcpy %s: the fill is %.2f passes "
+                    "(by cpu %.2f)\n",
+                    qPrintable(shown(passes.readModifyWrite)), qPrintable(shown(passes.copy)),
+                    t.wall / passes.readModifyWrite.wall, t.cpu / passes.readModifyWrite.cpu);
+    }
     if (o.contains("close-gaps"))
         fillClosingGaps(o, original, start, special, brush, t);
     else
@@ -256,8 +318,14 @@ int rotate(const Options& o) {
     const QImage original = readPage(need(o, "image"));
     const double angle = need(o, "angle").toDouble();
     QImage page;
+    // A turn gives the page a new buffer: each repeat turns a fresh copy in the program's own
+    // kind of page buffer.
     const Timing t = medianOf(
-        o.value("repeat", "1").toInt(), [&] { page = original.copy(); },
+        o.value("repeat", "1").toInt(),
+        [&] {
+            page = QImage();
+            restorePage(page, original);
+        },
         [&] { canvas::RotateBitmap(page, qRgb(255, 255, 255), angle); });
     std::printf("rotate %g: %s, %dx%d -> %dx%d\n", angle, qPrintable(shown(t)), original.width(),
                 original.height(), page.width(), page.height());
@@ -380,7 +448,7 @@ EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
     };
     for (size_t i = 0; i < path.size(); ++i) {
         QElapsedTimer timer;
-        const double cpu0 = threadCpuMs();
+        const double cpu0 = processCpuMs();
         timer.start();
         const QRect overlay = tool.overlayRect();
         canvas::ToolOutcome outcome;
@@ -392,7 +460,7 @@ EventTimes runDrag(canvas::Tool& tool, canvas::Page& page, QImage& screen,
             outcome = tool.move(page, path[i], settings);
         repaint(outcome.changed, overlay);
         times.ms.push_back(timer.nsecsElapsed() / 1e6);
-        times.cpu.push_back(threadCpuMs() - cpu0);
+        times.cpu.push_back(processCpuMs() - cpu0);
     }
     return times;
 }
@@ -473,7 +541,7 @@ int stroke(const Options& o) {
         line = {};
         for (size_t i = 1; i < path.size(); ++i) {
             QElapsedTimer timer;
-            const double cpu0 = threadCpuMs();
+            const double cpu0 = processCpuMs();
             timer.start();
             QPainter painter(&page);
             painter.setPen(QPen(QColor(255, 0, 0), settings.penSize, Qt::SolidLine, Qt::RoundCap,
@@ -487,7 +555,7 @@ int stroke(const Options& o) {
             QPainter onScreen(&screen);
             onScreen.drawImage(dirty.topLeft(), page, dirty);
             line.ms.push_back(timer.nsecsElapsed() / 1e6);
-            line.cpu.push_back(threadCpuMs() - cpu0);
+            line.cpu.push_back(processCpuMs() - cpu0);
         }
     }
     line.print(qPrintable(QStringLiteral("QPainter::drawLine (pen %1)").arg(settings.penSize)));
@@ -703,9 +771,6 @@ int finished(const Options& o) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // One thread for OpenCV too (the photo page), as the peers are held to one: the figures
-    // compare like with like, and a thread's CPU time is the whole work's.
-    qputenv("OPENCV_FOR_THREADS_NUM", "1");
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.contains("--help") || args.contains("-h")) {
@@ -727,6 +792,9 @@ int main(int argc, char** argv) {
         o[key] = hasValue ? args[++i] : QString();
     }
     cpuFigure = o.contains("cpu");
+    // OpenCV (the photo page) on as many threads as the peer's, one unless told: set through
+    // OpenCV itself, which holds its TBB pool to it as well. The CPU printed is every thread's.
+    cv::setNumThreads(o.value("threads", "1").toInt());
     const QMap<QString, std::function<int(const Options&)>> commands = {
         {"fill", fill},       {"load", load},     {"rotate", rotate},
         {"history", history}, {"stroke", stroke}, {"effects", effects},

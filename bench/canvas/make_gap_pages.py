@@ -15,7 +15,9 @@ import cv2
 import numpy as np
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from compare_opencv import W, H, make_maze, make_open  # noqa: E402
+from compare_opencv import SIZES, make_maze, make_open  # noqa: E402
+
+W, H = SIZES["4K"]
 
 
 def make_leaky(path, seed=7):
@@ -54,8 +56,8 @@ def main():
                         help="where open.png, maze.png and leaky.png go (default: here)")
     folder = parser.parse_args().folder
     os.makedirs(folder, exist_ok=True)
-    make_open(os.path.join(folder, "open.png"))
-    make_maze(os.path.join(folder, "maze.png"))
+    make_open(os.path.join(folder, "open.png"), W, H)
+    make_maze(os.path.join(folder, "maze.png"), W, H)
     make_leaky(os.path.join(folder, "leaky.png"))
     make_circle(os.path.join(folder, "circle.png"))
 

@@ -211,6 +211,44 @@ int record(const Options& o) {
     return 0;
 }
 
+// "threads=3 lookahead_threads=1": how many threads x264 ran, from the settings it writes into
+// the stream.
+QString encoderThreads(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "?";
+    const QByteArray bytes = file.read(4 << 20);
+    const qsizetype at = bytes.indexOf(" threads=");
+    if (at < 0)
+        return "?";
+    const qsizetype end = bytes.indexOf(" sliced_threads", at);
+    return QString::fromLatin1(bytes.mid(at + 1, end < 0 ? 30 : end - at - 1));
+}
+
+// Whether two MP4s show the same film: the number of pictures of each and the PSNR between
+// them, by the ffmpeg program; "identical" for the same bytes.
+QString sameFilm(const QString& a, const QString& b) {
+    QFile fa(a), fb(b);
+    if (fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly) &&
+        fa.readAll() == fb.readAll())
+        return "identical files";
+    const auto count = [](const QString& path) {
+        QProcess probe;
+        probe.start("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
+        probe.waitForFinished(-1);
+        return QString::fromLatin1(probe.readAllStandardOutput()).trimmed();
+    };
+    QProcess psnr;
+    psnr.setProcessChannelMode(QProcess::MergedChannels);
+    psnr.start("ffmpeg", {"-v", "info", "-i", a, "-i", b, "-lavfi", "psnr", "-f", "null", "-"});
+    psnr.waitForFinished(-1);
+    const QString out = QString::fromLocal8Bit(psnr.readAll());
+    const qsizetype at = out.indexOf("average:");
+    return QString("%1 and %2 pictures, PSNR %3")
+        .arg(count(a), count(b), at < 0 ? "?" : out.mid(at + 8).section(' ', 0, 0) + " dB");
+}
+
 // A film of `steps` changes two seconds apart (each plays as half a second).
 film::Film colouringFilm(QSize size, int steps, int pageIndex) {
     QImage page = samplePage(size, pageIndex);
@@ -255,55 +293,76 @@ int exportFilm(const Options& o) {
                 oursCpu, mp4.pictures, mp4.size.width(), mp4.size.height(),
                 QFileInfo(work + "/ours.mp4").size() / 1048576.0);
 
-    // The same pictures as PNG files (not timed): a page that does not change is one file,
-    // linked under the name of every picture that shows it.
+    // The same distinct pictures as BMP files (not timed; a BMP reads back as one copy), each
+    // with how long it shows, for the concat reader. ffmpeg converts each once, with the same
+    // converter, flags and matrix as ours (BT.709, limited range), and the fps filter repeats it
+    // to 30 pictures a second after the conversion, as ours hands the encoder the one converted
+    // picture again; the encoder's settings are ours.
     film::FilmPlayer player(film);
     const std::vector<int> frames = film::pictureFrames(film::playTimes(film), 30, seconds);
+    QFile list(work + "/pictures.txt");
+    if (!list.open(QIODevice::WriteOnly))
+        fail("cannot write " + list.fileName());
+    int distinct = 0;
     QString last;
-    for (size_t k = 0; k < frames.size(); ++k) {
-        const QString name = QString("%1/png/%2.png").arg(work).arg(k, 4, 10, QChar('0'));
-        if (k > 0 && frames[k] == frames[k - 1]) {
-            QFile::link(last, name);
-            continue;
-        }
-        player.seek(frames[size_t(k)]);
-        QImageWriter writer(name, "png");
-        writer.setQuality(100); // the least packing: the quickest for ffmpeg to read back
-        writer.write(player.image());
-        last = name;
+    for (size_t k = 0; k < frames.size();) {
+        size_t n = 1;
+        while (k + n < frames.size() && frames[k + n] == frames[k])
+            ++n;
+        player.seek(frames[k]);
+        last = QString("%1/png/%2.bmp").arg(work).arg(distinct++, 4, 10, QChar('0'));
+        if (!player.image().convertToFormat(QImage::Format_RGB888).save(last, "BMP"))
+            fail("cannot write " + last);
+        // Read at 30 pictures a second: at the image reader's own 25 the starts are rounded
+        // to 1/25 s, and a picture comes a frame late.
+        list.write(QString("file '%1'\noption framerate 30\nduration %2\n")
+                       .arg(last)
+                       .arg(double(n) / 30.0, 0, 'f', 9)
+                       .toUtf8());
+        k += n;
     }
-    // The ffmpeg program, same settings, same output; a process the bench waits for, so its CPU
-    // is counted whole.
-    const QStringList arguments{"-v",
-                                "error",
-                                "-y",
-                                "-framerate",
-                                "30",
-                                "-i",
-                                work + "/png/%04d.png",
-                                "-c:v",
-                                "libx264",
-                                "-preset",
-                                "veryfast",
-                                "-tune",
-                                "animation",
-                                "-crf",
-                                "20",
-                                "-g",
-                                "60",
-                                "-pix_fmt",
-                                "yuv420p",
-                                "-color_range",
-                                "tv",
-                                "-colorspace",
-                                "bt709",
-                                "-color_primaries",
-                                "bt709",
-                                "-color_trc",
-                                "bt709",
-                                "-movflags",
-                                "+faststart",
-                                work + "/ffmpeg.mp4"};
+    // The concat reader ends on the last file's start unless it is named once more.
+    list.write(QString("file '%1'\noption framerate 30\n").arg(last).toUtf8());
+    list.close();
+    const QStringList arguments{
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "concat",
+        "-safe",
+        "0",
+        "-i",
+        list.fileName(),
+        "-vf",
+        "scale=out_color_matrix=bt709:out_range=tv:flags=bicubic+accurate_rnd+full_chroma_int,"
+        "format=yuv420p,fps=30",
+        "-frames:v",
+        QString::number(mp4.pictures),
+        "-c:v",
+        "libx264",
+        "-preset",
+        "veryfast",
+        "-tune",
+        "animation",
+        "-crf",
+        "20",
+        "-g",
+        "60",
+        "-profile:v",
+        "high",
+        "-color_range",
+        "tv",
+        "-colorspace",
+        "bt709",
+        "-color_primaries",
+        "bt709",
+        "-color_trc",
+        "bt709",
+        "-movflags",
+        "+faststart",
+        work + "/ffmpeg.mp4"};
+    // A process the bench waits for, so its CPU is counted whole, every thread.
     cpu0 = processCpuMs(RUSAGE_CHILDREN);
     timer.restart();
     QProcess ffmpeg;
@@ -311,10 +370,16 @@ int exportFilm(const Options& o) {
     if (!ffmpeg.waitForFinished(-1) || ffmpeg.exitCode() != 0)
         fail("ffmpeg: " + QString::fromLocal8Bit(ffmpeg.readAllStandardError()));
     const double theirsWall = timer.elapsed(), theirsCpu = processCpuMs(RUSAGE_CHILDREN) - cpu0;
-    std::printf("  ffmpeg  MP4  %6.0f ms wall %6.0f ms CPU  from the PNG files, %.2f MB\n",
-                theirsWall, theirsCpu, QFileInfo(work + "/ffmpeg.mp4").size() / 1048576.0);
+    std::printf(
+        "  ffmpeg  MP4  %6.0f ms wall %6.0f ms CPU  from the %d distinct pictures, %.2f MB\n",
+        theirsWall, theirsCpu, distinct, QFileInfo(work + "/ffmpeg.mp4").size() / 1048576.0);
     std::printf("  ours / ffmpeg: %.2f wall, %.2f CPU\n", oursWall / theirsWall,
                 oursCpu / theirsCpu);
+    std::printf("  encoder threads: ours %s, ffmpeg %s (x264's own record in each file)\n",
+                qPrintable(encoderThreads(work + "/ours.mp4")),
+                qPrintable(encoderThreads(work + "/ffmpeg.mp4")));
+    std::printf("  the same film: %s\n",
+                qPrintable(sameFilm(work + "/ours.mp4", work + "/ffmpeg.mp4")));
 
     cpu0 = processCpuMs();
     timer.restart();

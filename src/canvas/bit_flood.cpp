@@ -64,7 +64,10 @@ std::uint64_t classifyPixels(const quint32* px, int n, BitFlood::Test test, quin
 
 } // namespace
 
-void BitFlood::start(const QImage& page, Test test, quint32 value) {
+void BitFlood::start(const QImage& page, Test test, quint32 value, const std::uint64_t* excluded,
+                     int excludedStride) {
+    m_excluded = excluded;
+    m_excludedStride = excludedStride;
     m_bits = reinterpret_cast<const quint32*>(page.constBits());
     m_pixelStride = page.bytesPerLine() / 4;
     m_width = page.width();
@@ -101,8 +104,14 @@ void BitFlood::classifyBand(int band) {
     for (int y = y0; y < y1; ++y) {
         std::uint64_t* inside = &m_inside[index(y, 0)];
         std::uint64_t* rest = &m_rest[index(y, 0)];
-        for (int i = 0; i < m_words; ++i)
-            inside[i] = rest[i] = classify(y, i);
+        if (m_excluded) {
+            const std::uint64_t* out = m_excluded + size_t(y) * size_t(m_excludedStride);
+            for (int i = 0; i < m_words; ++i)
+                inside[i] = rest[i] = classify(y, i) & ~out[i];
+        } else {
+            for (int i = 0; i < m_words; ++i)
+                inside[i] = rest[i] = classify(y, i);
+        }
     }
 }
 

@@ -28,8 +28,11 @@ public:
     BitFlood() = default;
     // The page (Format_RGB32) must outlive the flood and not change until its words are read.
     BitFlood(const QImage& page, Test test, quint32 value) { start(page, test, value); }
-    // A new flood over `page`, in the memory of the last one.
-    void start(const QImage& page, Test test, quint32 value);
+    // A new flood over `page`, in the memory of the last one. Pixels whose bit is set in
+    // `excluded` (when given: rows of `excludedStride` words, bit k of word i of row y pixel
+    // 64 i + k) are outside as well; it must not change until the flood has run.
+    void start(const QImage& page, Test test, quint32 value,
+               const std::uint64_t* excluded = nullptr, int excludedStride = 0);
 
     // The region's pixels in [x0, x1] of row y start the flood (outside ones are ignored).
     void seedRow(int y, int x0, int x1);
@@ -71,6 +74,8 @@ private:
     int m_width = 0, m_height = 0, m_words = 0;
     Test m_test = Test::Equal;
     quint32 m_value = 0;
+    const std::uint64_t* m_excluded = nullptr;
+    int m_excludedStride = 0;
     int m_stride = 0; // words per row of m_rest
     // The region's pixels as read, and those the flood has not reached: (h + 2) rows of
     // m_stride words each. A flooded run leaves m_rest whole, so the runs left are the

@@ -23,11 +23,19 @@ QSize scaled(QSize full, tjscalingfactor f) {
     return {TJSCALED(full.width(), f), TJSCALED(full.height(), f)};
 }
 
+// Whether libjpeg-turbo turns the blocks back at this scale with its vector code: 1/8, 1/4, 1/2
+// and 1. The other eighths take plain loops, which cost more than decoding at the next quick
+// scale up and reducing after (a 1600 x 1203 photo: 7.9 ms at 6/8, 5.5 ms whole).
+bool quickScale(tjscalingfactor f) {
+    return f.denom > 0 && 8 % f.denom == 0 &&
+           (f.num * 8 / f.denom & (f.num * 8 / f.denom - 1)) == 0;
+}
+
 // The scale decodeJpeg() decodes at; 0/0 when even the smallest passes the memory limit.
 tjscalingfactor chooseScale(QSize full, int leastSide) {
     int count = 0;
     const tjscalingfactor* factors = tjGetScalingFactors(&count);
-    tjscalingfactor largest{0, 0}, enough{0, 0};
+    tjscalingfactor largest{0, 0}, enough{0, 0}, quick{0, 0};
     auto below = [](tjscalingfactor a, tjscalingfactor b) { // a < b
         return qint64(a.num) * b.denom < qint64(b.num) * a.denom;
     };
@@ -38,10 +46,14 @@ tjscalingfactor chooseScale(QSize full, int leastSide) {
             continue;
         if (!largest.num || below(largest, f))
             largest = f;
-        if (std::max(size.width(), size.height()) >= leastSide && (!enough.num || below(f, enough)))
+        if (std::max(size.width(), size.height()) < leastSide)
+            continue;
+        if (!enough.num || below(f, enough))
             enough = f;
+        if (quickScale(f) && (!quick.num || below(f, quick)))
+            quick = f;
     }
-    return enough.num ? enough : largest;
+    return quick.num ? quick : enough.num ? enough : largest;
 }
 
 } // namespace

@@ -21,9 +21,10 @@ struct JpegPicture {
     QSize full;   // the picture's own size, when known
 };
 
-// Decodes at the smallest of the decoder's scales (1/8 .. 1) whose longer side is at least
-// `leastSide`, among those within PageLoader::MaxDecodedBytes; where none reaches it, at the
-// largest within. So leastSide = INT_MAX decodes at full size wherever that fits.
+// Decodes at the smallest of the decoder's quick scales (1/8, 1/4, 1/2, 1) whose longer side is
+// at least `leastSide`, among those within PageLoader::MaxDecodedBytes; else at the smallest of
+// its other eighths that reaches it; where none does, at the largest within. So leastSide =
+// INT_MAX decodes at full size wherever that fits.
 JpegPicture decodeJpeg(const QByteArray& bytes, int leastSide = INT_MAX);
 
 } // namespace canvas

@@ -28,30 +28,75 @@ inline int roundEven(double v) {
 #endif
 }
 
-// Rows of the source in the order in which they become columns, then each new row takes the
-// same column from every listed row. Blocks of new rows keep the listed rows in cache.
+// 90: new (x, y) = old (y, H-1-x); 270: new (x, y) = old (W-1-y, x). The new bitmap is made in
+// tiles, each read from a band of source rows and written to a band of new rows, so both stay
+// in the cache (a whole new row at 8K reads 4,320 source rows, more pages than the address cache
+// holds), four by four pixels turned in registers.
 void quarterTurn(QImage& bitmap, const QImage& src, bool clockwise) {
     const int W = src.width(), H = src.height();
     bitmap = allocateImage(QSize(H, W));
-    std::vector<const quint32*> rows(H);
-    for (int x = 0; x < H; ++x) {
-        const int sy = clockwise ? H - 1 - x : x;
-        rows[x] = reinterpret_cast<const quint32*>(src.constScanLine(sy));
-    }
-    std::vector<quint32*> out(W);
-    for (int y = 0; y < W; ++y)
-        out[y] = reinterpret_cast<quint32*>(bitmap.scanLine(y));
-    constexpr int Block = 16;
-    for (int y0 = 0; y0 < W; y0 += Block) {
-        const int y1 = std::min(W, y0 + Block);
-        for (int x = 0; x < H; ++x) {
-            const quint32* from = rows[x];
-            for (int y = y0; y < y1; ++y) {
-                // 90: new (x, y) = old (y, H-1-x); 270: new (x, y) = old (W-1-y, x).
-                out[y][x] = from[clockwise ? y : W - 1 - y];
+    if (bitmap.isNull())
+        return;
+    const auto* from = reinterpret_cast<const quint32*>(src.constBits());
+    const qsizetype in = src.bytesPerLine() / 4;
+    auto* to = reinterpret_cast<quint32*>(bitmap.bits());
+    const qsizetype out = bitmap.bytesPerLine() / 4;
+    const auto source = [&](int x, int y) {
+        return clockwise ? from[(H - 1 - x) * in + y] : from[x * in + (W - 1 - y)];
+    };
+#ifdef __SSE2__
+    // The new bitmap is written once and not read here: where its rows keep four pixels on a
+    // 16-byte boundary, the stores go straight to memory instead of fetching the lines first.
+    const bool stream = out % 4 == 0 && (reinterpret_cast<quintptr>(to) & 15) == 0;
+#endif
+    // 256 new columns from as many source rows, 128 new rows from 512 bytes of each: a tile's
+    // 256 KB stay in the processor's second cache (the rows' lengths were measured at 4K and
+    // 8K: shorter stretches of a source row leave its lines to be fetched one by one).
+    constexpr int TileX = 256, TileY = 128;
+    for (int ty = 0; ty < W; ty += TileY) {
+        const int yEnd = std::min(W, ty + TileY);
+        for (int tx = 0; tx < H; tx += TileX) {
+            const int xEnd = std::min(H, tx + TileX);
+            int y = ty;
+            for (; y + 4 <= yEnd; y += 4) {
+                int x = tx;
+#ifdef __SSE2__
+                for (; x + 4 <= xEnd; x += 4) {
+                    // Four source rows' four pixels, which are the new rows' columns.
+                    __m128i r[4];
+                    for (int i = 0; i < 4; ++i)
+                        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
+                            clockwise ? from + (H - 1 - x - i) * in + y
+                                      : from + (x + i) * in + (W - 4 - y)));
+                    const __m128i a = _mm_unpacklo_epi32(r[0], r[1]),
+                                  b = _mm_unpacklo_epi32(r[2], r[3]);
+                    const __m128i c = _mm_unpackhi_epi32(r[0], r[1]),
+                                  d = _mm_unpackhi_epi32(r[2], r[3]);
+                    const __m128i column[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
+                                               _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
+                    // Column k of the source block is new row y + k (90) or y + 3 - k (270).
+                    for (int k = 0; k < 4; ++k) {
+                        auto* at = reinterpret_cast<__m128i*>(
+                            to + (y + (clockwise ? k : 3 - k)) * out + x);
+                        if (stream)
+                            _mm_stream_si128(at, column[k]);
+                        else
+                            _mm_storeu_si128(at, column[k]);
+                    }
+                }
+#endif
+                for (; x < xEnd; ++x)
+                    for (int j = 0; j < 4; ++j)
+                        to[(y + j) * out + x] = source(x, y + j);
             }
+            for (; y < yEnd; ++y)
+                for (int x = tx; x < xEnd; ++x)
+                    to[y * out + x] = source(x, y);
         }
     }
+#ifdef __SSE2__
+    _mm_sfence(); // streamed lines are visible before the bitmap is handed on
+#endif
 }
 
 // New row y is old row H-1-y read backwards; done in place, pairing rows from both ends.

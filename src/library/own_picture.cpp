@@ -29,10 +29,14 @@ QSize fittedInside(QSize size, QSize box) {
 // Whether a JPEG file ends before its picture does: no end marker after the last scan. The
 // decoder fills what is missing with grey and calls it a warning; a page made of that would
 // keep a grey lower part. (Inside a scan a 0xFF byte is always followed by 0x00 or a restart
-// marker, so an end marker there is the real one.)
+// marker, so an end marker there is the real one.) Looked for from the end, where the last end
+// marker lies: searching the whole file backwards for the last scan cost a photo's page a
+// millisecond.
 bool jpegCutShort(const QByteArray& bytes) {
-    const qsizetype lastScan = bytes.lastIndexOf(QByteArrayView("\xFF\xDA"));
-    return lastScan < 0 || bytes.indexOf(QByteArrayView("\xFF\xD9"), lastScan + 2) < 0;
+    const QByteArrayView scan("\xFF\xDA");
+    const qsizetype end = bytes.lastIndexOf(QByteArrayView("\xFF\xD9"));
+    return end < 0 || bytes.indexOf(scan) < 0 ||
+           bytes.indexOf(scan, std::max<qsizetype>(0, end - 1)) >= 0;
 }
 
 QString shown(const QString& path) {

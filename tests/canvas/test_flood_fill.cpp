@@ -14,7 +14,9 @@ namespace {
 
 // A busy page: "lattice" black at every odd (x, y); "dither P" P % of the pixels black;
 // "colours" three colours at random, no black; "spiral" a square spiral of one-pixel walls;
-// "combs" a comb of walls from the top and one from the bottom, interleaved.
+// "combs" a comb of walls from the top and one from the bottom, interleaved; "bars" walls down
+// two sets of columns, 97 and 89 apart, each open on a few rows, so long runs end at every place
+// in a word of 64 and a walk comes back into what it painted through the openings.
 QImage busyPage(const QString& kind, QSize size, QRandomGenerator& random) {
     QImage page(size, QImage::Format_RGB32);
     const quint32 black = 0xFF000000u, white = 0xFFFFFFFFu;
@@ -29,6 +31,8 @@ QImage busyPage(const QString& kind, QSize size, QRandomGenerator& random) {
                 row[x] = int(random.bounded(100)) < kind.section(' ', 1).toInt() ? black : white;
             else if (kind == "colours")
                 row[x] = colours[random.bounded(3)];
+            else if (kind == "bars")
+                row[x] = (x % 97 == 5 || x % 89 == 11) && y % 23 != x % 23 ? black : white;
             else if (kind == "combs")
                 row[x] = (x % 4 == 1 && y < h - 2) || (x % 4 == 3 && y > 1) ? black : white;
             else if (kind == "spiral") {
@@ -187,6 +191,12 @@ private slots:
         // More single-pixel runs than a marking walk keeps: it makes whole stretches of rows
         // opaque again instead.
         QTest::addRow("lattice 1101x241") << QStringLiteral("lattice") << QSize(1101, 241);
+        // Runs of hundreds of pixels, tested and painted 64 at a time: their ends, and the marks
+        // of a marking walk, fall anywhere in a word.
+        for (const char* kind : {"dither 1", "dither 4", "bars"})
+            for (const QSize size : {QSize(701, 97), QSize(1537, 40)})
+                QTest::addRow("%s %dx%d", kind, size.width(), size.height())
+                    << QString(kind) << size;
     }
     void matchesThePlainFlood() {
         QFETCH(QString, kind);

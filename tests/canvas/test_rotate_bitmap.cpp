@@ -38,6 +38,18 @@ QImage plainTurn(const QImage& src, double angle) {
     return out;
 }
 
+// Every pixel a colour at random.
+QImage randomPage(QSize size, quint32 seed) {
+    QImage page(size, QImage::Format_RGB32);
+    QRandomGenerator random(seed);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            row[x] = 0xFF000000u | random.bounded(0x1000000);
+    }
+    return page;
+}
+
 } // namespace
 
 class TestRotateBitmap : public QObject {
@@ -81,16 +93,34 @@ private slots:
     void matchesTheDefinition() {
         QFETCH(double, angle);
         QFETCH(QSize, size);
-        QImage page(size, QImage::Format_RGB32);
-        QRandomGenerator random(3);
-        for (int y = 0; y < size.height(); ++y) {
-            auto* row = reinterpret_cast<quint32*>(page.scanLine(y));
-            for (int x = 0; x < size.width(); ++x)
-                row[x] = 0xFF000000u | random.bounded(0x1000000);
-        }
+        QImage page = randomPage(size, 3);
         const QImage expected = plainTurn(page, angle);
         canvas::RotateBitmap(page, qRgb(255, 255, 255), angle);
         QCOMPARE(page.size(), expected.size());
+        QVERIFY(page == expected);
+    }
+
+    // The quarter turns go tile by tile and four by four: sizes that end in every part of a
+    // tile and of a block of four, rows that are and are not a multiple of four pixels.
+    void quarterTurnsMatchTheDefinition_data() {
+        QTest::addColumn<int>("angle");
+        QTest::addColumn<QSize>("size");
+        for (const int angle : {90, 270})
+            for (const QSize size : {QSize(517, 263), QSize(260, 388), QSize(130, 257), QSize(5, 7),
+                                     QSize(1, 9), QSize(300, 1)})
+                QTest::addRow("%d %dx%d", angle, size.width(), size.height()) << angle << size;
+    }
+    void quarterTurnsMatchTheDefinition() {
+        QFETCH(int, angle);
+        QFETCH(QSize, size);
+        QImage page = randomPage(size, 5);
+        const int W = size.width(), H = size.height();
+        QImage expected(H, W, QImage::Format_RGB32);
+        for (int y = 0; y < W; ++y)
+            for (int x = 0; x < H; ++x)
+                expected.setPixel(
+                    x, y, angle == 90 ? page.pixel(y, H - 1 - x) : page.pixel(W - 1 - y, x));
+        canvas::RotateBitmap(page, qRgb(255, 255, 255), angle);
         QVERIFY(page == expected);
     }
 

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <array>
 #include <cmath>
 #include <sys/stat.h>
 #include <thread>
@@ -55,7 +56,10 @@ QImage lastPage(const film::Film& film) {
 struct Decoded {
     int pictures = 0;
     QSize size;
-    QImage last; // RGB32
+    QImage last;          // RGB32
+    QImage planes[3];     // the last picture's Y, Cb and Cr as the decoder gives them (4:2:0)
+    int colourSpace = -1; // what the stream says it holds (AVColorSpace, AVColorRange)
+    int colourRange = -1;
     QString codec;
     AVRational rate{0, 1};
     QString error;
@@ -84,12 +88,20 @@ Decoded decodeVideo(const QString& path) {
     d.codec = QString::fromLatin1(avcodec_get_name(parameters->codec_id));
     d.size = QSize(parameters->width, parameters->height);
     d.rate = format->streams[index]->r_frame_rate;
+    d.colourSpace = parameters->color_space;
+    d.colourRange = parameters->color_range;
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     AVFrame* rgb = av_frame_alloc(); // swscale writes whole blocks: its own padded buffer
     const auto take = [&] {
         while (avcodec_receive_frame(c, frame) == 0) {
             ++d.pictures;
+            if (frame->format == AV_PIX_FMT_YUV420P)
+                for (int p = 0; p < 3; ++p)
+                    d.planes[p] = QImage(frame->data[p], p ? (frame->width + 1) / 2 : frame->width,
+                                         p ? (frame->height + 1) / 2 : frame->height,
+                                         frame->linesize[p], QImage::Format_Grayscale8)
+                                      .copy();
             if (!rgb->data[0]) {
                 rgb->format = AV_PIX_FMT_BGRA;
                 rgb->width = frame->width;
@@ -245,6 +257,50 @@ private slots:
         const QByteArray bytes = readAll(path);
         QVERIFY(bytes.indexOf("moov") >= 0);
         QVERIFY(bytes.indexOf("moov") < bytes.indexOf("mdat")); // plays while it loads
+    }
+
+    // The colours are converted with the matrix the stream is tagged with, BT.709 in limited
+    // range, as browsers and phones read it back: the planes hold exactly its values at the
+    // middle of each coloured quarter (BT.601's would put red's brightness 19 steps higher).
+    void mp4ColoursInTheMatrixItSays() {
+        QTemporaryDir dir;
+        const film::Film film = aColouring({321, 241}, 4);
+        const QString path = dir.filePath("film.mp4");
+        QVERIFY(film::exportFilm(film, film::ExportFormat::Mp4, path).ok);
+        const Decoded d = decodeVideo(path);
+        QVERIFY2(d.error.isEmpty(), qPrintable(d.error));
+        QCOMPARE(d.colourSpace, int(AVCOL_SPC_BT709));
+        QCOMPARE(d.colourRange, int(AVCOL_RANGE_MPEG));
+        QVERIFY(!d.planes[0].isNull());
+        // Y, Cb, Cr of full-range R, G, B by the matrix with red's and blue's weights kr, kb.
+        const auto limited = [](QRgb c, double kr, double kb) {
+            const double r = qRed(c) / 255.0, g = qGreen(c) / 255.0, b = qBlue(c) / 255.0;
+            const double y = kr * r + (1 - kr - kb) * g + kb * b;
+            return std::array<double, 3>{16 + 219 * y, 128 + 224 * (b - y) / (2 * (1 - kb)),
+                                         128 + 224 * (r - y) / (2 * (1 - kr))};
+        };
+        const QImage page = lastPage(film);
+        for (const QPoint at :
+             {QPoint(80, 60), QPoint(240, 60), QPoint(80, 180), QPoint(240, 180)}) {
+            const QRgb colour = page.pixel(at);
+            const auto bt709 = limited(colour, 0.2126, 0.0722);
+            const int got[3] = {qGray(d.planes[0].pixel(at)), qGray(d.planes[1].pixel(at / 2)),
+                                qGray(d.planes[2].pixel(at / 2))};
+            for (int p = 0; p < 3; ++p)
+                QVERIFY2(std::abs(got[p] - bt709[size_t(p)]) <= 3,
+                         qPrintable(QString("%1 at (%2, %3), plane %4: %5 for %6")
+                                        .arg(QColor(colour).name())
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(p)
+                                        .arg(got[p])
+                                        .arg(bt709[size_t(p)])));
+        }
+        // The quarters tell the two matrices apart: red's brightness differs by 19 steps.
+        QCOMPARE(page.pixel(80, 60), qRgb(255, 0, 0));
+        QVERIFY(limited(qRgb(255, 0, 0), 0.299, 0.114)[0] -
+                    limited(qRgb(255, 0, 0), 0.2126, 0.0722)[0] >
+                15);
     }
 
     // A long film is made faster to last 30 seconds; a page larger than 1920 x 1080 is reduced.

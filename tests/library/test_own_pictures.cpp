@@ -455,13 +455,13 @@ void TestOwnPictures::damaged_pictures_are_refused() {
     QVERIFY(QDir(my).isEmpty());
 }
 
-// A JPEG photo is decoded at the smallest of the decoder's scales (eighths) whose longer side is
-// still at least the page's: 800 x 600 for a page of 200 decodes at 1/4.
+// A JPEG photo is decoded at the smallest of the decoder's quick scales (1/8, 1/4, 1/2, 1) whose
+// longer side is still at least the page's: 800 x 600 for a page of 200 decodes at 1/4.
 void TestOwnPictures::photo_decoded_reduced_data() {
     QTest::addColumn<int>("side");
     QTest::addColumn<QSize>("decoded");
     QTest::newRow("a quarter is exactly enough") << 200 << QSize(200, 150);
-    QTest::newRow("one more pixel needs 3/8") << 201 << QSize(300, 225);
+    QTest::newRow("one more pixel takes the half, not 3/8") << 201 << QSize(400, 300);
     QTest::newRow("the eighth") << 1 << QSize(100, 75);
     QTest::newRow("the whole picture") << 800 << QSize(800, 600);
     QTest::newRow("never enlarged") << 1200 << QSize(800, 600);

@@ -115,6 +115,26 @@ private slots:
             QVERIFY2(size >= 24, qPrintable(QString::number(size)));
     }
 
+    // A change of colour is an edge as much as one of brightness: boxes as light as their grey
+    // ground get closed outlines too, one reaching into the last columns of an odd width.
+    void sameLightnessStillHasOutlines() {
+        QImage photo(333, 201, QImage::Format_RGB32);
+        photo.fill(QColor(128, 128, 128));
+        QPainter p(&photo);
+        p.fillRect(30, 40, 110, 120, QColor(90, 120, 255)); // lightness 126
+        p.fillRect(220, 50, 110, 110, QColor(230, 90, 60)); // lightness 128, to x = 329
+        p.end();
+        const PhotoPage::Result result = PhotoPage::make(photo);
+        QVERIFY(!result.blank);
+        const QRgb white = 0xFFFFFFFF;
+        const Parts blue = parts(result.page, white, false, {85, 100});
+        const Parts red = parts(result.page, white, false, {275, 105});
+        const Parts ground = parts(result.page, white, false, {5, 190});
+        QVERIFY(blue.probed >= 0 && red.probed >= 0 && ground.probed >= 0);
+        QVERIFY(blue.probed != ground.probed && red.probed != ground.probed);
+        QVERIFY(blue.probed != red.probed);
+    }
+
     void uniformPhotoGivesABlankPage_data() {
         QTest::addColumn<QColor>("colour");
         QTest::newRow("grey") << QColor(128, 128, 128);
