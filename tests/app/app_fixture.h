@@ -20,9 +20,10 @@ struct MessageRecorder {
     ~MessageRecorder() { app::setMessagePresenter(previous); }
 };
 
-// Shows the window and waits for its first-show steps, which run once it is on the screen.
+// Shows the window and waits for its first-show steps, which run once it is on the screen. The
+// limit is only for a start that never comes: tests run side by side, under the sanitizers too.
 inline bool showAndWait(app::TForm1* form) {
     form->show();
-    return QTest::qWaitForWindowExposed(form) &&
-           QTest::qWaitFor([form] { return !form->Label_Load->isVisibleTo(form); }, 5000);
+    return QTest::qWaitForWindowExposed(form, 60000) &&
+           QTest::qWaitFor([form] { return !form->Label_Load->isVisibleTo(form); }, 60000);
 }
