@@ -11,9 +11,10 @@ endfunction()
 # One Qt Test program per subsystem: every test_*.cpp of the folder is compiled in, and each
 # test class registers itself with RASKRASKA_TEST. CTest runs each class as its own entry
 # ("test_canvas.TestFloodFill"), so a failure names its class. The offscreen screen is a 1920 x
-# 1080 one, as on the machines the window is designed for.
+# 1080 one, as on the machines the window is designed for. The classes listed after
+# OWN_SOUND_SERVER run under a private sound server of their own (scripts/with-pulse.sh).
 function(raskraska_test_program name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;OWN_SOUND_SERVER" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
     if(NOT sources)
         return()
@@ -29,7 +30,13 @@ function(raskraska_test_program name)
         file(STRINGS ${source} registrations REGEX "^RASKRASKA_TEST\\(")
         foreach(line ${registrations})
             string(REGEX REPLACE "^RASKRASKA_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" class "${line}")
-            add_test(NAME ${name}.${class} COMMAND ${name} ${class})
+            if(class IN_LIST ARG_OWN_SOUND_SERVER)
+                add_test(NAME ${name}.${class}
+                         COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-pulse.sh $<TARGET_FILE:${name}>
+                                 ${class})
+            else()
+                add_test(NAME ${name}.${class} COMMAND ${name} ${class})
+            endif()
             set_tests_properties(${name}.${class} PROPERTIES TIMEOUT 600 ENVIRONMENT
                 "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/offscreen.json")
         endforeach()

@@ -1,8 +1,8 @@
 // The settings reader on any bytes. Properties: reading never fails (Windows-1251 decodes every
 // byte), and what was read, written and read again is the same settings; through the file the
 // written bytes are exactly the encoded lines, and a file over the cap reads as the defaults.
-#include "app/settings_file.h"
 #include "check.h"
+#include "settings/settings_file.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,7 +12,7 @@
 
 namespace {
 
-bool same(const app::Settings& a, const app::Settings& b) {
+bool same(const settings::Values& a, const settings::Values& b) {
     return a.babyTab == b.babyTab && a.mouseGuard == b.mouseGuard && a.fullScreen == b.fullScreen &&
            a.soundOff == b.soundOff;
 }
@@ -21,10 +21,10 @@ bool same(const app::Settings& a, const app::Settings& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const app::SettingsReadResult first = app::SettingsFile::decode(bytes);
+    const settings::SettingsReadResult first = settings::SettingsFile::decode(bytes);
     check(!first.failed);
-    const QByteArray written = app::SettingsFile::encode(first.settings);
-    const app::SettingsReadResult second = app::SettingsFile::decode(written);
+    const QByteArray written = settings::SettingsFile::encode(first.settings);
+    const settings::SettingsReadResult second = settings::SettingsFile::decode(written);
     check(!second.failed && same(first.settings, second.settings));
 
     // The file itself for some inputs (the sync before each rename is slow): read, write, read.
@@ -36,14 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             check(file.write(bytes) == bytes.size());
         }
-        const app::SettingsFile settings(path);
-        const app::Settings read = settings.read().settings;
+        const settings::SettingsFile settings(path);
+        const settings::Values read = settings.read().settings;
         // Too large to be ours: the defaults.
-        check(same(read,
-                   size > quint64(app::SettingsFile::MaxBytes) ? app::Settings{} : first.settings));
+        check(same(read, size > quint64(settings::SettingsFile::MaxBytes) ? settings::Values{}
+                                                                          : first.settings));
         check(settings.write(read));
         QFile file(path);
-        check(file.open(QIODevice::ReadOnly) && file.readAll() == app::SettingsFile::encode(read));
+        check(file.open(QIODevice::ReadOnly) &&
+              file.readAll() == settings::SettingsFile::encode(read));
         check(same(settings.read().settings, read));
     }
     return 0;

@@ -1,6 +1,8 @@
 #include "test_registry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
@@ -13,6 +15,19 @@ std::vector<Factory>& registry() {
 
 // Runs every registered class; "test_x ClassName [Qt Test options]" runs that class alone.
 int main(int argc, char** argv) {
+    // What a test writes outside its own folders (the test mode's cache and data folders under
+    // the home folder, the pages the program unpacks under the temporary folder) goes to folders
+    // of this run's own, so test programs run side by side without sharing a cache.
+    QTemporaryDir own(QDir::tempPath() + QStringLiteral("/raskraska-test-XXXXXX"));
+    if (own.isValid()) {
+        // Passable for another identity a test takes on purpose (the unreadable pack's).
+        QFile::setPermissions(own.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ExeGroup | QFile::ExeOther);
+        QDir(own.path()).mkpath(QStringLiteral("home"));
+        QDir(own.path()).mkpath(QStringLiteral("tmp"));
+        qputenv("HOME", QFile::encodeName(own.filePath(QStringLiteral("home"))));
+        qputenv("TMPDIR", QFile::encodeName(own.filePath(QStringLiteral("tmp"))));
+    }
     QApplication app(argc, argv);
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     int failed = 0;

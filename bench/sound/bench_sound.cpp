@@ -1,6 +1,6 @@
 // The cost of a request on the calling (UI) thread: a press on the page starts a loop and a
 // release stops it, so both must stay far below a frame. Run it under scripts/with-pulse.sh.
-#include "panel/qt_clip_player.h"
+#include "sound/qt_clip_player.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>
@@ -9,7 +9,7 @@
 namespace {
 
 void playOnceThenStop(benchmark::State& state) {
-    panel::QtClipPlayer player;
+    sound::QtClipPlayer player;
     player.playOnce(QStringLiteral("S3")); // the first request connects to the sound server
     for (auto _ : state) {
         player.playOnce(QStringLiteral("en_red"));
@@ -19,7 +19,7 @@ void playOnceThenStop(benchmark::State& state) {
 BENCHMARK(playOnceThenStop)->Unit(benchmark::kMicrosecond);
 
 void pressAndRelease(benchmark::State& state) {
-    panel::QtClipPlayer player;
+    sound::QtClipPlayer player;
     player.playOnce(QStringLiteral("S3"));
     for (auto _ : state) {
         player.playLooped(QStringLiteral("sndfuse"));
@@ -33,7 +33,7 @@ void firstRequest(benchmark::State& state) {
     // One new player per iteration; the process-wide server connection is made only once, at
     // the very first request (the one before the loop above).
     for (auto _ : state) {
-        panel::QtClipPlayer player;
+        sound::QtClipPlayer player;
         player.playOnce(QStringLiteral("S1"));
     }
 }

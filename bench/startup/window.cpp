@@ -2,13 +2,14 @@
 // the last small picture of the catalogue, on the first start (empty picture cache) and the
 // second (every picture cached); with the pictures switched off for comparison. Run with the
 // offscreen platform: QT_QPA_PLATFORM=offscreen build-*/bench/bench_startup_window
+#include "app/catalogue_thumbnails.h"
 #include "app/main_window.h"
 #include "app/message_box.h"
 #include "app/program.h"
 #include "core/cp1251.h"
 #include "library/pack_writer.h"
 #include "made_page.h"
-#include "panel/clip_player.h"
+#include "sound/clip_player.h"
 #include "timing.h"
 
 #include <QApplication>
@@ -37,7 +38,7 @@ of the process spent on a core (cpu); --cpu makes the cpu time the figure. Every
 goes to temporary folders removed at the end.
 )";
 
-class Silence : public panel::ClipPlayer {
+class Silence : public sound::ClipPlayer {
 public:
     void playOnce(const QString&) override {}
     void playInTurn(const QStringList&) override {}
@@ -75,13 +76,13 @@ Times startOnce(const QString& programFolder) {
     QCoreApplication::processEvents(); // the page is painted
     t.firstPage = now();
     const auto allPictures = [form] {
-        return form->TreeView1->iconSize().height() > 24 && form->thumbnailsPending() == 0;
+        return form->TreeView1->iconSize().height() > 24 && form->thumbnails().pending() == 0;
     };
-    if (form->thumbnailsOn() && !QTest::qWaitFor(allPictures, 600000))
+    if (form->thumbnails().on() && !QTest::qWaitFor(allPictures, 600000))
         qFatal("the pictures were not all made after 10 minutes");
     t.allPictures = now();
-    t.made = form->thumbnailsMade();
-    t.cached = form->thumbnailsFromCache();
+    t.made = form->thumbnails().made();
+    t.cached = form->thumbnails().fromCache();
     return t;
 }
 

@@ -1,8 +1,11 @@
 #include "app/child_lock.h"
 
+#include "app/gate_dialog.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,6 +21,20 @@ ChildLock::ChildLock(QWidget* window, std::unique_ptr<InputGrab> grab)
 
 ChildLock::~ChildLock() {
     letGo();
+}
+
+bool ChildLock::askParents() {
+    if (!m_on)
+        return true;
+    if (m_gateOpen)
+        return false;
+    m_gateOpen = true;
+    const auto closed = qScopeGuard([this] { m_gateOpen = false; });
+    GateDialog gate(m_gate, m_window);
+    const bool passed = gate.exec() == QDialog::Accepted;
+    // Back in front, so the lock holds again even where no window manager hands the focus back.
+    m_window->activateWindow();
+    return passed;
 }
 
 void ChildLock::setGrab(std::unique_ptr<InputGrab> grab) {

@@ -2,8 +2,10 @@
 // "Детский замок": while it is on and the window is the one in front, the pointer stays inside
 // the window and the keyboard is the window's. Both are let go whenever a dialog of the program
 // is open or the window is not in front, so an adult is never trapped. Nothing of the program
-// stays minimised while the lock is on.
+// stays minimised while the lock is on. While it is on, what leaves colouring first asks the
+// parents' gate.
 #include "app/input_grab.h"
+#include "app/parents_gate.h"
 
 #include <QObject>
 #include <QTimer>
@@ -26,6 +28,11 @@ public:
     bool holding() const { return m_holding; }
     void setGrab(std::unique_ptr<InputGrab> grab);
 
+    // True when the lock is off or an adult has just passed the gate ("Для взрослых"); one gate
+    // at a time: a second request while it shows is refused.
+    bool askParents();
+    ParentsGate& gate() { return m_gate; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,6 +53,8 @@ private:
     // (the window not yet mapped, another program's menu open), and the X server lifts the
     // confinement when another program merely tries to take the pointer.
     QTimer m_renew;
+    ParentsGate m_gate;
+    bool m_gateOpen = false;
 };
 
 } // namespace app

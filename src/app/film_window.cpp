@@ -79,7 +79,23 @@ FilmWindow::FilmWindow(film::Film film, const QString& proposedFile, QWidget* pa
     Label_Time->setObjectName(QStringLiteral("Label_Time"));
     sliderRow->addWidget(Label_Time);
     layout->addLayout(sliderRow);
+    layout->addLayout(buttonRow());
+    layout->addLayout(saveRow());
+    wire();
 
+    chooseFile = [this](const QString& proposed) {
+        return QFileDialog::getSaveFileName(
+            this, QStringLiteral("Сохранить фильм"), proposed,
+            QStringLiteral("Видео MP4 (*.mp4);;Анимация WebP для мессенджеров (*.webp)"));
+    };
+
+    setSpeed(1);
+    seek(0);
+    pause();
+    resize(900, 720);
+}
+
+QLayout* FilmWindow::buttonRow() {
     auto* buttons = new QHBoxLayout;
     Button_Play = new QPushButton(this);
     Button_Play->setObjectName(QStringLiteral("Button_Play"));
@@ -110,26 +126,30 @@ FilmWindow::FilmWindow(film::Film film, const QString& proposedFile, QWidget* pa
     Button_Close->setObjectName(QStringLiteral("Button_Close"));
     Button_Close->setMinimumHeight(40);
     buttons->addWidget(Button_Close);
-    layout->addLayout(buttons);
+    return buttons;
+}
 
-    auto* saveRow = new QHBoxLayout;
+QLayout* FilmWindow::saveRow() {
+    auto* row = new QHBoxLayout;
     Progress_Save = new QProgressBar(this);
     Progress_Save->setObjectName(QStringLiteral("Progress_Save"));
     Progress_Save->setRange(0, 1000);
     Progress_Save->setFormat(QStringLiteral("Фильм сохраняется: %p%"));
     Progress_Save->hide();
-    saveRow->addWidget(Progress_Save, 1);
+    row->addWidget(Progress_Save, 1);
     Button_CancelSave = new QPushButton(QStringLiteral("Отмена"), this);
     Button_CancelSave->setObjectName(QStringLiteral("Button_CancelSave"));
     Button_CancelSave->hide();
-    saveRow->addWidget(Button_CancelSave);
+    row->addWidget(Button_CancelSave);
     Label_Saved = new QLabel(this);
     Label_Saved->setObjectName(QStringLiteral("Label_Saved"));
     Label_Saved->setTextFormat(Qt::PlainText); // it names a file the user chose
     Label_Saved->hide();
-    saveRow->addWidget(Label_Saved, 1);
-    layout->addLayout(saveRow);
+    row->addWidget(Label_Saved, 1);
+    return row;
+}
 
+void FilmWindow::wire() {
     connect(Button_Play, &QPushButton::clicked, this, [this] { isPlaying() ? pause() : play(); });
     connect(Slider_Film, &QSlider::valueChanged, this, [this](int frame) { showFrame(frame); });
     connect(Button_SaveFilm, &QPushButton::clicked, this, [this] { saveFilm(); });
@@ -142,17 +162,6 @@ FilmWindow::FilmWindow(film::Film film, const QString& proposedFile, QWidget* pa
     m_clock.setInterval(TickMs);
     connect(&m_clock, &QTimer::timeout, this, [this] { tick(); });
     m_savePool.setMaxThreadCount(1);
-
-    chooseFile = [this](const QString& proposed) {
-        return QFileDialog::getSaveFileName(
-            this, QStringLiteral("Сохранить фильм"), proposed,
-            QStringLiteral("Видео MP4 (*.mp4);;Анимация WebP для мессенджеров (*.webp)"));
-    };
-
-    setSpeed(1);
-    seek(0);
-    pause();
-    resize(900, 720);
 }
 
 FilmWindow::~FilmWindow() {

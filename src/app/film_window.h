@@ -15,6 +15,7 @@
 #include <functional>
 
 class QLabel;
+class QLayout;
 class QProgressBar;
 class QPushButton;
 class QSlider;
@@ -82,6 +83,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    QLayout* buttonRow(); // play, the speeds, save and close
+    QLayout* saveRow();   // the saving's progress, its cancel and where it went
+    void wire();
     void tick();
     void seek(int frame);
     void showTime();

@@ -1,5 +1,9 @@
 #include "app/folders.h"
 
+#include "core/file_replacer.h"
+#include "library/album.h"
+#include "stats/stat_file.h"
+
 #include "core/own_folder.h"
 
 #include <QDir>
@@ -58,6 +62,29 @@ int createWritableFolders(const core::Folders& f) {
         if (const int error = core::makeOwnFolder(folder); error && !firstError)
             firstError = error;
     return firstError;
+}
+
+void removeLeftovers(const core::Folders& f) {
+    // What a killed run left half-written: our own temporary names only, in our own folders.
+    const std::pair<QString, QStringList> ours[] = {
+        {f.data, {QStringLiteral("config.ini"), QStringLiteral("new_version.json")}},
+        {f.album, {library::Album::fileNamePattern()}},
+        {f.myPages, {QStringLiteral("*.bmp")}},
+        {f.savedPages, {QStringLiteral("*.bmp")}},
+        {f.thumbnails, {QStringLiteral("*.png")}},
+        {packDownloadFolder(f), {QStringLiteral("*.pak")}},
+    };
+    for (const auto& [folder, names] : ours)
+        if (!folder.isEmpty())
+            core::FileReplacer::removeLeftovers(folder, names);
+}
+
+QString settingsPath(const core::Folders& folders) {
+    return folders.data + QStringLiteral("/config.ini");
+}
+
+QString statPath(const core::Folders& folders) {
+    return QDir(folders.data).filePath(QLatin1String(stats::StatFile::FileName));
 }
 
 } // namespace app

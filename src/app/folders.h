@@ -25,4 +25,11 @@ QString packDownloadFolder(const core::Folders& folders);
 // be made or is not such a folder (a link, someone else's).
 int createWritableFolders(const core::Folders& folders);
 
+// config.ini and stat.dat, in the data folder.
+QString settingsPath(const core::Folders& folders);
+QString statPath(const core::Folders& folders);
+
+// Removes what a killed run left half-written in those folders: our own temporary names only.
+void removeLeftovers(const core::Folders& folders);
+
 } // namespace app

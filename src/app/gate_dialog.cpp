@@ -51,6 +51,25 @@ GateDialog::GateDialog(ParentsGate& gate, QWidget* parent)
     Label_Note->setTextFormat(Qt::PlainText);
     Label_Note->setStyleSheet(QStringLiteral("color: #b00000;"));
 
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addWidget(Label_Sum);
+    layout->addWidget(Edit_Answer);
+    layout->addWidget(Label_Note);
+    layout->addLayout(buttonRow());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    keepOneSize();
+
+    m_shutTick.setInterval(250);
+    connect(&m_shutTick, &QTimer::timeout, this, [this] {
+        if (m_gate.shut())
+            showShut();
+        else
+            showSum();
+    });
+}
+
+QLayout* GateDialog::buttonRow() {
     Button_Ok = new QPushButton(QStringLiteral("Ok"), this);
     Button_Ok->setObjectName(QStringLiteral("Button_Ok"));
     Button_Ok->setDefault(true);
@@ -59,18 +78,14 @@ GateDialog::GateDialog(ParentsGate& gate, QWidget* parent)
     Button_Cancel->setAutoDefault(false);
     connect(Button_Ok, &QPushButton::clicked, this, &GateDialog::check);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Button_Ok);
     buttons->addWidget(Button_Cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(prompt);
-    layout->addWidget(Label_Sum);
-    layout->addWidget(Edit_Answer);
-    layout->addWidget(Label_Note);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    return buttons;
+}
+
+void GateDialog::keepOneSize() {
     // As large as the longest sum and note from the start, so the gate never changes its size.
     QString widest;
     for (int n = ParentsGate::Smallest; n <= ParentsGate::Largest; ++n)
@@ -82,14 +97,6 @@ GateDialog::GateDialog(ParentsGate& gate, QWidget* parent)
     Label_Sum->setMinimumSize(Label_Sum->sizeHint());
     Label_Note->setText(shutNote(ParentsGate::ShutMs / 1000));
     Label_Note->setMinimumSize(Label_Note->sizeHint());
-
-    m_shutTick.setInterval(250);
-    connect(&m_shutTick, &QTimer::timeout, this, [this] {
-        if (m_gate.shut())
-            showShut();
-        else
-            showSum();
-    });
 }
 
 void GateDialog::showEvent(QShowEvent* event) {

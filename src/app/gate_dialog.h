@@ -3,6 +3,7 @@
 #include <QTimer>
 
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 
@@ -27,6 +28,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QLayout* buttonRow(); // Ok and "Отмена"
+    // As large as the longest sum and note from the start, so the gate never changes its size.
+    void keepOneSize();
     void check();
     void showSum();
     void showShut();

@@ -1,23 +1,32 @@
 #include "app/main_window.h"
 
 #include "app/application.h"
+#include "app/catalogue_thumbnails.h"
+#include "app/catalogue_tree.h"
 #include "app/child_lock.h"
 #include "app/design_scale.h"
 #include "app/event_hook.h"
 #include "app/folders.h"
 #include "app/gap_blink.h"
 #include "app/guarded.h"
+#include "app/main_window_layout.h"
 #include "app/message_box.h"
+#include "app/new_version.h"
+#include "app/option_strip.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
+#include "app/palettes.h"
+#include "app/photo_page_dialog.h"
 #include "app/splash.h"
+#include "app/statistics_panel.h"
+#include "app/work_sender.h"
 #include "core/file_replacer.h"
 #include "core/random_source.h"
 #include "core/system_error.h"
 #include "core/version.h"
-#include "film/film_recorder.h"
 #include "library/album.h"
-#include "panel/qt_clip_player.h"
+#include "online/site.h"
+#include "sound/qt_clip_player.h"
 #include "stats/counters.h"
 
 #include <QApplication>
@@ -39,124 +48,9 @@
 
 namespace app {
 
-TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
-               std::unique_ptr<panel::ClipPlayer> player, QWidget* parent)
-    : QMainWindow(parent)
-    , m_page(std::make_unique<canvas::Page>())
-    , m_player(player ? std::move(player) : std::make_unique<panel::QtClipPlayer>())
-    , m_speech(std::make_unique<panel::Speech>(AppState, *m_player))
-    , m_splash(splash)
-    , m_programFolder(programFolder)
-    , m_film(std::make_unique<film::FilmRecorder>()) {
-    setObjectName(QStringLiteral("Form1"));
-    resize(1296, 1010);
-    buildLayout();
-    buildMenu();
-    // The controls shrink to fit a small screen (applyScale), so the designed sizes must not hold
-    // the window larger than the screen first.
-    layout()->setSizeConstraint(QLayout::SetNoConstraint);
-    Timer_Color = new QTimer(this);
-    Timer_Color->setObjectName(QStringLiteral("Timer_Color"));
-    Timer_Color->setInterval(100);
-    connect(Timer_Color, &QTimer::timeout, this,
-            [this] { guarded([this] { Timer_ColorTimer(); }); });
-    Timer_Color->start();
+namespace {
 
-    m_speech->setSoundOff([this] { return Fm_Options && Fm_Options->CheckBox_Sound->isChecked(); });
-    m_tools = std::make_unique<panel::ToolSelector>(
-        AppState,
-        panel::ToolSelector::Hooks{[this](panel::OptionPage page) { showOptionPage(page); },
-                                   [](const QCursor& cursor) { installApplicationCursor(cursor); },
-                                   [this](const QString& name) { m_speech->SpeakName(name); }});
-    chooseOwnPicture = [this] {
-        return QFileDialog::getOpenFileName(
-            this, QString(), AppState.folders.myPages,
-            QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
-    };
-    chooseSaveFile = [this](const QString& proposed) {
-        QFileDialog dialog(this, QStringLiteral("Сохранить раскраску"), proposed,
-                           QStringLiteral("*.bmp"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("bmp"));
-        dialog.selectFile(proposed);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
-    };
-    PaintBox1->setPage(&m_page->PageBitmap()); // the page object lives as long as the window
-    for (const panel::ToolRow& row : panel::tools())
-        m_toolOperations[row.literal] = row.make();
-    m_gapBlink = new GapBlink([this](QRect part) { PaintBox1->update(part); }, this);
-    PaintBox1->setOverlay([this](QPainter& painter) {
-        if (const canvas::Tool* tool = currentTool())
-            tool->paintOverlay(painter);
-        m_gapBlink->paint(painter);
-    });
-    m_childLock = new ChildLock(this);
-    wireHandlers();
-    wireOnline();
-
-    // An error that escapes a step is shown, and the start goes on with what can be had.
-    guarded([this] { FormCreate(); });
-    m_splash = nullptr; // the entry destroys it next
-    applyScale();
-}
-
-void TForm1::wireHandlers() {
-    const auto click = [this](const char* control, void (TForm1::*handler)()) {
-        connect(findChild<QAbstractButton*>(QLatin1String(control)), &QAbstractButton::clicked,
-                this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    };
-    click("Button_RndRaskraska", &TForm1::Button_RndRaskraskaClick);
-    click("Button_RndRaskraska2", &TForm1::Button_RndRaskraskaClick);
-    click("Button_Sterka", &TForm1::Button_SterkaClick);
-    click("Button_Sterka2", &TForm1::Button_SterkaClick);
-    click("Button_Folder", &TForm1::Button_FolderClick);
-    connect(findChild<QAbstractButton*>(QStringLiteral("Button_Stat")), &QAbstractButton::clicked,
-            this, parentsCommand(&TForm1::Button_StatClick));
-    click("Button_Rotate", &TForm1::Button_RotateClick);
-    click("BitBtn19", &TForm1::BitBtn19Click);
-    click("BitBtn22", &TForm1::BitBtn22Click);
-    wireToolButtons();
-    wirePalettes();
-
-    connect(PaintBox1, &PaintBox::pressed, this, [this](Qt::MouseButton b, QPoint at) {
-        guarded([&] { PaintBox1MouseDown(b, at.x(), at.y()); });
-    });
-    connect(PaintBox1, &PaintBox::moved, this, [this](Qt::MouseButtons, QPoint at) {
-        guarded([&] { PaintBox1MouseMove(at.x(), at.y()); });
-    });
-    connect(PaintBox1, &PaintBox::released, this, [this](Qt::MouseButton b, QPoint at) {
-        guarded([&] { PaintBox1MouseUp(b, at.x(), at.y()); });
-    });
-    // Only a click on a node itself acts on it: the branch arrows and the empty space expand,
-    // collapse or do nothing, and must never reopen the page and lose the colouring.
-    new EventHook(TreeView1->viewport(), {QEvent::MouseButtonRelease}, [this](QEvent* e) {
-        const QPoint at = static_cast<QMouseEvent*>(e)->position().toPoint();
-        const QTreeWidgetItem* item = TreeView1->itemAt(at);
-        if (item && item == TreeView1->currentItem() &&
-            TreeView1->visualItemRect(item).contains(at))
-            guarded([this] { TreeView1Click(); });
-        return false;
-    });
-}
-
-void TForm1::showOptionPage(panel::OptionPage page) {
-    switch (page) {
-    case panel::OptionPage::PenSize:
-        PageControl_Dop->setCurrentWidget(Tab_PenSize);
-        break;
-    case panel::OptionPage::Stamp:
-        PageControl_Dop->setCurrentWidget(Tab_Shtamp);
-        break;
-    case panel::OptionPage::Shapes:
-        PageControl_Dop->setCurrentWidget(Tab_Effect);
-        break;
-    case panel::OptionPage::Fill:
-        PageControl_Dop->setCurrentWidget(Tab_Zalivka);
-        break;
-    }
-}
-
-void TForm1::installApplicationCursor(const QCursor& cursor) {
+void installApplicationCursor(const QCursor& cursor) {
     // Application-wide, so the tool shows over every window of the program, dialogs included.
     if (QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(cursor);
@@ -164,8 +58,113 @@ void TForm1::installApplicationCursor(const QCursor& cursor) {
         QGuiApplication::setOverrideCursor(cursor);
 }
 
+// The parent's answer when "Мой альбом" cannot take the page on the canvas.
+bool letUnkeptPageGo(const QString& reason, const std::function<bool()>& saveAs) {
+    // The album's older files stay as they were; the page on the canvas goes only when the
+    // parent has it saved elsewhere or lets it go. Keeping it is the answer to Esc.
+    enum { SaveAs, LetGo, Keep };
+    const QString text = QStringLiteral("Раскраску не удалось сохранить в «Мой альбом»: %1.\n"
+                                        "Сохраните её в другом месте или оставьте на экране, "
+                                        "иначе она пропадёт.")
+                             .arg(reason);
+    for (;;) {
+        switch (ask(text, QStringLiteral("Мой альбом"),
+                    {{QStringLiteral("Button_SaveAs"), QStringLiteral("Сохранить как...")},
+                     {QStringLiteral("Button_LetGo"), QStringLiteral("Не сохранять")},
+                     {QStringLiteral("Button_Keep"), QStringLiteral("Оставить на экране")}},
+                    Keep)) {
+        case SaveAs: {
+            bool saved = false;
+            // A save that fails is told; the question comes back.
+            if (guarded([&] { saved = saveAs(); }) && saved)
+                return true;
+            break;
+        }
+        case LetGo:
+            return true;
+        default:
+            return false;
+        }
+    }
+}
+
+// The file dialogs the commands ask the parent through.
+TForm1::Asks fileQuestions(TForm1* form) {
+    TForm1::Asks asks;
+    asks.chooseOwnPicture = [form] {
+        return QFileDialog::getOpenFileName(
+            form, QString(), form->AppState.folders.myPages,
+            QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
+    };
+    asks.chooseSaveFile = [form](const QString& proposed) {
+        QFileDialog dialog(form, QStringLiteral("Сохранить раскраску"), proposed,
+                           QStringLiteral("*.bmp"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        dialog.selectFile(proposed);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    };
+    asks.makePhotoPage = [form](const QImage& photo) { return askPhotoPage(photo, form); };
+    return asks; // the film window asks for its file itself unless told otherwise
+}
+
+} // namespace
+
+TForm1::TForm1(const QString& programFolder, TFm_Splash* splash,
+               std::unique_ptr<sound::ClipPlayer> player, QWidget* parent)
+    : QMainWindow(parent)
+    , m_player(player ? std::move(player) : std::make_unique<sound::QtClipPlayer>())
+    , m_speech(std::make_unique<sound::Speech>(AppState, *m_player, nullptr, panel::spokenNames()))
+    , m_splash(splash)
+    , m_programFolder(programFolder)
+    , m_colouring(std::make_unique<session::Colouring>(AppState, m_catalogue, m_settings)) {
+    setObjectName(QStringLiteral("Form1"));
+    resize(1296, 1010);
+    m_tools = std::make_unique<panel::ToolSelector>(
+        AppState, panel::ToolSelector::Hooks{
+                      [this](panel::OptionPage page) { PageControl_Dop->showPage(page); },
+                      [](const QCursor& cursor) { installApplicationCursor(cursor); },
+                      [this](const QString& name) { m_speech->SpeakName(name); }});
+    buildWindow();
+    // The controls shrink to fit a small screen (applyScale), so the designed sizes must not hold
+    // the window larger than the screen first.
+    layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    Timer_Color->start();
+    m_speech->setSoundOff([this] { return m_settings.values().soundOff; });
+    asks = fileQuestions(this);
+    wireColouring();
+
+    // An error that escapes a step is shown, and the start goes on with what can be had.
+    guarded([this] { FormCreate(); });
+    m_splash = nullptr; // the entry destroys it next
+    applyScale();
+}
+
+void TForm1::wireColouring() {
+    session::Colouring& c = *m_colouring;
+    for (const panel::ToolRow& row : panel::tools())
+        c.addTool(row.literal, {row.make(), row.pressClip, row.loopClip, row.readChoices});
+    c.areaSize = [this] { return PaintBox1->size(); };
+    c.askLetGo = [this](const QString& reason) {
+        return letUnkeptPageGo(reason, [this] { return savePageAs(); });
+    };
+    PaintBox1->setPage(&c.page().PageBitmap()); // the colouring lives as long as the window
+    PaintBox1->setOverlay([this](QPainter& painter) {
+        if (const canvas::Tool* tool = m_colouring->currentTool())
+            tool->paintOverlay(painter);
+        m_gapBlink->paint(painter);
+    });
+    // What the page shows again: only what changed, so a stroke keeps up with the pointer on a
+    // large page.
+    const auto show = [this](QRect area) { PaintBox1->update(area.adjusted(-1, -1, 1, 1)); };
+    connect(&c, &session::Colouring::changed, this, show);
+    connect(&c, &session::Colouring::painting, this, show);
+    connect(&c, &session::Colouring::opened, this, [this] { RepaintPage(); });
+    connect(&c, &session::Colouring::kept, this, [this] { syncAlbumBranch(); });
+}
+
 TForm1::~TForm1() {
-    stopThumbnails(); // no job may report to a window that is gone
+    m_thumbnails->stop(); // no job may report to a window that is gone
     // The sound player spins the event loop while it stops: let it go while the window is still
     // whole, with nothing queued for the window left to run on it.
     QCoreApplication::removePostedEvents(this);
@@ -173,20 +172,15 @@ TForm1::~TForm1() {
     m_player.reset();
 }
 
-QString TForm1::settingsPath() const {
-    return AppState.folders.data + QStringLiteral("/config.ini");
-}
-
-void TForm1::splashStep() {
-    if (m_splash)
-        m_splash->step();
-}
-
 // ---- life of the window -------------------------------------------------------------------
 
 void TForm1::FormCreate() {
     // Each step that can fail is shown and passed over on its own, so one error never leaves the
     // later steps (history, settings, catalogue) undone.
+    const auto splashStep = [this] {
+        if (m_splash)
+            m_splash->step();
+    };
     AppState.Language = core::language::Russian;
     splashStep();
 
@@ -199,7 +193,7 @@ void TForm1::FormCreate() {
                                        core::russianReason(error)),
                               core::systemText(error));
     });
-    removeLeftovers();
+    removeLeftovers(AppState.folders);
 
     // As wide as the desktop's work area reaches.
     if (const QScreen* s = screen())
@@ -226,35 +220,35 @@ void TForm1::FormCreate() {
     splashStep();
 }
 
-void TForm1::removeLeftovers() {
-    // What a killed run left half-written: our own temporary names only, in our own folders.
-    const core::Folders& f = AppState.folders;
-    const std::pair<QString, QStringList> ours[] = {
-        {f.data, {QStringLiteral("config.ini"), QStringLiteral("new_version.json")}},
-        {f.album, {library::Album::fileNamePattern()}},
-        {f.myPages, {QStringLiteral("*.bmp")}},
-        {f.savedPages, {QStringLiteral("*.bmp")}},
-        {f.thumbnails, {QStringLiteral("*.png")}},
-        {packDownloadFolder(f), {QStringLiteral("*.pak")}},
-    };
-    for (const auto& [folder, names] : ours)
-        if (!folder.isEmpty())
-            core::FileReplacer::removeLeftovers(folder, names);
-}
-
 void TForm1::readSettings() {
     // An installed copy keeps each user's settings in their data folder; until they have any,
     // the settings installed beside the program apply.
-    const QString own = settingsPath();
+    const QString own = settingsPath(AppState.folders);
     const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
-    const SettingsReadResult read = SettingsFile(QFileInfo::exists(own) ? own : installed).read();
-    m_startup = read.settings;
-    readSiteSettings(m_startup);
-    PageControl1->setCurrentIndex(m_startup.babyTab ? 0 : 1);
-    if (m_startup.fullScreen)
-        removeMaximiseBox();
-    m_fullScreen = m_startup.fullScreen;
-    m_childLock->setOn(m_startup.mouseGuard);
+    const settings::SettingsReadResult read =
+        settings::SettingsFile(QFileInfo::exists(own) ? own : installed).read();
+    m_settings.setAll(read.settings);
+
+    // The addresses and the time as the program understands them, which is also how they are
+    // written back.
+    using settings::Values;
+    const Values& s = m_settings.values();
+    SiteAddress = online::siteFromSetting(s.siteAddress);
+    DownloadAddress = online::webAddressFromSetting(s.downloadAddress);
+    m_settings.set(&Values::siteAddress, SiteAddress.toString(QUrl::FullyEncoded));
+    m_settings.set(&Values::downloadAddress, DownloadAddress.toString(QUrl::FullyEncoded));
+    const QDateTime checked = QDateTime::fromString(s.versionChecked, Qt::ISODate);
+    m_settings.set(&Values::versionChecked,
+                   checked.isValid() ? checked.toUTC().toString(Qt::ISODate) : QString());
+    Label_Error2->setText(SiteAddress.toDisplayString());
+    // What the last check found shows again until the next one.
+    m_newVersion->readKept(AppState.folders.data, SiteAddress);
+    PageControl1->setCurrentIndex(m_settings.values().babyTab ? 0 : 1);
+    if (m_settings.values().fullScreen) // no maximise box
+        setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+    m_childLock->setOn(m_settings.values().mouseGuard);
     if (read.failed)
         showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
@@ -269,24 +263,28 @@ void TForm1::applyScale() {
     const QSize client = size() - QSize(0, menuBar()->isVisible() ? menuBar()->height() : 0);
     const double scale = design::scaleFor(client);
     // Not before the palettes are made, and not again at the scale already applied.
-    if (!m_swatchEvents || (design::isApplied(this) && scale == design::scaleOf(this)))
+    if (!m_palettes || (design::isApplied(this) && scale == design::scaleOf(this)))
         return;
     design::apply(this, scale);
-    showPalettesAt(scale);
+    m_palettes->showAt(scale, devicePixelRatioF());
 }
 
 void TForm1::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
-    applyLargestSize();
-    if (m_shown)
+    if (const QScreen* s = screen()) {
+        // Qt limits the client area; the frame comes on top, as the rule wants.
+        const QSize frame = frameGeometry().size() - size();
+        setMaximumSize(largestWindowSize(s->size(), frameGeometry().size(), size()) - frame);
+    }
+    if (m_start != Start::Hidden)
         return;
-    m_shown = true;
+    m_start = Start::WaitingForScreen;
     // The first page takes the drawing area's size, so the first show waits until the window is
     // on the screen: by then the window manager has given it its maximised size.
     QWindow* window = windowHandle();
     new EventHook(window, {QEvent::Expose}, [this, window](QEvent*) {
-        if (window->isExposed() && !m_formShowDone) {
-            m_formShowDone = true;
+        if (window->isExposed() && m_start == Start::WaitingForScreen) {
+            m_start = Start::Shown;
             QTimer::singleShot(0, this, [this] { guarded([this] { FormShow(); }); });
         }
         return false;
@@ -304,32 +302,33 @@ void TForm1::FormShow() {
     Timer_Color->stop();
     NewCursor(QStringLiteral("Синий"), 0xFF0000, false);
     AppState.ColourKind = core::colourkind::Ordinary;
-    PageControl_Dop->setCurrentWidget(Tab_Zalivka);
-    fillThumbnailRows();
-    if (Fm_Options) {
-        if (m_startup.mouseGuard)
-            Fm_Options->CheckBox_MouseOut->setChecked(true);
-        if (m_startup.soundOff)
-            Fm_Options->CheckBox_Sound->setChecked(true);
-        if (m_startup.fullScreen)
-            Fm_Options->CheckBox_ScreenAll->setChecked(true);
-        Fm_Options->showParentOptions(m_startup);
-    }
-    startAlbumOptions();
-    followPageInFilm(); // the first page's film, now that the album's choice is known
+    PageControl_Dop->showPage(panel::OptionPage::Fill);
+    // The texture and stamp rows as the start does it: programmatic clicks of the hidden load
+    // buttons.
+    for (const char* load : {"Button_3", "But_Load_Tex2"})
+        if (auto* button = findChild<QAbstractButton*>(QLatin1String(load)))
+            button->click();
+    // The parent's choices for the catalogue act from now on; its pictures come after the first
+    // page is on the screen, so the start stays as quick as without them.
+    m_settings.onChange(&settings::Values::thumbnails, this,
+                        [this](bool on) { m_thumbnails->setOn(on); });
+    // The colouring lets its film go or starts it itself.
+    m_settings.onChange(&settings::Values::album, this, [this](bool) { syncAlbumBranch(); });
+    if (m_thumbnails->on())
+        QTimer::singleShot(0, this, [this] { m_thumbnails->setOn(m_thumbnails->on()); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A close the system asks for (a logout, a signal) never waits for the parents' gate.
-    if (!systemEnding() && !askParents()) {
+    if (!systemEnding() && !m_childLock->askParents()) {
         event->ignore();
         return;
     }
     // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
     // the parent has answered, and keeps the window open if they keep the page on the canvas.
-    CanvasKeep kept = CanvasKeep::NothingKept;
-    guarded([&] { kept = keepInAlbum(); });
-    if (kept == CanvasKeep::Stays) {
+    session::Colouring::Keep kept = session::Colouring::Keep::NothingKept;
+    guarded([&] { kept = m_colouring->keepInAlbum(); });
+    if (kept == session::Colouring::Keep::Stays) {
         event->ignore();
         return;
     }
@@ -341,18 +340,11 @@ void TForm1::FormClose() {
     // A record that cannot be written is reported on its own and never keeps the settings
     // from being written or the window from closing.
     guarded([this] { Statsave(); });
-    m_film->end();
-    Settings now = m_startup; // what has no box keeps what was read
-    now.babyTab = PageControl1->currentIndex() == 0;
-    if (Fm_Options) {
-        now.mouseGuard = Fm_Options->CheckBox_MouseOut->isChecked();
-        now.fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
-        now.soundOff = Fm_Options->CheckBox_Sound->isChecked();
-        Fm_Options->storeParentOptions(now);
-    }
-    writeSiteSettings(now);
+    m_colouring->finish();
+    m_settings.set(&settings::Values::babyTab, PageControl1->currentIndex() == 0);
     QString reason, detail;
-    if (!SettingsFile(settingsPath()).write(now, &reason, &detail))
+    if (!settings::SettingsFile(settingsPath(AppState.folders))
+             .write(m_settings.values(), &reason, &detail))
         showMessage({QStringLiteral("Ошибка при записи файла конфигурации config.ini!\n"
                                     "Причина: %1.")
                          .arg(reason),
@@ -362,7 +354,7 @@ void TForm1::FormClose() {
 void TForm1::menu_exitClick() {
     // Ends at once: the window is not closed, so the settings and the statistics of this run are
     // not written. The colouring is kept as at every close.
-    if (keepInAlbum() == CanvasKeep::Stays)
+    if (m_colouring->keepInAlbum() == session::Colouring::Keep::Stays)
         return;
     endMessageLoop();
 }
@@ -392,29 +384,14 @@ void TForm1::Timer_ColorTimer() {
                                   .arg(QColor(core::toQRgb(colour)).name()));
 }
 
-void TForm1::removeMaximiseBox() {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-}
-
 void TForm1::HideSidePanels() {
     Panel_Tree->hide();
     Panel_Stat->hide();
-    design::fixedWidth(Panel_Right, RightPanelWidth);
+    design::fixedWidth(Panel_Right, layout::RightPanelWidth);
 }
 
 QSize TForm1::largestWindowSize(QSize screen, QSize window, QSize client) {
     return screen + (window - client);
-}
-
-void TForm1::applyLargestSize() {
-    const QScreen* s = screen();
-    if (!s)
-        return;
-    // Qt limits the client area; the frame comes on top, as the rule wants.
-    const QSize frame = frameGeometry().size() - size();
-    setMaximumSize(largestWindowSize(s->size(), frameGeometry().size(), size()) - frame);
 }
 
 } // namespace app

@@ -1,22 +1,17 @@
 #pragma once
-#include "app/parents_gate.h"
-#include "app/settings_file.h"
-#include "app/thumbnail_row.h"
-#include "canvas/page.h"
-#include "canvas/tool.h"
+#include "app/child_lock.h"
+#include "app/statistics_panel.h"
 #include "core/app_state.h"
 #include "library/catalogue.h"
-#include "library/catalogue_visit.h"
 #include "library/random_page.h"
-#include "online/send_sequence.h"
-#include "online/version_check.h"
-#include "panel/speech.h"
 #include "panel/tool_selector.h"
+#include "session/colouring.h"
+#include "settings/settings_file.h"
+#include "sound/speech.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
-#include <QThreadPool>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -30,8 +25,6 @@ class QTreeWidgetItem;
 class QLabel;
 class QStackedWidget;
 class QTabWidget;
-class QTableWidget;
-class QChartView;
 class QTimer;
 class QTreeWidget;
 
@@ -41,10 +34,9 @@ class TFm_Update;
 struct UploadPicture;
 } // namespace online
 
-namespace panel {
+namespace sound {
 class ClipPlayer;
-class SwatchEvents;
-} // namespace panel
+}
 
 namespace library {
 struct UnpackReport;
@@ -57,10 +49,15 @@ class FilmRecorder;
 
 namespace app {
 
-class ChildLock;
+class CatalogueThumbnails;
+class CatalogueTree;
 class FilmWindow;
 class GapBlink;
+class NewVersion;
+class OptionStrip;
 class PaintBox;
+class Palettes;
+class WorkSender;
 class TFm_Options;
 class TFm_Splash;
 
@@ -69,32 +66,36 @@ class TFm_Splash;
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
-    static constexpr int RightPanelWidth = 145; // only the column of buttons shows
-
     // The splash may be null (tests); the options dialog is attached once the entry has made it.
     // Without a player of its own the window plays through Qt Multimedia.
     TForm1(const QString& programFolder, TFm_Splash* splash,
-           std::unique_ptr<panel::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
+           std::unique_ptr<sound::ClipPlayer> player = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    void attachOptions(TFm_Options* options);
+    void attachDialogs(TFm_Options* options, online::TFm_About* about, online::TFm_Update* update);
+    // The parent's settings, read at creation and written at close; the options dialog's boxes
+    // are bound to them.
+    settings::Settings& settings() { return m_settings; }
 
     core::AppState AppState;
 
     // The largest size the user may give the window: the screen plus the window's own frame.
     static QSize largestWindowSize(QSize screen, QSize window, QSize client);
 
-    canvas::Page& page() { return *m_page; }
+    canvas::Page& page() { return m_colouring->page(); }
+    // The colouring on the canvas: its page, history, film and album place, and the tools.
+    session::Colouring& colouring() { return *m_colouring; }
     const library::Catalogue& catalogue() const { return m_catalogue; }
-    panel::Speech& speech() { return *m_speech; }
-    panel::ToolSelector& tools() { return *m_tools; }
 
-    // The dialogs of the file commands; tests answer them instead of a person.
-    std::function<QString()> chooseOwnPicture;
-    std::function<QString(const QString& proposedPath)> chooseSaveFile;
-    // The page a photo makes, as the parent settled it; none when cancelled.
-    std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage =
-        [this](const QImage& photo) { return askPhotoPage(photo); };
+    // The questions the file commands ask the parent; tests answer them instead of a person.
+    struct Asks {
+        std::function<QString()> chooseOwnPicture;
+        std::function<QString(const QString& proposedPath)> chooseSaveFile;
+        // The page a photo makes, as the parent settled it; none when cancelled.
+        std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage;
+        // The film window's save dialog; empty: the window's own.
+        std::function<QString(const QString& proposed)> chooseFilmFile;
+    } asks;
 
     // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's
     // own loop would end every later dialog of the test at once.
@@ -111,7 +112,7 @@ public:
     void N4Click();
 
     // The page. A load by "Очистить" keeps the page before as a history state.
-    enum class PageLoad { Open, Clear };
+    using PageLoad = session::Colouring::Load;
     void LoadKartinka(const QString& path, PageLoad how = PageLoad::Open);
     void RepaintPage();
     void PaintBox1MouseDown(Qt::MouseButton button, int x, int y);
@@ -140,11 +141,6 @@ public:
     // Builds the catalogue again from the pack folders (a pack was added); the page on the
     // canvas, the counts and the selection follow their pages.
     void reloadCatalogue();
-    static QString photoPageName(const QString& photoPath);
-    // Draws the page at three times its size at the top left of the sheet; false if the
-    // printer could not be opened.
-    bool printPage(QPrinter& printer);
-    int selectedNode() const;
 
     // Tools and colours. The six tool buttons' handlers keep their layout names, BitBtn6's the
     // name of the pipette it replaced.
@@ -155,7 +151,7 @@ public:
     void But_SnegClick();
     void But_BolonchikClick();
     void NewCursor(const QString& name, core::TColor colour, bool speak);
-    void PenSizeClick(std::size_t choice); // one of panel::penSizes()
+    void PenSizeClick(std::size_t choice); // one of sound::penSizes()
     void ShapeClick(const QString& shape);
     void Image2MouseDown(QPoint at);
 
@@ -179,164 +175,46 @@ public:
     void Statload();
     // Appends this run's record; false (after telling the user) if it could not be written.
     bool Statsave();
-    QString statPath() const;
-    static constexpr int StatRightPanelWidth = 605;
-    static constexpr int StatPanelWidth = 472;
-    static constexpr int ChartRuns = 30; // earlier runs shown in the chart beside this one
     // The web site: sending the child's work, the links, About and the new-version window
     void menu_ColroingSendClick();
-    void menu_ColoringViewClick();
-    void N5Click();
-    void menu_MailClick();
-    void Label_Error2Click();
-    void img1Click();
     void menu_Menu_AboutClick();
     void N18Click();
-    void attachOnlineDialogs(online::TFm_About* about, online::TFm_Update* update);
     QUrl SiteAddress;     // from the settings, or the default site
     QUrl DownloadAddress; // of the new-version window; empty unless the settings name one
     // Opens an address in the browser; tests record it instead.
     std::function<void(const QUrl&)> openUrl;
-    // Whether there is a connection to send over; tests can say there is none.
-    std::function<bool(const QUrl& site)> isOnline;
-    // How long a request to the site may go without progress before it is given up.
-    int sendTimeoutMs = online::SendSequence::DefaultTimeoutMs;
-    // How long the whole sending may take.
-    int sendOverallLimitMs = online::SendSequence::DefaultOverallLimitMs;
     online::TFm_About* Fm_About = nullptr;
     online::TFm_Update* Fm_Update = nullptr;
-    // Asks the site whether a newer program is out, once a day while the option is on; when one
-    // is, "Новая версия программы" shows. The start asks a little after the window is up.
-    void checkNewVersion();
-    void checkNewVersionSoon();
-    bool isCheckingVersion() const;
-    // What the site offers when it is newer than ours, kept until the next check.
-    std::optional<online::VersionOffer> NewVersion;
-    // The clock of the daily check (UTC); tests move it.
-    std::function<QDateTime()> versionClock;
-    int versionTimeoutMs = online::VersionCheck::DefaultTimeoutMs;
-    QString keptOfferPath() const;
-
-    QString settingsPath() const;
+    // Whether a newer program is out ("Новая версия программы"), and the sending of the child's
+    // work.
+    NewVersion& newVersion() { return *m_newVersion; }
+    WorkSender& workSender() { return *m_workSender; }
 
     // The child lock ("Детский замок") and the parents' gate (main_window_lock.cpp). While the
     // lock is on, closing the window and every command of the main menu, the statistics and the
     // links first ask the gate.
     ChildLock& childLock() { return *m_childLock; }
-    ParentsGate& parentsGate() { return m_parentsGate; }
-    // True when the lock is off or an adult has just passed the gate.
-    bool askParents();
     // Shows the window full screen when the options or the lock ask for it, else maximised.
     void showAsSet();
 
-    // The holes the last fill stopped at, blinking over the page.
-    GapBlink* gapBlink() const { return m_gapBlink; }
-
-    // "Мой альбом" and the catalogue's small pictures (main_window_album.cpp); each is a
-    // parent's choice in the options dialog.
-    bool albumOn() const;
-    bool thumbnailsOn() const;
-    void setAlbumOn(bool on);
-    void setThumbnailsOn(bool on);
-    // Keeps the page on the canvas in the album if the child changed it since it was loaded. A
-    // page that cannot be kept is never dropped in silence: the parent is told why and chooses
-    // to save it elsewhere, to let it go, or to keep it on the canvas (Stays: whatever was
-    // about to replace the page or end the program must not).
-    enum class CanvasKeep { Kept, NothingKept, Stays };
-    CanvasKeep keepInAlbum();
-    // Thumbnail jobs not yet finished, and how many of the finished ones came from the cache
-    // (tests and the start-up benchmark watch them).
-    int thumbnailsPending() const { return m_thumbnailsPending; }
-    int thumbnailsFromCache() const { return m_thumbnailsFromCache; }
-    int thumbnailsMade() const { return m_thumbnailsMade; }
+    // The catalogue's tree, and the small pictures of its pages (a parent's choice).
+    CatalogueTree& catalogueTree() { return *m_tree; }
+    CatalogueThumbnails& thumbnails() { return *m_thumbnails; }
 
     // The film of every colouring (main_window_film.cpp): recorded with the album page while the
     // album is on, shown by "Фильм раскраски" and by the film button of an album page.
     void menu_filmClick();
     void showAlbumFilm(int node);
-    film::FilmRecorder& filmRecorder();
     FilmWindow* filmWindow() const;
-    // The film window's save dialog and the recording clock; tests set their own.
-    std::function<QString(const QString& proposed)> chooseFilmFile;
-    std::function<qint64()> filmTime;
 
-    // The window's layout: which control makes which choice. Everything else about a choice (its
-    // picture, word, operation) belongs to the choice itself.
-    struct ToolButtonPlace {
-        const char* control;
-        QString tool;
-        bool right; // below the catalogue buttons, else down the left panel
-        void (TForm1::*click)();
-    };
-    static const std::vector<ToolButtonPlace>& toolButtons();
-    struct PenSizeButton {
-        const char* control;
-        std::size_t choice; // in panel::penSizes()
-    };
-    static const std::vector<PenSizeButton>& penSizeButtons();
-    struct ShapeButton {
-        const char* control;
-        QString shape;
-    };
-    static const std::vector<ShapeButton>& shapeButtons();
-    struct EffectButton {
-        const char* control;
-        const char* caption;
-        void (*apply)(QImage& page); // the effect with the button's arguments
-    };
-    static const std::vector<EffectButton>& effectButtons();
-    // The hidden effect buttons: the effect on the whole page, shown; no history step, no sound.
-    void EffectClick(const EffectButton& effect);
-
-    // The two rows of picture boxes: the option page each stands on and what its boxes choose.
-    struct ThumbnailRowPlace {
-        QWidget* TForm1::*page;
-        ThumbnailRow* TForm1::*row;
-        ThumbnailRowSpec spec;
-        void (TForm1::*choose)(int box);
-        void (TForm1::*back)(); // the handlers of the arrows and of the hidden load button
-        void (TForm1::*on)();
-        void (TForm1::*load)();
-    };
-    static const std::vector<ThumbnailRowPlace>& thumbnailRows();
-
-    // Where the baby-mode swatches stand: the control and the colour of its swatch.
-    struct SwatchPlace {
-        const char* control;
-        core::TColor colour;
-        QPoint at;
-    };
-    static const std::vector<SwatchPlace>& swatchPlaces();
-
-    // Controls the handlers use (every control also carries its layout name).
-    QWidget* Panel1 = nullptr;
-    QWidget* Panel_Color = nullptr;
+    // Controls the handlers use (every control carries its layout name; the others are found
+    // by it).
     QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;
-    QWidget* TabSheet2 = nullptr;
-    QWidget* Panel_left = nullptr;
     QWidget* Panel_Right = nullptr;
-    QWidget* Panel_Buttons_Right = nullptr;
     QWidget* Panel_Tree = nullptr;
-    QWidget* Panel_Stat = nullptr;
-    QLabel* Label_Clicks = nullptr;
-    QLabel* Label_Color = nullptr;
-    QLabel* Label_ColorSwatch = nullptr; // the favourite colour itself, beside its name
-    QLabel* Label_Raskraska = nullptr;
-    QTableWidget* StringGrid1 = nullptr;
-    QChartView* Chart_Clicks = nullptr; // clicks of the last runs, under the grid
+    StatisticsPanel* Panel_Stat = nullptr;
     QTreeWidget* TreeView1 = nullptr;
-    QWidget* Panel_PaintBox = nullptr;
-    QWidget* Panel2 = nullptr;
-    QWidget* Panel3 = nullptr;
-    QStackedWidget* PageControl_Dop = nullptr;
-    QWidget* Tab_PenSize = nullptr;
-    QWidget* Tab_Shtamp = nullptr;
-    QWidget* Tab_Effect = nullptr;
-    QWidget* Tab_Zalivka = nullptr;
-    ThumbnailRow* TextureRow = nullptr;
-    ThumbnailRow* StampRow = nullptr;
-    QWidget* Panel4 = nullptr;
+    OptionStrip* PageControl_Dop = nullptr;
     PaintBox* PaintBox1 = nullptr;
     QLabel* Label_Load = nullptr;
     QLabel* img4 = nullptr;
@@ -354,111 +232,43 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void wireHandlers();
+    struct Layout; // builds the controls and wires them (main_window_layout.cpp)
+    void buildWindow();
+    void wireColouring();
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
-    std::function<void()> parentsCommand(void (TForm1::*handler)());
-    void applyOptions();
-    std::optional<QImage> askPhotoPage(const QImage& photo);
+    std::function<void()> parentsCommand(std::function<void()> command);
     void openRandomPage(library::RandomPage::Draw draw);
-    canvas::Tool* currentTool() const;
-    canvas::ToolSettings toolSettings() const;
-    void applyOutcome(const canvas::ToolOutcome& outcome, QRect overlayBefore);
-    void showOptionPage(panel::OptionPage page);
-    static void installApplicationCursor(const QCursor& cursor);
-    void wireToolButtons();
-    void wirePalettes();
-    void addTreeItem(int index);
-    void setPageName(int index, const QString& caption);
-    void buildLayout();
-    void buildMenu();
-    QWidget* buildColourRegion();
-    QWidget* buildLeftRegion();
-    void buildRightRegion();
-    void buildStatPanel();
-    void showStatChart(const std::vector<int>& earlierClicks);
-    void fitDateColumn(double scale);
-    void fitRunLabels();
     void applyScale();
-    void showPalettesAt(double scale);
-    QWidget* buildPageRegion();
-    void buildThumbnailRows();
-    void fillThumbnailRows();
     void readSettings();
-    void removeLeftovers();
-    bool letUnkeptPageGo(const QString& reason);
-    void applyLargestSize();
-    void removeMaximiseBox();
-    void splashStep();
-    QImage loadPageImage(const QString& path) const;
-    void noteCanvasPage(const QString& path);
     void syncAlbumBranch();
-    bool isAlbumFile(const QString& path) const;
-    int thumbnailSide() const;
-    void startThumbnails(const std::vector<int>& nodes);
-    void showThumbnail(int index, const QString& albumFile, const QImage& thumbnail);
-    void stopThumbnails();
-    void startAlbumOptions();
-    qint64 filmClock() const;
-    void followPageInFilm();
-    void recordFilmFrame();
-    void recoverAlbumFilms();
     void openFilm(film::Film film, const QString& caption);
-    void addFilmButtons();
-    void wireOnline();
-    void readSiteSettings(const Settings& settings);
-    void versionChecked();
-    void showNewVersion(std::optional<online::VersionOffer> offer);
-    void writeSiteSettings(Settings& settings) const;
-    std::optional<QString> askUntilAnswered(const QString& prompt);
     QNetworkAccessManager& network();
-    // The tree made again from the catalogue, the album's branch last; errors of the packs told.
-    void rebuildTree();
-    void tellUnpackErrors(const library::UnpackReport& report);
     // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
     // its page opened.
     void openOwnPicture(const QString& name);
-    void sendPicture(const online::UploadPicture& picture, const QString& childName,
-                     const QString& age);
 
-    std::unique_ptr<canvas::Page> m_page;
-    std::map<QString, std::unique_ptr<canvas::Tool>> m_toolOperations; // by tool literal
     library::Catalogue m_catalogue;
-    library::CatalogueVisit m_visit;
-    std::vector<QTreeWidgetItem*> m_treeItems; // by absolute index
-    std::unique_ptr<panel::ClipPlayer> m_player;
-    std::unique_ptr<panel::Speech> m_speech;
+    CatalogueTree* m_tree = nullptr;
+    CatalogueThumbnails* m_thumbnails = nullptr;
+    std::unique_ptr<sound::ClipPlayer> m_player;
+    std::unique_ptr<sound::Speech> m_speech;
     std::unique_ptr<panel::ToolSelector> m_tools;
-    panel::SwatchEvents* m_swatchEvents = nullptr;
+    Palettes* m_palettes = nullptr;
     GapBlink* m_gapBlink = nullptr;
-    QImage m_palette; // the children's palette picture
 
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
-    Settings m_startup; // the flags read at creation, carried into the options dialog at first show
-    bool m_shown = false;
-    bool m_formShowDone = false;
+    settings::Settings m_settings;
+    std::unique_ptr<session::Colouring> m_colouring;
+    // The first show runs FormShow once the window is on the screen.
+    enum class Start { Hidden, WaitingForScreen, Shown };
+    Start m_start = Start::Hidden;
 
-    // The page on the canvas as loaded (or last kept), its key and caption in the album.
-    QImage m_albumBase;
-    QString m_canvasKey;
-    QString m_canvasCaption;
-    QString m_canvasFile; // the file the page on the canvas came from
-    std::unique_ptr<film::FilmRecorder> m_film;
     QPointer<FilmWindow> m_filmWindow;
-    QThreadPool m_thumbnailPool; // small pictures are made here, off the window's thread
-    std::vector<std::unique_ptr<QObject>> m_thumbnailJobs;
-    int m_thumbnailsPending = 0;
-    int m_thumbnailsFromCache = 0;
-    int m_thumbnailsMade = 0;
     QNetworkAccessManager* m_network = nullptr; // through network()
-    bool m_uploadNoticeShown = false;
-    bool m_checkVersion = true;
-    QDateTime m_versionChecked; // the last check, failed ones too
-    QPointer<online::VersionCheck> m_versionCheck;
+    NewVersion* m_newVersion = nullptr;
+    std::unique_ptr<WorkSender> m_workSender;
     ChildLock* m_childLock = nullptr;
-    ParentsGate m_parentsGate;
-    bool m_fullScreen = true; // "Программа на весь экран", as read or as last set
-    bool m_gateOpen = false;
 };
 
 } // namespace app

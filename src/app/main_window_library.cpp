@@ -1,12 +1,16 @@
 // The catalogue and the file commands.
 #include "app/main_window.h"
 
+#include "app/catalogue_thumbnails.h"
+#include "app/catalogue_tree.h"
 #include "app/design_scale.h"
 #include "app/folders.h"
 #include "app/guarded.h"
 #include "app/message_box.h"
+#include "app/page_print.h"
 #include "app/paint_box.h"
 #include "app/splash.h"
+#include "app/statistics_panel.h"
 #include "core/error.h"
 #include "core/own_folder.h"
 #include "core/system_error.h"
@@ -15,7 +19,7 @@
 #include "library/random_page.h"
 #include "library/save_name.h"
 #include "library/tree_loader.h"
-#include "online/pack_download_dialog.h"
+#include "online_ui/pack_download_dialog.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -34,10 +38,15 @@ namespace app {
 
 namespace {
 
-QIcon treeIcon(int image) {
-    static const char* const icons[] = {":/art/tree_own.png", ":/art/tree_pack.png",
-                                        ":/art/tree_page.png"};
-    return QIcon(QLatin1String(icons[std::clamp(image, 0, 2)]));
+// The name a page's counter keeps, for the catalogue's positions 1..1000 only.
+void setPageName(core::AppState& state, int index, const QString& caption) {
+    if (index >= 1 && index <= 1000)
+        state.PageCounts[std::size_t(index)].name = caption;
+}
+
+void tellUnpackErrors(const library::UnpackReport& report) {
+    if (!report.errors.isEmpty())
+        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
 }
 
 } // namespace
@@ -50,36 +59,33 @@ void TForm1::LoadTreeFile() {
     }
     const library::UnpackReport report =
         library::TreeLoader::load(m_catalogue, AppState.folders, hooks);
-    recoverAlbumFilms(); // a killed run's colouring, kept from its film before the album shows
-    rebuildTree();
+    // A killed run's colouring, kept from its film before the album shows.
+    m_colouring->recoverAlbumFilms();
+    m_tree->rebuild();
+    syncAlbumBranch(); // after everything else, so no other node moves
     TreeView1->collapseAll();
     tellUnpackErrors(report);
 }
 
-void TForm1::rebuildTree() {
-    TreeView1->clear();
-    m_treeItems.clear();
-    for (int i = 0; i < m_catalogue.size(); ++i)
-        addTreeItem(i);
-    syncAlbumBranch(); // after everything else, so no other node moves
-}
-
-void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
-    if (!report.errors.isEmpty())
-        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+// "Мой альбом" again after each change of it, with its small pictures once the window shows.
+void TForm1::syncAlbumBranch() {
+    const std::vector<int> shown = m_tree->syncAlbum(m_settings.values().album);
+    if (m_start == Start::Shown)
+        m_thumbnails->start(shown);
 }
 
 void TForm1::reloadCatalogue() {
     // Pictures on their way carry the old indexes.
-    stopThumbnails();
+    m_thumbnails->stop();
     const library::Catalogue before = m_catalogue;
-    const int selected = selectedNode();
-    std::vector<bool> expanded(m_treeItems.size());
-    for (std::size_t i = 0; i < m_treeItems.size(); ++i)
-        expanded[i] = m_treeItems[i]->isExpanded();
+    const int selected = m_tree->selected();
+    std::vector<bool> expanded(std::size_t(m_tree->size()));
+    for (int i = 0; i < m_tree->size(); ++i)
+        expanded[std::size_t(i)] = m_tree->item(i)->isExpanded();
 
     const library::UnpackReport report = library::TreeLoader::load(m_catalogue, AppState.folders);
-    rebuildTree();
+    m_tree->rebuild();
+    syncAlbumBranch();
 
     const std::vector<int> moved = library::Catalogue::moved(before, m_catalogue);
     const auto follow = [&moved](int index) {
@@ -87,9 +93,8 @@ void TForm1::reloadCatalogue() {
     };
     for (std::size_t i = 0; i < expanded.size(); ++i)
         if (const int now = follow(int(i)); now >= 0 && expanded[i])
-            m_treeItems.at(std::size_t(now))->setExpanded(true);
-    if (const int now = follow(selected); now >= 0)
-        TreeView1->setCurrentItem(m_treeItems.at(std::size_t(now)));
+            m_tree->item(now)->setExpanded(true);
+    m_tree->select(follow(selected));
     // A page that is gone leaves the canvas as it is, as the blank page does.
     // Node 0 is a pack, never a page: 0 means no page.
     for (int* page : {&AppState.CurrentPageIndex, &AppState.LastClearedPage})
@@ -100,12 +105,13 @@ void TForm1::reloadCatalogue() {
             counts[std::size_t(now)] = AppState.PageCounts[i];
     AppState.PageCounts = counts;
     if (Panel_Tree->isVisible())
-        m_visit.begin(selectedNode()); // the new selection is not a choice of the child's
+        m_tree->visit().begin(
+            m_tree->selected()); // the new selection is not a choice of the child's
 
-    if (m_formShowDone) {
+    if (m_start == Start::Shown) {
         std::vector<int> all(std::size_t(m_catalogue.size()));
         std::iota(all.begin(), all.end(), 0);
-        startThumbnails(all);
+        m_thumbnails->start(all);
     }
     tellUnpackErrors(report);
 }
@@ -121,29 +127,6 @@ void TForm1::menu_packsClick() {
     dialog.exec();
 }
 
-void TForm1::addTreeItem(int index) {
-    const library::CatalogueNode& node = m_catalogue.node(index);
-    auto* item = node.parent < 0 ? new QTreeWidgetItem(TreeView1)
-                                 : new QTreeWidgetItem(m_treeItems.at(std::size_t(node.parent)));
-    item->setText(0, node.caption);
-    item->setIcon(0, treeIcon(node.image));
-    item->setData(0, Qt::UserRole, index);
-    // An own picture goes in before the album, whose nodes move on by one.
-    m_treeItems.insert(m_treeItems.begin() + index, item);
-    for (std::size_t i = std::size_t(index) + 1; i < m_treeItems.size(); ++i)
-        m_treeItems[i]->setData(0, Qt::UserRole, int(i));
-}
-
-int TForm1::selectedNode() const {
-    const QTreeWidgetItem* item = TreeView1->currentItem();
-    return item && item->isSelected() ? item->data(0, Qt::UserRole).toInt() : -1;
-}
-
-void TForm1::setPageName(int index, const QString& caption) {
-    if (index >= 1 && index <= 1000)
-        AppState.PageCounts[std::size_t(index)].name = caption;
-}
-
 void TForm1::OpenPageNode(int index, PageLoad how) {
     LoadKartinka(m_catalogue.pageFile(index, AppState.folders.myPages, AppState.folders.unpack,
                                       AppState.folders.album),
@@ -151,12 +134,12 @@ void TForm1::OpenPageNode(int index, PageLoad how) {
 }
 
 void TForm1::TreeView1Click() {
-    int selected = selectedNode();
+    int selected = m_tree->selected();
     // A child who cannot read opens a pack (or "Мои раскраски", "Мой альбом") with one click on
     // its picture or caption, not only by its small arrow. It stays open: a double click must not
     // close it again.
     if (selected >= 0 && !m_catalogue.isPageNode(selected)) {
-        m_treeItems.at(std::size_t(selected))->setExpanded(true);
+        m_tree->item(selected)->setExpanded(true);
         return;
     }
     // The page on the canvas is never reopened from its file here: that would throw the
@@ -169,7 +152,7 @@ void TForm1::TreeView1Click() {
     if (!albumFile.isEmpty()) // keeping the page it replaced may have moved it in the album
         selected = m_catalogue.albumPageNode(albumFile);
     AppState.CurrentPageIndex = selected;
-    setPageName(selected, m_catalogue.node(selected).caption);
+    setPageName(AppState, selected, m_catalogue.node(selected).caption);
 }
 
 void TForm1::Button_RndRaskraskaClick() {
@@ -184,11 +167,11 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
     case library::RandomPageChoice::Page:
         LoadKartinka(choice.file);
         AppState.CurrentPageIndex = choice.index;
-        setPageName(choice.index, choice.caption);
+        setPageName(AppState, choice.index, choice.caption);
         break;
     case library::RandomPageChoice::OwnNode:
         AppState.CurrentPageIndex = choice.index; // the canvas keeps its page
-        setPageName(choice.index, choice.caption);
+        setPageName(AppState, choice.index, choice.caption);
         break;
     case library::RandomPageChoice::Blank:
         LoadKartinka(QString());
@@ -202,7 +185,7 @@ void TForm1::openRandomPage(library::RandomPage::Draw draw) {
     }
     AppState.CurrentTexture = 0;
     m_tools->refreshCursor();
-    m_page->ResetHistory();
+    m_colouring->ResetHistory();
 }
 
 void TForm1::Button_FolderClick() {
@@ -210,20 +193,21 @@ void TForm1::Button_FolderClick() {
     Panel_Stat->hide();
     design::fixedWidth(Panel_Right, 430);
     design::fixedWidth(Panel_Tree, 300);
-    m_visit.begin(selectedNode());
+    m_tree->visit().begin(m_tree->selected());
 }
 
 void TForm1::LeaveCatalogue() {
     if (!Panel_Tree->isVisible() && !Panel_Stat->isVisible())
         return;
     HideSidePanels();
-    const int open = m_visit.leave(m_catalogue, selectedNode(), AppState.CurrentPageIndex);
+    const int open =
+        m_tree->visit().leave(m_catalogue, m_tree->selected(), AppState.CurrentPageIndex);
     if (open >= 0)
         OpenPageNode(open);
 }
 
 void TForm1::menu_openClick() {
-    const QString chosen = chooseOwnPicture();
+    const QString chosen = asks.chooseOwnPicture();
     if (chosen.isEmpty())
         return;
     // A parent chose this file: a picture that cannot be read or written is told.
@@ -244,15 +228,15 @@ void TForm1::openOwnPicture(const QString& name) {
     int index = m_catalogue.ownPictureNode(name);
     if (index < 0) {
         index = m_catalogue.addOwnPicture(name);
-        addTreeItem(index);
+        m_tree->addItem(index);
     }
-    startThumbnails({index});
+    m_thumbnails->start({index});
     // First the page: a page on the canvas that the parent keeps there leaves the rest undone.
     LoadKartinka(QDir(AppState.folders.myPages).filePath(name));
-    TreeView1->setCurrentItem(m_treeItems.at(std::size_t(index)));
+    m_tree->select(index);
     AppState.CurrentPageIndex = index;
-    setPageName(index, name);
-    m_treeItems.at(std::size_t(m_catalogue.ownPagesNode()))->setExpanded(true);
+    setPageName(AppState, index, name);
+    m_tree->item(m_catalogue.ownPagesNode())->setExpanded(true);
 }
 
 void TForm1::menu_SaveClick() {
@@ -266,20 +250,11 @@ bool TForm1::savePageAs() {
                               .arg(QDir::toNativeSeparators(folder), core::russianReason(error)),
                           core::systemText(error));
     const QString proposed = QDir(folder).filePath(library::SaveName::propose(folder));
-    const QString chosen = chooseSaveFile(proposed);
+    const QString chosen = asks.chooseSaveFile(proposed);
     if (chosen.isEmpty())
         return false;
-    library::PageSaver::save(m_page->PageBitmap(), chosen, PaintBox1->size());
+    library::PageSaver::save(page().PageBitmap(), chosen, PaintBox1->size());
     return true;
-}
-
-bool TForm1::printPage(QPrinter& printer) {
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    const QImage& page = m_page->PageBitmap();
-    painter.drawImage(QRect(0, 0, 3 * page.width(), 3 * page.height()), page);
-    return painter.end();
 }
 
 void TForm1::menu_printClick() {
@@ -292,7 +267,7 @@ void TForm1::menu_printClick() {
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true); // dots are counted from the sheet's corner
-    if (!printPage(printer))
+    if (!printPage(printer, page().PageBitmap()))
         throw core::Error(QStringLiteral("Не удалось напечатать раскраску на принтере %1.")
                               .arg(printer.printerName()));
 }

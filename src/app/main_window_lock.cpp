@@ -1,61 +1,47 @@
 // The window's part in the child lock: the parents' gate in front of what leaves colouring, the
 // lock itself after the options, and the window on the whole screen.
 #include "app/child_lock.h"
-#include "app/gate_dialog.h"
 #include "app/guarded.h"
 #include "app/main_window.h"
+#include "app/new_version.h"
 #include "app/options_dialog.h"
-
-#include <QCheckBox>
-#include <QScopeGuard>
 
 namespace app {
 
-std::function<void()> TForm1::parentsCommand(void (TForm1::*handler)()) {
-    return [this, handler] {
-        guarded([this, handler] {
-            if (askParents())
-                (this->*handler)();
+std::function<void()> TForm1::parentsCommand(std::function<void()> command) {
+    return [this, command = std::move(command)] {
+        guarded([&] {
+            if (m_childLock->askParents())
+                command();
             else // a refused language item must not stay ticked
                 (AppState.Language == core::language::English ? N4 : N3)->setChecked(true);
         });
     };
 }
 
-bool TForm1::askParents() {
-    if (!m_childLock->isOn())
-        return true;
-    if (m_gateOpen) // one gate at a time: a second request while it shows is refused
-        return false;
-    m_gateOpen = true;
-    const auto closed = qScopeGuard([this] { m_gateOpen = false; });
-    GateDialog gate(m_parentsGate, this);
-    const bool passed = gate.exec() == QDialog::Accepted;
-    // Back in front, so the lock holds again even where no window manager hands the focus back.
-    activateWindow();
-    return passed;
-}
-
-void TForm1::attachOptions(TFm_Options* options) {
+void TForm1::attachDialogs(TFm_Options* options, online::TFm_About* about,
+                           online::TFm_Update* update) {
     Fm_Options = options;
+    Fm_About = about;
+    Fm_Update = update;
     // The lock and the full screen act as soon as the parent closes the options.
-    connect(Fm_Options, &QDialog::finished, this, [this] { guarded([this] { applyOptions(); }); });
+    connect(Fm_Options, &QDialog::finished, this, [this] {
+        guarded([this] {
+            m_childLock->setOn(m_settings.values().mouseGuard);
+            if (isVisible())
+                showAsSet();
+            m_newVersion->check(); // switched on: asks if a day has passed; off: the entry goes
+        });
+    });
     // All sounds off means all: a hiss held down stops the moment the box is ticked.
-    connect(Fm_Options->CheckBox_Sound, &QCheckBox::clicked, this,
-            [this] { m_speech->soundSwitched(); });
-}
-
-void TForm1::applyOptions() {
-    m_childLock->setOn(Fm_Options->CheckBox_MouseOut->isChecked());
-    m_fullScreen = Fm_Options->CheckBox_ScreenAll->isChecked();
-    if (isVisible())
-        showAsSet();
-    m_checkVersion = Fm_Options->CheckBox_CheckVersion->isChecked();
-    checkNewVersion(); // switched on: asks if a day has passed; off: the entry goes
+    connect(Fm_Options, &TFm_Options::ticked, this, [this](const settings::Row* row) {
+        if (row == settings::rowOf(&settings::Values::soundOff))
+            m_speech->soundSwitched();
+    });
 }
 
 void TForm1::showAsSet() {
-    if (m_fullScreen || m_childLock->isOn())
+    if (m_settings.values().fullScreen || m_childLock->isOn())
         showFullScreen();
     else
         showMaximized();

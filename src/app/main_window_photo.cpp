@@ -13,26 +13,30 @@
 
 namespace app {
 
-std::optional<QImage> TForm1::askPhotoPage(const QImage& photo) {
-    PhotoPageDialog dialog(photo, this);
+namespace {
+
+QString photoPageName(const QString& photoPath) {
+    return QFileInfo(photoPath).completeBaseName() + QStringLiteral(" - раскраска.bmp");
+}
+
+} // namespace
+
+std::optional<QImage> askPhotoPage(const QImage& photo, QWidget* parent) {
+    PhotoPageDialog dialog(photo, parent);
     if (dialog.exec() != QDialog::Accepted || dialog.result().blank)
         return std::nullopt;
     return dialog.result().page;
 }
 
-QString TForm1::photoPageName(const QString& photoPath) {
-    return QFileInfo(photoPath).completeBaseName() + QStringLiteral(" - раскраска.bmp");
-}
-
 void TForm1::menu_photoClick() {
-    const QString chosen = chooseOwnPicture();
+    const QString chosen = asks.chooseOwnPicture();
     if (chosen.isEmpty())
         return;
     const QString caption = QStringLiteral("Раскраска из фото");
     try {
         // Decoded no larger than needed: the page is made at most PhotoPage::MaxSide wide.
         const QImage photo = library::OwnPicture::readPhoto(chosen, library::PhotoPage::MaxSide);
-        const std::optional<QImage> page = makePhotoPage(photo);
+        const std::optional<QImage> page = asks.makePhotoPage(photo);
         if (!page)
             return;
         const QString name = photoPageName(chosen);

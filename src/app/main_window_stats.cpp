@@ -1,291 +1,43 @@
-// The child's statistics: counting each press, the statistics panel (figures, the table of
-// earlier runs, a chart of their clicks) and the run's record written at close.
+// The child's statistics: counting each press, the statistics panel shown and the run's record
+// written at close.
 #include "app/main_window.h"
 
+#include "app/catalogue_tree.h"
 #include "app/design_scale.h"
+#include "app/folders.h"
 #include "app/message_box.h"
+#include "app/statistics_panel.h"
 #include "stats/counters.h"
 #include "stats/stat_file.h"
 #include "stats/stat_record.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDate>
 #include <QDir>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QPainter>
 #include <QTableWidget>
-#include <QVBoxLayout>
-#include <QValueAxis>
 
 namespace app {
 
-namespace {
-
-const int GridColumnWidths[] = {29, 87, 112, 90, 88};
-
-QLabel* statLabel(QWidget* parent, const char* name, const QString& text, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true); // a long page name is shown whole
-    design::fontPixels(label, 14);
-    if (bold)
-        label->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    return label;
-}
-
-// The highest bar rounded up to a step that gives a few readable grid lines.
-int chartTop(int highest) {
-    for (int step : {5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 50000, 100000})
-        if (highest <= 5 * step)
-            return std::max(step, (highest + step - 1) / step * step);
-    return highest;
-}
-
-} // namespace
-
-void TForm1::buildStatPanel() {
-    Panel_Stat = new QWidget(Panel_Right);
-    Panel_Stat->setObjectName(QStringLiteral("Panel_Stat"));
-    auto* column = new QVBoxLayout(Panel_Stat);
-    design::layoutSpacing(Panel_Stat, {6, 8, 8, 8}, 6);
-    column->addWidget(
-        statLabel(Panel_Stat, "Label_StatTitle", QStringLiteral("Статистика ребенка:"), true));
-    Label_Clicks = statLabel(Panel_Stat, "Label_Clicks", QStringLiteral("Кол-во кликов:"));
-    column->addWidget(Label_Clicks);
-
-    auto* colourRow = new QHBoxLayout;
-    Label_Color = statLabel(Panel_Stat, "Label_Color", QStringLiteral("Любимый цвет:"));
-    Label_Color->setWordWrap(false);
-    colourRow->addWidget(Label_Color);
-    Label_ColorSwatch = new QLabel(Panel_Stat);
-    Label_ColorSwatch->setObjectName(QStringLiteral("Label_ColorSwatch"));
-    design::fixedSize(Label_ColorSwatch, {40, 22});
-    Label_ColorSwatch->hide();
-    colourRow->addWidget(Label_ColorSwatch);
-    colourRow->addStretch(1);
-    column->addLayout(colourRow);
-
-    Label_Raskraska = statLabel(Panel_Stat, "Label_Raskraska", QStringLiteral("Раскраска:"));
-    Label_Raskraska->setToolTip(QStringLiteral("Любимая раскраска"));
-    column->addWidget(Label_Raskraska);
-    column->addWidget(statLabel(Panel_Stat, "Label_StatDays",
-                                QStringLiteral("Подробная статистика по дням:"), true));
-
-    StringGrid1 = new QTableWidget(0, 5, Panel_Stat);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->verticalHeader()->hide(); // no fixed column
-    StringGrid1->horizontalHeader()->setStretchLastSection(false);
-    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    StringGrid1->setFocusPolicy(Qt::NoFocus);
-    StringGrid1->setWordWrap(false); // one line a run; a cut text shows whole as a tip
-    // A heading wider than its column takes a second line rather than losing its ends.
-    StringGrid1->horizontalHeader()->setDefaultAlignment(
-        Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    design::fontPixels(StringGrid1, 12);
-    design::fontPixels(StringGrid1->horizontalHeader(), 12);
-    column->addWidget(StringGrid1, 1);
-
-    // Parents would rather look than read: the clicks of the last runs as bars, this run last.
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->setMargins(QMargins(2, 2, 2, 2));
-    chart->setBackgroundRoundness(0);
-    auto* bars = new QBarSet(QStringLiteral("Кол-во кликов"));
-    bars->setColor(QColor(17, 138, 178));
-    bars->setBorderColor(QColor(17, 138, 178));
-    bars->setSelectedColor(QColor(239, 71, 111)); // this run
-    auto* series = new QBarSeries;
-    series->setBarWidth(0.8);
-    series->append(bars);
-    chart->addSeries(series);
-    auto* runs = new QBarCategoryAxis;
-    auto* clicks = new QValueAxis;
-    clicks->setLabelFormat(QStringLiteral("%d"));
-    clicks->setTickCount(6);
-    chart->addAxis(runs, Qt::AlignBottom);
-    chart->addAxis(clicks, Qt::AlignLeft);
-    series->attachAxis(runs);
-    series->attachAxis(clicks);
-    // A run's number or "Сейчас" wider than its bar would be cut: the labels turn upright.
-    connect(chart, &QChart::plotAreaChanged, this, [this] { fitRunLabels(); });
-    Chart_Clicks = new QChartView(chart, Panel_Stat);
-    Chart_Clicks->setObjectName(QStringLiteral("Chart_Clicks"));
-    Chart_Clicks->setRenderHint(QPainter::Antialiasing);
-    design::fixedHeight(Chart_Clicks, 230);
-    column->addWidget(Chart_Clicks);
-}
-
-QString TForm1::statPath() const {
-    return QDir(AppState.folders.data).filePath(QLatin1String(stats::StatFile::FileName));
-}
-
 void TForm1::CountClick() {
     stats::CountClick(AppState);
-    Label_Clicks->setText(QStringLiteral("Кол-во кликов: %1").arg(AppState.TotalClicks));
+    Panel_Stat->showClicks(AppState.TotalClicks);
 }
 
 void TForm1::Button_StatClick() {
-    if (const int entry = stats::favouriteColourEntry(AppState); entry > 0) {
-        const core::TColorCount& colour = AppState.ColourCounts[std::size_t(entry)];
-        Label_Color->setText(QStringLiteral("Любимый цвет: ") + colour.name);
-        AppState.FavouriteColour = stats::shortStringText(colour.name);
-        QPixmap swatch(64, 64);
-        swatch.fill(QColor(core::toQRgb(colour.colour)));
-        Label_ColorSwatch->setPixmap(swatch);
-        Label_ColorSwatch->setScaledContents(true);
-        Label_ColorSwatch->setStyleSheet(QStringLiteral("border: 1px solid #707070;"));
-        Label_ColorSwatch->setToolTip(colour.name);
-        Label_ColorSwatch->show();
-    } else {
-        // Only the children's palette (or nothing) was used: no swatch to show.
-        Label_Color->setText(QStringLiteral("Любимый цвет: Режим малыш"));
-        Label_ColorSwatch->hide();
-    }
-    if (const int entry = stats::favouritePageEntry(AppState, m_catalogue.size()); entry > 0) {
-        const QString& name = AppState.PageCounts[std::size_t(entry)].name;
-        Label_Raskraska->setText(QStringLiteral("Любимая раскраска: ") + name);
-        AppState.FavouritePage = stats::shortStringText(name);
-    }
+    Panel_Stat->showFavourites(AppState, m_catalogue.size());
     if (Panel_Stat->isVisibleTo(this))
         return;
     Panel_Tree->hide();
     Panel_Stat->show();
-    design::fixedWidth(Panel_Right, StatRightPanelWidth);
-    design::fixedWidth(Panel_Stat, StatPanelWidth);
+    design::fixedWidth(Panel_Right, StatisticsPanel::RightPanelWidth);
+    design::fixedWidth(Panel_Stat, StatisticsPanel::PanelWidth);
     // Leaving the panel never reopens a page: nothing can be chosen on it.
-    m_visit.begin(selectedNode());
+    m_tree->visit().begin(m_tree->selected());
     Statload();
-    StringGrid1->show();
+    Panel_Stat->StringGrid1->show();
 }
 
 void TForm1::Statload() {
-    const stats::StatFile::Loaded loaded = stats::StatFile(statPath()).load();
-    if (loaded.status == stats::StatFile::Loaded::CannotOpen)
-        return; // the table stays as it was
-    // The header is the table's fixed row; the current run comes first below it.
-    const QStringList header = {QStringLiteral("№"), QStringLiteral("Дата"),
-                                QStringLiteral("Любимая раскраска"), QStringLiteral("Любимый цвет"),
-                                QStringLiteral("Кол-во кликов")};
-    StringGrid1->setHorizontalHeaderLabels(header);
-    const double scale = design::scaleOf(this);
-    QHeaderView* headings = StringGrid1->horizontalHeader();
-    const QFontMetrics metrics = headings->fontMetrics();
-    bool wrapped = false;
-    for (int c = 0; c < 5; ++c) {
-        const int width = design::scaled(GridColumnWidths[c], scale);
-        StringGrid1->setColumnWidth(c, width);
-        wrapped =
-            wrapped || metrics.horizontalAdvance(header[c]) + design::scaled(10, scale) > width;
-    }
-    headings->setFixedHeight(metrics.height() * (wrapped ? 2 : 1) + design::scaled(8, scale));
-    StringGrid1->verticalHeader()->setDefaultSectionSize(StringGrid1->fontMetrics().height() +
-                                                         design::scaled(6, scale));
-    StringGrid1->clearContents();
-    StringGrid1->setRowCount(1 + int(loaded.records.size()));
-    const auto fillRow = [this](int row, const QStringList& cells) {
-        for (int c = 0; c < cells.size(); ++c) {
-            auto* item = new QTableWidgetItem(cells[c]);
-            item->setToolTip(cells[c]);
-            StringGrid1->setItem(row, c, item);
-        }
-    };
-    fillRow(0, {QStringLiteral("->"), QStringLiteral("Сейчас"), AppState.FavouritePage,
-                AppState.FavouriteColour, QString::number(AppState.TotalClicks)});
-    std::vector<int> earlier;
-    for (std::size_t i = 0; i < loaded.records.size(); ++i) {
-        const stats::StatRecord& r = loaded.records[i];
-        fillRow(int(i) + 1, {QString::number(i + 1), r.Date, r.FavouritePage, r.FavouriteColour,
-                             QString::number(r.Clicks)});
-        earlier.push_back(r.Clicks);
-    }
-    fitDateColumn(scale);
-    showStatChart(earlier);
-}
-
-void TForm1::fitDateColumn(double scale) {
-    // The dates show whole: their column takes what it lacks from the page names' column, where
-    // a cut name shows whole as a tip.
-    const int dates = 1, pages = 2;
-    const QFontMetrics metrics = StringGrid1->fontMetrics();
-    int widest = 0;
-    for (int r = 0; r < StringGrid1->rowCount(); ++r)
-        if (const QTableWidgetItem* item = StringGrid1->item(r, dates))
-            widest = std::max(widest, metrics.horizontalAdvance(item->text()));
-    const int lacking = widest + design::scaled(12, scale) - StringGrid1->columnWidth(dates);
-    if (lacking <= 0)
-        return;
-    StringGrid1->setColumnWidth(dates, StringGrid1->columnWidth(dates) + lacking);
-    StringGrid1->setColumnWidth(
-        pages, std::max(design::scaled(40, scale), StringGrid1->columnWidth(pages) - lacking));
-}
-
-void TForm1::fitRunLabels() {
-    QChart* chart = Chart_Clicks->chart();
-    auto* runs = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
-    if (!runs->labelsVisible() || runs->count() == 0)
-        return;
-    const QFontMetrics metrics(runs->labelsFont());
-    int widest = 0;
-    for (const QString& label : runs->categories())
-        widest = std::max(widest, metrics.horizontalAdvance(label));
-    const qreal share = chart->plotArea().width() / runs->count();
-    const int angle = widest + metrics.averageCharWidth() > share ? -90 : 0;
-    if (runs->labelsAngle() != angle)
-        runs->setLabelsAngle(angle);
-}
-
-void TForm1::showStatChart(const std::vector<int>& earlierClicks) {
-    QChart* chart = Chart_Clicks->chart();
-    auto* series = static_cast<QBarSeries*>(chart->series().at(0));
-    QBarSet* bars = series->barSets().at(0);
-    auto* runs = static_cast<QBarCategoryAxis*>(chart->axes(Qt::Horizontal).at(0));
-    auto* clicks = static_cast<QValueAxis*>(chart->axes(Qt::Vertical).at(0));
-
-    const std::size_t first =
-        earlierClicks.size() > std::size_t(ChartRuns) ? earlierClicks.size() - ChartRuns : 0;
-    QStringList labels;
-    QList<qreal> values;
-    for (std::size_t i = first; i < earlierClicks.size(); ++i) {
-        labels << QString::number(i + 1);
-        values << std::max(0, earlierClicks[i]); // a damaged record may hold a negative count
-    }
-    labels << QStringLiteral("Сейчас");
-    values << AppState.TotalClicks;
-
-    bars->remove(0, bars->count());
-    bars->append(values);
-    bars->deselectAllBars();
-    bars->selectBar(int(values.size()) - 1);
-    runs->setCategories(labels);
-    // Up to a dozen runs are named under their bars; more would not fit side by side, so the
-    // axis then names the first and the last.
-    const bool named = labels.size() <= 12;
-    runs->setLabelsVisible(named);
-    chart->setTitle(named ? QStringLiteral("Клики за последние запуски")
-                          : QStringLiteral("Клики за запуски %1–%2 и сейчас")
-                                .arg(labels.first(), labels.at(labels.size() - 2)));
-    const double scale = design::scaleOf(this);
-    QFont font = Chart_Clicks->font();
-    font.setPixelSize(std::max(8, design::scaled(11, scale)));
-    for (QAbstractAxis* axis : chart->axes()) {
-        axis->setLabelsFont(font);
-        axis->setTitleFont(font);
-    }
-    font.setPixelSize(std::max(8, design::scaled(13, scale)));
-    chart->setTitleFont(font);
-    clicks->setRange(0, chartTop(int(*std::max_element(values.begin(), values.end()))));
-    fitRunLabels();
+    Panel_Stat->showRuns(statPath(AppState.folders), AppState);
 }
 
 bool TForm1::Statsave() {
@@ -295,12 +47,12 @@ bool TForm1::Statsave() {
     record.FavouriteColour = AppState.FavouriteColour;
     record.FavouritePage = AppState.FavouritePage;
     QString reason;
-    if (stats::StatFile(statPath()).append(record, &reason))
+    if (stats::StatFile(statPath(AppState.folders)).append(record, &reason))
         return true;
     // The window still closes and the settings are still written; the earlier records stay.
     showMessage({QStringLiteral("Статистика этого запуска не записана в файл %1: %2. Прежние "
                                 "записи не тронуты.")
-                     .arg(QDir::toNativeSeparators(statPath()), reason),
+                     .arg(QDir::toNativeSeparators(statPath(AppState.folders)), reason),
                  QStringLiteral("Статистика"), MessageIcon::Warning});
     return false;
 }

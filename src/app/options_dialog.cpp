@@ -1,10 +1,9 @@
 #include "app/options_dialog.h"
 
-#include "app/settings_file.h"
+#include "settings/settings.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,50 +12,61 @@ namespace app {
 
 namespace {
 
-// The parent's choices, in the order shown: each box, its caption, the setting it holds and
-// whether it belongs to the program's group rather than to "Для малышей". A new choice is a row
-// here, a box member and a settings key.
-struct ParentOption {
+// The dialog's two groups, in the order shown; the settings' rows say which box stands where.
+struct GroupPlace {
+    settings::Group group;
     const char* name;
-    const char16_t* caption;
-    QCheckBox* TFm_Options::*box;
-    bool Settings::*setting;
-    bool program = false;
+    const char16_t* title;
+};
+constexpr GroupPlace Groups[] = {
+    {settings::Group::Program, "GroupBox1", u"Настройки программы"},
+    {settings::Group::Children, "GroupBox_Album", u"Для малышей"},
 };
 
-constexpr ParentOption ParentOptions[] = {
-    {"CheckBox_MouseOut", u"Детский замок", &TFm_Options::CheckBox_MouseOut, &Settings::mouseGuard},
-    {"CheckBox_Thumbnails", u"Картинки в каталоге", &TFm_Options::CheckBox_Thumbnails,
-     &Settings::thumbnails},
-    {"CheckBox_Album", u"Хранить в «Мой альбом»", &TFm_Options::CheckBox_Album, &Settings::album},
-    {"CheckBox_CloseGaps", u"Заливка не течёт в дырочки", &TFm_Options::CheckBox_CloseGaps,
-     &Settings::closeGaps},
-    {"CheckBox_KeepOutlines", u"Контуры не стираются", &TFm_Options::CheckBox_KeepOutlines,
-     &Settings::keepOutlines},
-    {"CheckBox_CheckVersion", u"Проверять новую версию", &TFm_Options::CheckBox_CheckVersion,
-     &Settings::checkVersion, true},
+// The members that tests and the window's own code name, by the box's object name.
+struct BoxMember {
+    const char* name;
+    QCheckBox* TFm_Options::*member;
+};
+constexpr BoxMember Members[] = {
+    {"CheckBox_ScreenAll", &TFm_Options::CheckBox_ScreenAll},
+    {"CheckBox_Sound", &TFm_Options::CheckBox_Sound},
+    {"CheckBox_MouseOut", &TFm_Options::CheckBox_MouseOut},
+    {"CheckBox_Thumbnails", &TFm_Options::CheckBox_Thumbnails},
+    {"CheckBox_Album", &TFm_Options::CheckBox_Album},
+    {"CheckBox_CloseGaps", &TFm_Options::CheckBox_CloseGaps},
+    {"CheckBox_KeepOutlines", &TFm_Options::CheckBox_KeepOutlines},
+    {"CheckBox_CheckVersion", &TFm_Options::CheckBox_CheckVersion},
 };
 
-QCheckBox* box(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QCheckBox(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    QFont f = b->font();
-    f.setPixelSize(13);
-    b->setFont(f);
-    return b;
-}
-
-QGroupBox* group(QWidget* parent, const char* name, const QString& title) {
-    auto* g = new QGroupBox(title, parent);
-    g->setObjectName(QLatin1String(name));
+QGroupBox* group(QWidget* parent, const GroupPlace& place) {
+    auto* g = new QGroupBox(QString::fromUtf16(place.title), parent);
+    g->setObjectName(QLatin1String(place.name));
     g->setStyleSheet(QStringLiteral("QGroupBox { font-weight: bold; font-size: 13px; }"));
     new QVBoxLayout(g);
     return g;
 }
 
+// A box bound to its flag both ways.
+QCheckBox* boundBox(TFm_Options* dialog, QWidget* parent, const settings::Row& row,
+                    settings::Settings& settings) {
+    auto* b = new QCheckBox(QString::fromUtf16(row.caption), parent);
+    b->setObjectName(QLatin1String(row.box));
+    QFont f = b->font();
+    f.setPixelSize(13);
+    b->setFont(f);
+    const auto flag = std::get<bool settings::Values::*>(row.member);
+    b->setChecked(settings.values().*flag);
+    QObject::connect(b, &QCheckBox::toggled, &settings,
+                     [&settings, flag](bool on) { settings.set(flag, on); });
+    settings.onChange(flag, b, [b](bool on) { b->setChecked(on); });
+    QObject::connect(b, &QCheckBox::clicked, dialog, [dialog, &row] { emit dialog->ticked(&row); });
+    return b;
+}
+
 } // namespace
 
-TFm_Options::TFm_Options(QWidget* parent)
+TFm_Options::TFm_Options(settings::Settings& settings, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("Fm_Options"));
     setWindowTitle(QStringLiteral("Настройки программы"));
@@ -65,44 +75,25 @@ TFm_Options::TFm_Options(QWidget* parent)
     f.setPixelSize(11);
     setFont(f);
 
-    auto* designed = group(this, "GroupBox1", QStringLiteral("Настройки программы"));
-    CheckBox_ScreenAll =
-        box(designed, "CheckBox_ScreenAll", QStringLiteral("Программа на весь экран"));
-    CheckBox_Sound = box(designed, "CheckBox_Sound", QStringLiteral("Отключить все звуки"));
-    designed->layout()->addWidget(CheckBox_ScreenAll);
-    designed->layout()->addWidget(CheckBox_Sound);
-
-    auto* parents = group(this, "GroupBox_Album", QStringLiteral("Для малышей"));
-    for (const ParentOption& option : ParentOptions) {
-        QGroupBox* in = option.program ? designed : parents;
-        QCheckBox* b = box(in, option.name, QString::fromUtf16(option.caption));
-        b->setChecked(Settings{}.*option.setting);
-        in->layout()->addWidget(b);
-        this->*option.box = b;
+    auto* layout = new QVBoxLayout(this);
+    for (const GroupPlace& place : Groups) {
+        QGroupBox* in = group(this, place);
+        for (const settings::Row& row : settings::rows())
+            if (row.group == place.group)
+                in->layout()->addWidget(boundBox(this, in, row, settings));
+        layout->addWidget(in);
     }
+    for (const BoxMember& m : Members)
+        this->*m.member = findChild<QCheckBox*>(QLatin1String(m.name));
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setMinimumWidth(75);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(designed);
-    layout->addWidget(parents);
     layout->addWidget(ok, 0, Qt::AlignHCenter);
     // Wide enough that the window manager shows the whole title and every caption fits.
     setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) * 2 + 120);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-}
-
-void TFm_Options::showParentOptions(const Settings& settings) {
-    for (const ParentOption& option : ParentOptions)
-        (this->*option.box)->setChecked(settings.*option.setting);
-}
-
-void TFm_Options::storeParentOptions(Settings& settings) const {
-    for (const ParentOption& option : ParentOptions)
-        settings.*option.setting = (this->*option.box)->isChecked();
 }
 
 void TFm_Options::keyPressEvent(QKeyEvent* event) {

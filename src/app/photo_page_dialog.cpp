@@ -36,28 +36,8 @@ PhotoPageDialog::PhotoPageDialog(const QImage& photo, QWidget* parent)
     Label_Message->hide();
     layout->addWidget(Label_Message);
 
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("меньше деталей"), this));
-    Slider_Detail = new QSlider(Qt::Horizontal, this);
-    Slider_Detail->setObjectName(QStringLiteral("Slider_Detail"));
-    Slider_Detail->setRange(library::PhotoPage::LeastDetail, library::PhotoPage::MostDetail);
-    Slider_Detail->setValue(library::PhotoPage::DefaultDetail);
-    Slider_Detail->setPageStep(1);
-    Slider_Detail->setTickPosition(QSlider::TicksBelow);
-    row->addWidget(Slider_Detail, 1);
-    row->addWidget(new QLabel(QStringLiteral("больше деталей"), this));
-    layout->addLayout(row);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    Button_Done = new QPushButton(QStringLiteral("Готово"), this);
-    Button_Done->setObjectName(QStringLiteral("Button_Done"));
-    Button_Done->setDefault(true);
-    Button_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
-    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
-    buttons->addWidget(Button_Done);
-    buttons->addWidget(Button_Cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(detailRow());
+    layout->addLayout(buttonRow());
     connect(Button_Done, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -69,6 +49,34 @@ PhotoPageDialog::PhotoPageDialog(const QImage& photo, QWidget* parent)
 
     resize(720, 600);
     remake();
+}
+
+// "меньше деталей" - the slider - "больше деталей".
+QLayout* PhotoPageDialog::detailRow() {
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("меньше деталей"), this));
+    Slider_Detail = new QSlider(Qt::Horizontal, this);
+    Slider_Detail->setObjectName(QStringLiteral("Slider_Detail"));
+    Slider_Detail->setRange(library::PhotoPage::LeastDetail, library::PhotoPage::MostDetail);
+    Slider_Detail->setValue(library::PhotoPage::DefaultDetail);
+    Slider_Detail->setPageStep(1);
+    Slider_Detail->setTickPosition(QSlider::TicksBelow);
+    row->addWidget(Slider_Detail, 1);
+    row->addWidget(new QLabel(QStringLiteral("больше деталей"), this));
+    return row;
+}
+
+QLayout* PhotoPageDialog::buttonRow() {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    Button_Done = new QPushButton(QStringLiteral("Готово"), this);
+    Button_Done->setObjectName(QStringLiteral("Button_Done"));
+    Button_Done->setDefault(true);
+    Button_Cancel = new QPushButton(QStringLiteral("Отмена"), this);
+    Button_Cancel->setObjectName(QStringLiteral("Button_Cancel"));
+    buttons->addWidget(Button_Done);
+    buttons->addWidget(Button_Cancel);
+    return buttons;
 }
 
 void PhotoPageDialog::remake() {

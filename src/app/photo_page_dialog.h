@@ -7,6 +7,7 @@
 #include <QTimer>
 
 class QLabel;
+class QLayout;
 class QPushButton;
 class QSlider;
 
@@ -30,6 +31,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QLayout* detailRow();
+    QLayout* buttonRow();
     void remake();
     void showPreview();
 
@@ -37,5 +40,8 @@ private:
     library::PhotoPage::Result m_result;
     QTimer m_settle;
 };
+
+// The dialog shown over parent: the page the parent settled, or none when cancelled.
+std::optional<QImage> askPhotoPage(const QImage& photo, QWidget* parent);
 
 } // namespace app

@@ -1,11 +1,12 @@
 #include "app/program.h"
 
 #include "app/main_window.h"
+#include "app/new_version.h"
 #include "app/options_dialog.h"
 #include "app/splash.h"
-#include "online/about_dialog.h"
-#include "online/update_dialog.h"
-#include "panel/clip_player.h"
+#include "online_ui/about_dialog.h"
+#include "online_ui/update_dialog.h"
+#include "sound/clip_player.h"
 
 #include <QApplication>
 
@@ -28,8 +29,7 @@ void Program::start() {
     splash->step();
 
     m_form = std::make_unique<TForm1>(m_programFolder, splash.get(), std::move(player));
-    m_options = std::make_unique<TFm_Options>(m_form.get());
-    m_form->attachOptions(m_options.get());
+    m_options = std::make_unique<TFm_Options>(m_form->settings(), m_form.get());
     splash->step();
     // Both open their links through the window, so a test that records the window's links sees
     // theirs too.
@@ -40,7 +40,7 @@ void Program::start() {
     m_about = std::make_unique<online::TFm_About>(open, m_form.get());
     splash->step();
     m_update = std::make_unique<online::TFm_Update>(open, m_form.get());
-    m_form->attachOnlineDialogs(m_about.get(), m_update.get());
+    m_form->attachDialogs(m_options.get(), m_about.get(), m_update.get());
     splash->step();
     splash->step();
     splash->step();
@@ -53,7 +53,7 @@ void Program::start() {
 
 int Program::run() {
     m_form->showAsSet();
-    m_form->checkNewVersionSoon();
+    m_form->newVersion().checkSoon();
     return QApplication::exec();
 }
 

@@ -8,7 +8,7 @@ class TFm_About;
 class TFm_Update;
 } // namespace online
 
-namespace panel {
+namespace sound {
 class ClipPlayer;
 }
 
@@ -38,7 +38,7 @@ public:
     // Set before start() to watch the splash (tests).
     std::function<void(TFm_Splash*)> onSplash;
     // Set before start() to hear what the window plays (tests); Qt Multimedia otherwise.
-    std::unique_ptr<panel::ClipPlayer> player;
+    std::unique_ptr<sound::ClipPlayer> player;
 
 private:
     QString m_programFolder;

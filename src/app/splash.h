@@ -21,8 +21,6 @@ public:
     // and until then every repaint is lost and the child sees a black box.
     void showNow();
 
-    QProgressBar* progressBar() const { return m_bar; }
-
 signals:
     void stepped(int position, int maximum);
 

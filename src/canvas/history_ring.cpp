@@ -18,6 +18,7 @@ namespace {
 
 constexpr int TileSize = HistoryRing::TileSize;
 constexpr int TileBytes = TileSize * TileSize * 4;
+constexpr int PackedBound = LZ4_COMPRESSBOUND(TileBytes);
 
 // Format_RGB32; a page in another format is converted once.
 QImage asRgb32(const QImage& image) {
@@ -230,6 +231,18 @@ struct HistoryRing::Tile {
             *counter -= bytes();
     }
 
+    // The pixels from `from` (tw x th, rows bpl apart) kept, LZ4 packed unless that gains
+    // nothing; `packed` and `compressed` are the caller's buffers, reused tile after tile.
+    void pack(const uchar* from, qsizetype bpl, int tw, int th, char* packed, char* compressed) {
+        for (int y = 0; y < th; ++y)
+            std::memcpy(packed + size_t(y) * tw * 4, from + y * bpl, size_t(tw) * 4);
+        const int n = LZ4_compress_default(packed, compressed, rawSize, PackedBound);
+        const bool raw = n <= 0 || n >= rawSize;
+        packedSize = raw ? rawSize : n;
+        data.reset(new char[size_t(packedSize)]);
+        std::memcpy(data.get(), raw ? packed : compressed, size_t(packedSize));
+    }
+
     // The tile's pixels into the rect of `page` at (x0, y0), clipped to `w` x `h` of it.
     void paintInto(QImage& page, int x0, int y0, int tileW, int w, int h, char* scratch) const {
         const qsizetype bpl = page.bytesPerLine();
@@ -286,7 +299,7 @@ void HistoryRing::store(int slot, const QImage& image, const State* neighbour,
     const uchar* bits = image.constBits();
     const qsizetype bpl = image.bytesPerLine();
     alignas(16) char packed[TileBytes];
-    char compressed[LZ4_COMPRESSBOUND(TileBytes)];
+    char compressed[PackedBound];
     std::vector<TileSums> sums;
     std::vector<TileScan> band;
     // Told where the page may differ from the neighbour, only the tiles over that rectangle
@@ -319,17 +332,8 @@ void HistoryRing::store(int slot, const QImage& image, const State* neighbour,
             tile->hash = scan.hash;
             tile->colour = scan.colour;
             tile->rawSize = tw * th * 4;
-            if (!scan.uniform) {
-                for (int y = 0; y < th; ++y)
-                    std::memcpy(packed + size_t(y) * tw * 4, bits + (y0 + y) * bpl + x0 * 4,
-                                size_t(tw) * 4);
-                const int n = LZ4_compress_default(packed, compressed, tile->rawSize,
-                                                   int(sizeof(compressed)));
-                const bool raw = n <= 0 || n >= tile->rawSize;
-                tile->packedSize = raw ? tile->rawSize : n;
-                tile->data.reset(new char[size_t(tile->packedSize)]);
-                std::memcpy(tile->data.get(), raw ? packed : compressed, size_t(tile->packedSize));
-            }
+            if (!scan.uniform)
+                tile->pack(bits + y0 * bpl + x0 * 4, bpl, tw, th, packed, compressed);
             tile->counter = m_tileBytes;
             *m_tileBytes += tile->bytes();
             state.tiles.push_back(std::move(tile));

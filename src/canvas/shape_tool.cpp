@@ -11,7 +11,6 @@ ToolOutcome ShapeTool::press(Page&, QPoint at, const ToolSettings&) {
     m_press = at;
     m_outline = QPainterPath();
     ToolOutcome outcome;
-    outcome.pressPoint = at;
     outcome.strokeStarted = true;
     return outcome;
 }

@@ -42,7 +42,6 @@ struct ToolSettings {
 struct ToolOutcome {
     std::optional<core::TColor> colour; // multicolour drew a new current colour
     std::optional<QString> colourKind;  // a texture fill made the kind special
-    std::optional<QPoint> pressPoint;   // where a shape drag started
     bool strokeStarted = false;         // the pointer is down until the release
     QRect changed;                      // page pixels painted, to be shown
     std::vector<QRect> gaps;            // holes in an outline a fill stopped at

@@ -50,9 +50,7 @@ struct AppState {
     int LastClearedPage = 0;
 
     // Stroke
-    bool PointerDown = false;
-    int PressX = 0;
-    int PressY = 0;
+    bool PointerDown = false; // the shape tool keeps the point a drag started from itself
     bool MagnifierOn = false;
     bool SpeakThread = false; // only tells that a loop worker was ever started
 

@@ -214,6 +214,117 @@ const AVCodec* h264Encoder() {
     return codec ? codec : avcodec_find_encoder(AV_CODEC_ID_H264);
 }
 
+// The H.264 encoder for the film's pictures. Empty, or why it could not be opened.
+QString openH264(AVCodecContext* c, const AVCodec* codec, QSize size, int fps, bool globalHeader) {
+    c->width = size.width();
+    c->height = size.height();
+    c->pix_fmt = AV_PIX_FMT_YUV420P; // what every browser, phone and player decodes
+    c->time_base = AVRational{1, fps};
+    c->framerate = AVRational{fps, 1};
+    c->gop_size = fps * 2; // a picture to start from every two seconds
+    c->color_range = AVCOL_RANGE_MPEG;
+    c->colorspace = AVCOL_SPC_BT709;
+    c->color_primaries = AVCOL_PRI_BT709;
+    c->color_trc = AVCOL_TRC_BT709;
+    if (globalHeader)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    AVDictionary* settings = nullptr;
+    if (std::strcmp(codec->name, "libx264") == 0) {
+        // Flat colours with sharp black outlines: "animation" keeps edges clean and spends
+        // little on areas that do not move; CRF 20 shows no blocks on the flat colours.
+        av_dict_set(&settings, "preset", "veryfast", 0);
+        av_dict_set(&settings, "tune", "animation", 0);
+        av_dict_set(&settings, "crf", "20", 0);
+        c->profile = FF_PROFILE_H264_HIGH;
+    } else {
+        c->bit_rate = std::max<int64_t>(1000000, int64_t(c->width) * c->height * 2);
+    }
+    const int opened = avcodec_open2(c, codec, &settings);
+    av_dict_free(&settings);
+    return opened < 0 ? avText(opened) : QString();
+}
+
+// The MP4 file written into memory (out.file), its header first. Empty, or why not.
+QString startMp4(Output& out) {
+    auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
+    out.format->pb = buffer ? avio_alloc_context(buffer, IoBufferBytes, 1, &out.file, nullptr,
+                                                 writeMemory, seekMemory)
+                            : nullptr;
+    if (!out.format->pb) {
+        av_free(buffer);
+        return QStringLiteral("не хватает памяти");
+    }
+    out.format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    out.format->opaque = &out.file;
+    out.format->io_open = openReader;
+    out.format->io_close2 = closeReader;
+    AVDictionary* muxing = nullptr;
+    av_dict_set(&muxing, "movflags", "+faststart", 0);
+    const int header = avformat_write_header(out.format, &muxing);
+    av_dict_free(&muxing);
+    return header < 0 ? avText(header) : QString();
+}
+
+// What a picture goes through on its way to the encoder: the page as BGRA (padded as swscale may
+// read), the conversion to full-range... limited-range BT.709 YUV as the stream says, and the
+// packets the encoder gives back.
+struct Mp4Frames {
+    std::unique_ptr<AVFrame, FrameFree> frame{av_frame_alloc()};
+    std::unique_ptr<AVFrame, FrameFree> rgb{av_frame_alloc()};
+    std::unique_ptr<AVPacket, PacketFree> packet{av_packet_alloc()};
+    std::unique_ptr<SwsContext, SwsFree> convert;
+
+    // False when there is no memory for them.
+    bool make(const AVCodecContext* c) {
+        convert.reset(sws_getContext(
+            c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height, AV_PIX_FMT_YUV420P,
+            SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
+        if (!frame || !rgb || !packet || !convert)
+            return false;
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(convert.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        frame->format = c->pix_fmt;
+        frame->width = c->width;
+        frame->height = c->height;
+        frame->color_range = c->color_range;
+        frame->colorspace = c->colorspace;
+        frame->color_primaries = c->color_primaries;
+        frame->color_trc = c->color_trc;
+        rgb->format = AV_PIX_FMT_BGRA;
+        rgb->width = c->width;
+        rgb->height = c->height;
+        return av_frame_get_buffer(frame.get(), 0) >= 0 && av_frame_get_buffer(rgb.get(), 0) >= 0;
+    }
+
+    // The picture into the frame; false when there is no memory for it.
+    bool put(const QImage& picture, const AVCodecContext* c) {
+        // The encoder may still hold the last picture: it gets a copy of its own.
+        if (av_frame_make_writable(frame.get()) < 0)
+            return false;
+        for (int y = 0; y < c->height; ++y)
+            std::memcpy(rgb->data[0] + y * rgb->linesize[0], picture.constScanLine(y),
+                        size_t(c->width) * 4);
+        sws_scale(convert.get(), rgb->data, rgb->linesize, 0, c->height, frame->data,
+                  frame->linesize);
+        return true;
+    }
+
+    // Every packet the encoder has ready, into the file; below zero, the error.
+    int drain(AVCodecContext* c, AVStream* stream, AVFormatContext* format) {
+        while (true) {
+            int r = avcodec_receive_packet(c, packet.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return 0;
+            if (r < 0)
+                return r;
+            av_packet_rescale_ts(packet.get(), c->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            if ((r = av_interleaved_write_frame(format, packet.get())) < 0)
+                return r;
+        }
+    }
+};
+
 ExportResult exportMp4(const Film& film, const QString& path, const ExportOptions& options,
                        const ExportProgress& progress, const std::atomic<bool>* cancel) {
     ExportResult result;
@@ -235,93 +346,18 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
     if (!stream || !encoder)
         return failed(QStringLiteral("не хватает памяти"));
     AVCodecContext* c = encoder.get();
-    c->width = result.size.width();
-    c->height = result.size.height();
-    c->pix_fmt = AV_PIX_FMT_YUV420P; // what every browser, phone and player decodes
-    c->time_base = AVRational{1, options.fps};
-    c->framerate = AVRational{options.fps, 1};
-    c->gop_size = options.fps * 2; // a picture to start from every two seconds
-    c->color_range = AVCOL_RANGE_MPEG;
-    c->colorspace = AVCOL_SPC_BT709;
-    c->color_primaries = AVCOL_PRI_BT709;
-    c->color_trc = AVCOL_TRC_BT709;
-    if (out.format->oformat->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    AVDictionary* settings = nullptr;
-    if (std::strcmp(codec->name, "libx264") == 0) {
-        // Flat colours with sharp black outlines: "animation" keeps edges clean and spends
-        // little on areas that do not move; CRF 20 shows no blocks on the flat colours.
-        av_dict_set(&settings, "preset", "veryfast", 0);
-        av_dict_set(&settings, "tune", "animation", 0);
-        av_dict_set(&settings, "crf", "20", 0);
-        c->profile = FF_PROFILE_H264_HIGH;
-    } else {
-        c->bit_rate = std::max<int64_t>(1000000, int64_t(c->width) * c->height * 2);
-    }
-    const int opened = avcodec_open2(c, codec, &settings);
-    av_dict_free(&settings);
-    if (opened < 0)
-        return failed(avText(opened));
+    if (const QString why = openH264(c, codec, result.size, options.fps,
+                                     out.format->oformat->flags & AVFMT_GLOBALHEADER);
+        !why.isEmpty())
+        return failed(why);
     if (avcodec_parameters_from_context(stream->codecpar, c) < 0)
         return failed(QStringLiteral("кодировщик не принят"));
     stream->time_base = c->time_base;
-
-    auto* buffer = static_cast<unsigned char*>(av_malloc(IoBufferBytes));
-    out.format->pb = buffer ? avio_alloc_context(buffer, IoBufferBytes, 1, &out.file, nullptr,
-                                                 writeMemory, seekMemory)
-                            : nullptr;
-    if (!out.format->pb) {
-        av_free(buffer);
+    if (const QString why = startMp4(out); !why.isEmpty())
+        return failed(why);
+    Mp4Frames frames;
+    if (!frames.make(c))
         return failed(QStringLiteral("не хватает памяти"));
-    }
-    out.format->flags |= AVFMT_FLAG_CUSTOM_IO;
-    out.format->opaque = &out.file;
-    out.format->io_open = openReader;
-    out.format->io_close2 = closeReader;
-    AVDictionary* muxing = nullptr;
-    av_dict_set(&muxing, "movflags", "+faststart", 0);
-    const int header = avformat_write_header(out.format, &muxing);
-    av_dict_free(&muxing);
-    if (header < 0)
-        return failed(avText(header));
-
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
-    std::unique_ptr<AVFrame, FrameFree> rgb(av_frame_alloc()); // padded as swscale may read
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<SwsContext, SwsFree> convert(sws_getContext(
-        c->width, c->height, AV_PIX_FMT_BGRA, c->width, c->height, AV_PIX_FMT_YUV420P,
-        SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr));
-    if (!frame || !rgb || !packet || !convert)
-        return failed(QStringLiteral("не хватает памяти"));
-    // Full-range RGB to limited-range BT.709, as the stream says.
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(convert.get(), bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    frame->format = c->pix_fmt;
-    frame->width = c->width;
-    frame->height = c->height;
-    frame->color_range = c->color_range;
-    frame->colorspace = c->colorspace;
-    frame->color_primaries = c->color_primaries;
-    frame->color_trc = c->color_trc;
-    rgb->format = AV_PIX_FMT_BGRA;
-    rgb->width = c->width;
-    rgb->height = c->height;
-    if (av_frame_get_buffer(frame.get(), 0) < 0 || av_frame_get_buffer(rgb.get(), 0) < 0)
-        return failed(QStringLiteral("не хватает памяти"));
-
-    const auto drain = [&]() -> int {
-        while (true) {
-            int r = avcodec_receive_packet(c, packet.get());
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-                return 0;
-            if (r < 0)
-                return r;
-            av_packet_rescale_ts(packet.get(), c->time_base, stream->time_base);
-            packet->stream_index = stream->index;
-            if ((r = av_interleaved_write_frame(out.format, packet.get())) < 0)
-                return r;
-        }
-    };
 
     Pictures pictures(film, result.size, options.fps, options.seconds);
     for (int k = 0; k < pictures.count(); ++k) {
@@ -329,29 +365,36 @@ ExportResult exportMp4(const Film& film, const QString& path, const ExportOption
             result.cancelled = true;
             return result;
         }
-        if (pictures.make(k)) {
-            // The encoder may still hold the last picture: it gets a copy of its own.
-            if (av_frame_make_writable(frame.get()) < 0)
-                return failed(QStringLiteral("не хватает памяти"));
-            const QImage& picture = pictures.picture();
-            for (int y = 0; y < c->height; ++y)
-                std::memcpy(rgb->data[0] + y * rgb->linesize[0], picture.constScanLine(y),
-                            size_t(c->width) * 4);
-            sws_scale(convert.get(), rgb->data, rgb->linesize, 0, c->height, frame->data,
-                      frame->linesize);
-        }
-        frame->pts = k;
-        int r = avcodec_send_frame(c, frame.get());
-        if (r < 0 || (r = drain()) < 0)
+        if (pictures.make(k) && !frames.put(pictures.picture(), c))
+            return failed(QStringLiteral("не хватает памяти"));
+        frames.frame->pts = k;
+        int r = avcodec_send_frame(c, frames.frame.get());
+        if (r < 0 || (r = frames.drain(c, stream, out.format)) < 0)
             return failed(avText(r));
         if (progress)
             progress(k + 1, pictures.count());
     }
     int r = avcodec_send_frame(c, nullptr);
-    if (r < 0 || (r = drain()) < 0 || (r = av_write_trailer(out.format)) < 0)
+    if (r < 0 || (r = frames.drain(c, stream, out.format)) < 0 ||
+        (r = av_write_trailer(out.format)) < 0)
         return failed(avText(r));
     result.pictures = pictures.count();
     return written(result, path, out.file.bytes);
+}
+
+// One picture of the animation, shown from ms on.
+bool addWebpPicture(WebPAnimEncoder* encoder, const QImage& image, int ms,
+                    const WebPConfig& config) {
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.use_argb = 1;
+    picture.width = image.width();
+    picture.height = image.height();
+    const bool added =
+        WebPPictureImportBGRX(&picture, image.constBits(), int(image.bytesPerLine())) &&
+        WebPAnimEncoderAdd(encoder, &picture, ms, &config);
+    WebPPictureFree(&picture);
+    return added;
 }
 
 ExportResult exportWebp(const Film& film, const QString& path, const ExportOptions& options,
@@ -384,17 +427,7 @@ ExportResult exportWebp(const Film& film, const QString& path, const ExportOptio
             return result;
         }
         if (pictures.make(k)) {
-            WebPPicture picture;
-            WebPPictureInit(&picture);
-            picture.use_argb = 1;
-            picture.width = result.size.width();
-            picture.height = result.size.height();
-            const QImage& image = pictures.picture();
-            const bool added =
-                WebPPictureImportBGRX(&picture, image.constBits(), int(image.bytesPerLine())) &&
-                WebPAnimEncoderAdd(encoder.get(), &picture, at(k), &config);
-            WebPPictureFree(&picture);
-            if (!added) {
+            if (!addWebpPicture(encoder.get(), pictures.picture(), at(k), config)) {
                 result.error = QStringLiteral("Не удалось сделать фильм: %1.")
                                    .arg(QString::fromUtf8(WebPAnimEncoderGetError(encoder.get())));
                 return result;

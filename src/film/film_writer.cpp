@@ -240,8 +240,4 @@ std::optional<QByteArray> FilmWriter::readBack() const {
     return all;
 }
 
-QString FilmWriter::currentPath() const {
-    return m_fd >= 0 ? m_paths.pending : QString();
-}
-
 } // namespace film

@@ -47,14 +47,11 @@ public:
     // film ends.
     void abandon();
 
-    // The file holding the newest film, or empty when there is none yet.
-    QString currentPath() const;
     // No more frames: the film passed the bound even after thinning, a write failed, or the
     // colouring was let go.
     bool isStopped() const { return m_stopped; }
     // The newest film of the page as it stands, frames not yet written included.
     QByteArray newestFilm() const;
-    qint64 bytesWritten() const { return m_size; }
 
 private:
     void append(const QByteArray& frame);

@@ -41,10 +41,6 @@ void Catalogue::setCaption(int index, const QString& caption) {
     m_nodes.at(std::size_t(index)).caption = caption;
 }
 
-void Catalogue::setImage(int index, int image) {
-    m_nodes.at(std::size_t(index)).image = image;
-}
-
 int Catalogue::addPage(int parent, const QString& caption) {
     return append({caption, PageImage, parent});
 }

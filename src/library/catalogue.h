@@ -30,7 +30,6 @@ public:
     // the other, then the own-pictures node and its children.
     int addPack(const QString& caption);
     void setCaption(int index, const QString& caption);
-    void setImage(int index, int image);
     int addPage(int parent, const QString& caption);
     int addOwnPagesNode();
 

@@ -3,8 +3,8 @@
 #include "core/app_state.h"
 #include "panel/palette.h"
 #include "panel/picture_lists.h"
-#include "panel/spoken_words.h"
 #include "panel/tools.h"
+#include "sound/spoken_words.h"
 
 #include <algorithm>
 
@@ -41,11 +41,12 @@ void ChosenItems::follow(const core::AppState& state) {
     choose(Row::Tools,
            indexIn(tools(), [&](const ToolRow& t) { return t.literal == state.CurrentTool; }));
     const int pen = chosen(Row::PenSizes);
-    if (pen < 0 || pen >= int(penSizes().size()) || penSizes()[size_t(pen)].size != state.PenSize)
-        choose(Row::PenSizes, indexIn(penSizes(), [&](const PenSizeChoice& p) {
+    if (pen < 0 || pen >= int(sound::penSizes().size()) ||
+        sound::penSizes()[size_t(pen)].size != state.PenSize)
+        choose(Row::PenSizes, indexIn(sound::penSizes(), [&](const sound::PenSizeChoice& p) {
                    return p.size == state.PenSize;
                }));
-    choose(Row::Shapes, indexIn(shapeChoices(), [&](const ShapeChoice& s) {
+    choose(Row::Shapes, indexIn(sound::shapeChoices(), [&](const sound::ShapeChoice& s) {
                return s.shape == state.CurrentShape;
            }));
     const core::TColor colour =

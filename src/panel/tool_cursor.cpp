@@ -54,6 +54,78 @@ QRgb paintAt(const CursorPaint& paint, const QImage& tile, const QRect& box, int
     return core::toQRgb(paint.colour);
 }
 
+// The key areas of a picture, 4-connected from each seed, and their rims: for every pixel the
+// area it belongs to (-1: none) and how much of the key it holds (1 inside, fading on the rim).
+struct KeyAreas {
+    int w;
+    std::vector<float> share;
+    std::vector<int> areaOf;
+    std::vector<QRect> boxes; // each area's bounding box, its rim left out
+
+    KeyAreas(QSize size)
+        : w(size.width())
+        , share(size_t(size.width()) * size_t(size.height()), 0)
+        , areaOf(share.size(), -1) {}
+    size_t index(QPoint p) const { return size_t(p.y()) * size_t(w) + size_t(p.x()); }
+};
+
+constexpr QPoint Steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+// A pixel of an RGB32 picture, read through its scan line.
+QRgb pixelAt(const QImage& picture, QPoint p) {
+    return reinterpret_cast<const QRgb*>(picture.constScanLine(p.y()))[p.x()];
+}
+
+bool isKey(const QImage& picture, QPoint p, QRgb key) {
+    return (pixelAt(picture, p) | 0xFF000000u) == key;
+}
+
+// The area of the key colour around seed, as a new area; its pixels join front.
+void fillArea(const QImage& picture, QRgb key, QPoint seed, KeyAreas& areas,
+              std::vector<QPoint>& front) {
+    const int area = int(areas.boxes.size());
+    areas.boxes.push_back({});
+    std::vector<QPoint> todo{seed};
+    areas.areaOf[areas.index(seed)] = area;
+    while (!todo.empty()) {
+        const QPoint p = todo.back();
+        todo.pop_back();
+        areas.share[areas.index(p)] = 1;
+        areas.boxes.back() |= QRect(p, QSize(1, 1));
+        front.push_back(p);
+        for (const QPoint& s : Steps) {
+            const QPoint q = p + s;
+            if (picture.valid(q) && areas.areaOf[areas.index(q)] < 0 && isKey(picture, q, key)) {
+                areas.areaOf[areas.index(q)] = area;
+                todo.push_back(q);
+            }
+        }
+    }
+}
+
+// The rims step by step outward from the areas' pixels in front.
+void growRims(const QImage& picture, QRgb key, QRgb ink, KeyAreas& areas,
+              std::vector<QPoint> front) {
+    std::vector<QPoint> next;
+    for (int step = 0; step < RimSteps && !front.empty(); ++step) {
+        next.clear();
+        for (const QPoint& p : front)
+            for (const QPoint& s : Steps) {
+                const QPoint q = p + s;
+                if (!picture.valid(q) || areas.areaOf[areas.index(q)] >= 0)
+                    continue;
+                // The rim fades outward: a pixel holds less of the key than the one inside it.
+                const float t = keyShare(pixelAt(picture, q), key, ink);
+                if (t > 0.03f && t <= areas.share[areas.index(p)] + 0.05f) {
+                    areas.share[areas.index(q)] = t;
+                    areas.areaOf[areas.index(q)] = areas.areaOf[areas.index(p)];
+                    next.push_back(q);
+                }
+            }
+        front.swap(next);
+    }
+}
+
 } // namespace
 
 QImage tintedPicture(const CursorArt& art, const CursorPaint& paint) {
@@ -62,58 +134,12 @@ QImage tintedPicture(const CursorArt& art, const CursorPaint& paint) {
         return picture;
     const int w = picture.width(), h = picture.height();
     const QRgb key = *art.key | 0xFF000000u;
-    auto at = [&](int x, int y) -> QRgb& {
-        return reinterpret_cast<QRgb*>(picture.scanLine(y))[x];
-    };
-
-    // The key areas, 4-connected from each seed, then their rims step by step outward.
-    std::vector<float> share(size_t(w) * size_t(h), 0);
-    std::vector<int> areaOf(share.size(), -1);
-    std::vector<QRect> boxes;
-    std::vector<QPoint> front, next;
-    const QPoint steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-    auto index = [w](QPoint p) { return size_t(p.y()) * size_t(w) + size_t(p.x()); };
-    for (const QPoint& seed : art.seeds) {
-        if (!picture.valid(seed) || areaOf[index(seed)] >= 0 ||
-            (at(seed.x(), seed.y()) | 0xFF000000u) != key)
-            continue;
-        const int area = int(boxes.size());
-        boxes.push_back({});
-        std::vector<QPoint> todo{seed};
-        areaOf[index(seed)] = area;
-        while (!todo.empty()) {
-            const QPoint p = todo.back();
-            todo.pop_back();
-            share[index(p)] = 1;
-            boxes.back() |= QRect(p, QSize(1, 1));
-            front.push_back(p);
-            for (const QPoint& s : steps) {
-                const QPoint q = p + s;
-                if (picture.valid(q) && areaOf[index(q)] < 0 &&
-                    (at(q.x(), q.y()) | 0xFF000000u) == key) {
-                    areaOf[index(q)] = area;
-                    todo.push_back(q);
-                }
-            }
-        }
-    }
-    for (int step = 0; step < RimSteps && !front.empty(); ++step) {
-        next.clear();
-        for (const QPoint& p : front)
-            for (const QPoint& s : steps) {
-                const QPoint q = p + s;
-                if (!picture.valid(q) || areaOf[index(q)] >= 0)
-                    continue;
-                // The rim fades outward: a pixel holds less of the key than the one inside it.
-                const float t = keyShare(at(q.x(), q.y()), key, art.ink);
-                if (t > 0.03f && t <= share[index(p)] + 0.05f) {
-                    share[index(q)] = t;
-                    areaOf[index(q)] = areaOf[index(p)];
-                    next.push_back(q);
-                }
-            }
-        front.swap(next);
-    }
+    KeyAreas areas(picture.size());
+    std::vector<QPoint> front;
+    for (const QPoint& seed : art.seeds)
+        if (picture.valid(seed) && areas.areaOf[areas.index(seed)] < 0 && isKey(picture, seed, key))
+            fillArea(picture, key, seed, areas, front);
+    growRims(picture, key, art.ink, areas, std::move(front));
 
     const QImage tile = paint.texture.isNull()
                             ? QImage()
@@ -121,19 +147,21 @@ QImage tintedPicture(const CursorArt& art, const CursorPaint& paint) {
                                   .scaled(CursorTextureTile, CursorTextureTile,
                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                   .convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
-            if (areaOf[i] < 0)
+            if (areas.areaOf[i] < 0)
                 continue;
-            const QRgb c = paintAt(paint, tile, boxes[size_t(areaOf[i])], x, y);
-            const float t = share[i];
+            const QRgb c = paintAt(paint, tile, areas.boxes[size_t(areas.areaOf[i])], x, y);
+            const float t = areas.share[i];
             auto mix = [t](int ink, int colour) {
                 return int(std::lround(ink + t * (colour - ink)));
             };
-            at(x, y) = qRgb(mix(qRed(art.ink), qRed(c)), mix(qGreen(art.ink), qGreen(c)),
-                            mix(qBlue(art.ink), qBlue(c)));
+            line[x] = qRgb(mix(qRed(art.ink), qRed(c)), mix(qGreen(art.ink), qGreen(c)),
+                           mix(qBlue(art.ink), qBlue(c)));
         }
+    }
     return picture;
 }
 

@@ -6,6 +6,7 @@
 #include "canvas/shape_tool.h"
 #include "canvas/spray_tool.h"
 #include "canvas/stamp_tool.h"
+#include "panel/picture_lists.h"
 
 namespace panel {
 
@@ -32,9 +33,12 @@ const std::vector<ToolRow>& tools() {
          CursorArt{
              "cursor_leika", "cursor_leika_mask", {144, 102}, PaintKey, {{90, 20}, {6, 8}}, {1, 7}},
          {"sound_zal", "en_paint"},
-         clip::AreaFilled,
+         sound::clip::AreaFilled,
          {},
          make<canvas::FillTool>,
+         [](canvas::ToolSettings& s, const core::AppState& a) {
+             s.texturePicture = texturePicture(a.CurrentTexture);
+         },
          {}},
         {Brush,
          ":/art/tool_brush.png",
@@ -44,6 +48,7 @@ const std::vector<ToolRow>& tools() {
          {},
          {},
          make<canvas::BrushTool>,
+         {},
          [](core::AppState& s) { s.ColourKind = core::colourkind::Ordinary; }},
         {Eraser,
          ":/art/tool_eraser.png",
@@ -51,8 +56,9 @@ const std::vector<ToolRow>& tools() {
          CursorArt{"cursor_sterka", "cursor_sterka_mask", {87, 69}, std::nullopt, {}, {0, 0}},
          {"sound_sttir", "en_erase"},
          {},
-         clip::EraserLoop,
+         sound::clip::EraserLoop,
          make<canvas::EraserTool>,
+         {},
          {}},
         {Spray,
          ":/art/tool_spray.png",
@@ -60,8 +66,9 @@ const std::vector<ToolRow>& tools() {
          CursorArt{"cursor_bolon", "cursor_bolon_mask", {110, 146}, PaintKey, {{60, 84}}, {5, 10}},
          {"pshik", "en_spray"},
          {},
-         clip::SprayLoop,
+         sound::clip::SprayLoop,
          make<canvas::SprayTool>,
+         {},
          {}},
         {Shapes,
          ":/art/tool_shapes.png",
@@ -71,6 +78,7 @@ const std::vector<ToolRow>& tools() {
          {},
          {},
          make<canvas::ShapeTool>,
+         {},
          [](core::AppState& s) { s.CurrentShape = core::shape::Circle; }},
         {Stamp,
          ":/art/tool_stamp.png",
@@ -80,6 +88,9 @@ const std::vector<ToolRow>& tools() {
          {},
          {},
          make<canvas::StampTool>,
+         [](canvas::ToolSettings& s, const core::AppState& a) {
+             s.stamps = stampPictures(a.CurrentStampSet);
+         },
          {}},
     };
     return table;
@@ -90,6 +101,14 @@ const ToolRow* toolRow(const QString& literal) {
         if (row.literal == literal)
             return &row;
     return nullptr;
+}
+
+std::vector<sound::NamedWord> spokenNames() {
+    std::vector<sound::NamedWord> words = sound::colourWords();
+    for (const ToolRow& row : tools())
+        if (!row.word.rus.isEmpty())
+            words.push_back({row.literal, row.word});
+    return words;
 }
 
 } // namespace panel

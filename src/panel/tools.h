@@ -5,8 +5,8 @@
 // its button in the window's layout.
 #include "canvas/tool.h"
 #include "core/app_state.h"
-#include "panel/spoken_words.h"
 #include "panel/tool_cursor.h"
+#include "sound/spoken_words.h"
 
 #include <functional>
 #include <memory>
@@ -22,15 +22,19 @@ struct ToolRow {
     const char* picture; // the button's picture
     OptionPage page;
     std::optional<CursorArt> cursor;
-    Word word;         // its spoken name; the shapes tool has none of its own
+    sound::Word word;  // its spoken name; the shapes tool has none of its own
     QString pressClip; // played after every press that runs the tool
     QString loopClip;  // looped from a press to the release
     std::function<std::unique_ptr<canvas::Tool>()> make;
+    // What a press of it reads of the current choices beyond the common ones.
+    std::function<void(canvas::ToolSettings&, const core::AppState&)> readChoices;
     std::function<void(core::AppState&)> alsoSets; // what choosing it sets beside the tool
 };
 
 const std::vector<ToolRow>& tools();
 // The row of a tool literal (compared exactly), or nullptr.
 const ToolRow* toolRow(const QString& literal);
+// Every name Speech::SpeakName says: the colours, then the tools, in the order it tests them.
+std::vector<sound::NamedWord> spokenNames();
 
 } // namespace panel

@@ -1,11 +1,13 @@
 #pragma once
 // The program started in a fresh program folder (with the sample packs unless told otherwise)
 // and its window shown, with the helpers the window tests drive it by.
+#include "app/catalogue_thumbnails.h"
+#include "app/catalogue_tree.h"
 #include "app/main_window.h"
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
-#include "panel/recording_player.h"
+#include "sound/recording_player.h"
 
 #include <QDir>
 #include <QMouseEvent>

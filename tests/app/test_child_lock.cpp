@@ -2,6 +2,7 @@
 #include "app/gate_dialog.h"
 #include "app/options_dialog.h"
 #include "app/parents_gate.h"
+#include "app/work_sender.h"
 #include "core/cp1251.h"
 #include "core/random_source.h"
 #include "modal_script.h"
@@ -89,16 +90,16 @@ struct Locked : Started {
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(core::toCp1251("[Настройки]\r\n" + settings));
         }) {
-        form->parentsGate().setClock([this] { return now; });
-        form->chooseOwnPicture = [this] {
+        form->childLock().gate().setClock([this] { return now; });
+        form->asks.chooseOwnPicture = [this] {
             asked << "open";
             return QString();
         };
-        form->chooseSaveFile = [this](const QString&) {
+        form->asks.chooseSaveFile = [this](const QString&) {
             asked << "save";
             return QString();
         };
-        form->isOnline = [this](const QUrl&) {
+        form->workSender().isOnline = [this](const QUrl&) {
             asked << "send";
             return false;
         };

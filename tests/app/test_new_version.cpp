@@ -1,11 +1,12 @@
 // The new-version entry: asked of a local site once a day after the start, shown only when the
 // site's version is newer than ours, and opening the real window with the site's texts.
+#include "app/new_version.h"
 #include "app/options_dialog.h"
 #include "core/cp1251.h"
 #include "core/version.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
-#include "online/update_dialog.h"
+#include "online_ui/update_dialog.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -68,7 +69,7 @@ struct Checked {
     }
     void start(std::unique_ptr<Started> started) {
         s = std::move(started);
-        s->form->versionClock = [this] { return now; };
+        s->form->newVersion().clock = [this] { return now; };
         s->form->openUrl = [this](const QUrl& url) { opened.push_back(url); };
     }
     ~Checked() {
@@ -87,8 +88,8 @@ struct Checked {
         start(std::make_unique<Started>(m_folder));
     }
     bool check() {
-        s->form->checkNewVersion();
-        return QTest::qWaitFor([&] { return !s->form->isCheckingVersion(); }, 30000);
+        s->form->newVersion().check();
+        return QTest::qWaitFor([&] { return !s->form->newVersion().isChecking(); }, 30000);
     }
     int requests() const { return int(server.requests.size()); }
     QString m_folder; // kept across restarts
@@ -158,11 +159,11 @@ private slots:
         c.response.status = status;
         c.response.body = body;
         c.response.hang = hang;
-        c.s->form->versionTimeoutMs = 500;
+        c.s->form->newVersion().timeoutMs = 500;
         QVERIFY(c.check());
         QCOMPARE(c.requests(), 1);
         QVERIFY(!c.entryShown());
-        QVERIFY(!c.s->form->NewVersion);
+        QVERIFY(!c.s->form->newVersion().offer());
         QVERIFY(!QApplication::activeModalWidget());
     }
 
@@ -170,7 +171,7 @@ private slots:
     void atMostOnceADay() {
         Checked c;
         c.response.hang = true; // the first check fails: offline
-        c.s->form->versionTimeoutMs = 300;
+        c.s->form->newVersion().timeoutMs = 300;
         QVERIFY(c.check());
         QCOMPARE(c.requests(), 1);
         QVERIFY(!c.entryShown());
@@ -193,7 +194,8 @@ private slots:
         QVERIFY(c.entryShown());
         c.restart();
         QVERIFY(c.entryShown());
-        QCOMPARE(c.s->form->NewVersion->versionText(), QStringLiteral("99.1 от 1 марта 2026"));
+        QCOMPARE(c.s->form->newVersion().offer()->versionText(),
+                 QStringLiteral("99.1 от 1 марта 2026"));
         c.now = Morning.addSecs(3600);
         QVERIFY(c.check());
         QCOMPARE(c.requests(), 1);
@@ -204,7 +206,7 @@ private slots:
         QVERIFY(c.check());
         QCOMPARE(c.requests(), 2);
         QVERIFY(!c.entryShown());
-        QVERIFY(!QFileInfo::exists(c.s->form->keptOfferPath()));
+        QVERIFY(!QFileInfo::exists(c.s->form->newVersion().keptOfferPath()));
         c.restart();
         QVERIFY(!c.entryShown());
     }
@@ -213,8 +215,8 @@ private slots:
     void theOptionOffAsksNothing() {
         Checked off("CheckVersion=0\r\n");
         QVERIFY(!off.s->form->Fm_Options->CheckBox_CheckVersion->isChecked());
-        off.s->form->checkNewVersion();
-        QVERIFY(!off.s->form->isCheckingVersion());
+        off.s->form->newVersion().check();
+        QVERIFY(!off.s->form->newVersion().isChecking());
         QCoreApplication::processEvents();
         QCOMPARE(off.requests(), 0);
 

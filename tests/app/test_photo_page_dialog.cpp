@@ -69,9 +69,9 @@ private slots:
         Started s;
         const QString photo = s.dir.filePath("кот.png");
         QVERIFY(twoShapes().save(photo));
-        s.form->chooseOwnPicture = [&] { return photo; };
+        s.form->asks.chooseOwnPicture = [&] { return photo; };
         int asked = 0;
-        s.form->makePhotoPage = [&](const QImage& picture) -> std::optional<QImage> {
+        s.form->asks.makePhotoPage = [&](const QImage& picture) -> std::optional<QImage> {
             ++asked;
             return library::PhotoPage::make(picture).page;
         };
@@ -80,7 +80,7 @@ private slots:
             return QTest::qWaitFor(
                 [form] {
                     return form->TreeView1->iconSize().height() > 24 &&
-                           form->thumbnailsPending() == 0;
+                           form->thumbnails().pending() == 0;
                 },
                 60000);
         };
@@ -101,7 +101,7 @@ private slots:
 
         // Cancelled: nothing is written.
         QFile::remove(kept);
-        s.form->makePhotoPage = [](const QImage&) { return std::optional<QImage>(); };
+        s.form->asks.makePhotoPage = [](const QImage&) { return std::optional<QImage>(); };
         s.form->menu_photoClick();
         QVERIFY(!QFileInfo::exists(kept));
     }
@@ -114,8 +114,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
         f.close();
-        s.form->chooseOwnPicture = [&] { return junk; };
-        s.form->makePhotoPage = [](const QImage&) -> std::optional<QImage> {
+        s.form->asks.chooseOwnPicture = [&] { return junk; };
+        s.form->asks.makePhotoPage = [](const QImage&) -> std::optional<QImage> {
             QTest::qFail("no dialog for a picture that does not decode", __FILE__, __LINE__);
             return std::nullopt;
         };

@@ -1,11 +1,11 @@
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/program.h"
-#include "app/settings_file.h"
 #include "app/splash.h"
 #include "app_fixture.h"
 #include "core/cp1251.h"
 #include "modal_script.h"
+#include "settings/settings_file.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -166,9 +166,9 @@ private slots:
     void firstSettingsSpeak() {
         QFile f(RASKRASKA_SOURCE_DIR "/resources/config.ini");
         QVERIFY(f.open(QIODevice::ReadOnly));
-        app::Settings speaking;
+        settings::Values speaking;
         speaking.soundOff = false;
-        QCOMPARE(f.readAll(), app::SettingsFile::encode(speaking));
+        QCOMPARE(f.readAll(), settings::SettingsFile::encode(speaking));
     }
 
     void mainWindowHasItsControls() {
@@ -207,10 +207,10 @@ private slots:
                                  "btn7",           "btn8",
                                  "btn13"})
             QVERIFY2(form->findChild<QWidget*>(name), name);
-        QCOMPARE(form->Panel_Color->height(), 156);
-        QCOMPARE(form->Panel_left->width(), 135);
-        QCOMPARE(form->Panel3->height(), 100);
-        QCOMPARE(form->Panel4->width(), 236);
+        QCOMPARE(form->findChild<QWidget*>("Panel_Color")->height(), 156);
+        QCOMPARE(form->findChild<QWidget*>("Panel_left")->width(), 135);
+        QCOMPARE(form->findChild<QWidget*>("Panel3")->height(), 100);
+        QCOMPARE(form->findChild<QWidget*>("Panel4")->width(), 236);
         QVERIFY(!form->findChild<QWidget*>("btn9")->isVisibleTo(form));
         QVERIFY(!form->img4->isVisibleTo(form));
         QCOMPARE(form->PageControl1->tabText(0), QString("Режим малыш"));
@@ -291,7 +291,7 @@ private slots:
         gate.then([](QWidget* w) { return w->objectName() == "Fm_Gate"; },
                   [form](QWidget* w) {
                       auto* answer = w->findChild<QLineEdit*>("Edit_Answer");
-                      answer->setText(QString::number(form->parentsGate().sum().answer()));
+                      answer->setText(QString::number(form->childLock().gate().sum().answer()));
                       QTest::keyClick(answer, Qt::Key_Return);
                   });
         QVERIFY(form->close());
@@ -521,7 +521,7 @@ private slots:
         QVERIFY(!program.options()->CheckBox_Sound->isChecked()); // the installed settings
         program.options()->CheckBox_Sound->setChecked(true);
         form->close();
-        QVERIFY(app::SettingsFile(QDir(data).filePath("config.ini")).read().settings.soundOff);
+        QVERIFY(settings::SettingsFile(QDir(data).filePath("config.ini")).read().settings.soundOff);
         QVERIFY2(messages.messages.empty(),
                  messages.messages.empty() ? "" : qPrintable(messages.messages[0].text));
         QDir(data).removeRecursively();

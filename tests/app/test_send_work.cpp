@@ -1,3 +1,4 @@
+#include "app/work_sender.h"
 #include "core/cp1251.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
@@ -103,7 +104,7 @@ private slots:
         QVERIFY(server.listen());
         MessageRecorder messages;
         Started s(true, siteAt(server.address()));
-        s.form->isOnline = [](const QUrl&) { return false; };
+        s.form->workSender().isOnline = [](const QUrl&) { return false; };
         ModalScript script;
         bool boxShown = false;
         script.then([](QWidget*) { return true; },
@@ -192,11 +193,11 @@ private slots:
         };
         MessageRecorder messages;
         Started s(true, siteAt(server.address(), true));
-        s.form->sendTimeoutMs = 150;
+        s.form->workSender().timeoutMs = 150;
         if (kind == "refused")
             server.close();
         if (kind == "cancel")
-            s.form->sendTimeoutMs = 60000;
+            s.form->workSender().timeoutMs = 60000;
         ModalScript script;
         script.type("Маша").type("5").press("Button_Send");
         if (kind == "cancel")

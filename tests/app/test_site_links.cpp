@@ -1,8 +1,8 @@
 #include "core/cp1251.h"
 #include "modal_script.h"
-#include "online/about_dialog.h"
-#include "online/link_label.h"
-#include "online/update_dialog.h"
+#include "online_ui/about_dialog.h"
+#include "online_ui/link_label.h"
+#include "online_ui/update_dialog.h"
 #include "started.h"
 #include "test_registry.h"
 

@@ -1,5 +1,6 @@
 // The album and the catalogue's pictures in the window with the real sample packs: what keeps a
 // page, opening a kept page, faults that must not block the child, and the pictures made once.
+#include "app/folders.h"
 #include "app/main_window.h"
 #include "app/options_dialog.h"
 #include "app/paint_box.h"
@@ -161,7 +162,7 @@ private slots:
         picture.fill(Qt::white);
         const QString file = s.dir.filePath("кот.png");
         QVERIFY(picture.save(file));
-        form->chooseOwnPicture = [file] { return file; };
+        form->asks.chooseOwnPicture = [file] { return file; };
         form->menu_openClick();
         const library::Catalogue& c = form->catalogue();
         const int own = c.ownPictureNode("кот.bmp");
@@ -239,14 +240,14 @@ private slots:
         const QString savedAs = s.dir.filePath("elsewhere/Маша.bmp");
         QVERIFY(QDir().mkpath(s.dir.filePath("elsewhere")));
         QString proposed;
-        form->chooseSaveFile = [&](const QString& p) {
+        form->asks.chooseSaveFile = [&](const QString& p) {
             proposed = p;
             return savedAs;
         };
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::white);
         QVERIFY(picture.save(s.dir.filePath("кот.png")));
-        form->chooseOwnPicture = [&] { return s.dir.filePath("кот.png"); };
+        form->asks.chooseOwnPicture = [&] { return s.dir.filePath("кот.png"); };
         bool ended = false;
         form->endMessageLoop = [&ended] { ended = true; };
 
@@ -260,7 +261,7 @@ private slots:
                     });
         bool closed = false;
         const bool ending = action == "close" || action == "exit";
-        const int selectedBefore = form->selectedNode();
+        const int selectedBefore = form->catalogueTree().selected();
         if (action == "random") {
             core::RandomSource::instance().setFixedSeed(3); // draws a page, not a branch
             form->findChild<QAbstractButton*>("Button_RndRaskraska")->click();
@@ -288,11 +289,11 @@ private slots:
             // The canvas as it was, the page still the current one and shown as chosen.
             QCOMPARE(form->page().PageBitmap(), coloured);
             QCOMPARE(form->AppState.CurrentPageIndex, page);
-            QCOMPARE(form->selectedNode(), ending ? selectedBefore : page);
+            QCOMPARE(form->catalogueTree().selected(), ending ? selectedBefore : page);
             QVERIFY(form->isVisible());
             QVERIFY(messages.messages.empty());
             // Nothing of the close was written: the close is still to come.
-            QVERIFY(!QFileInfo::exists(form->statPath()));
+            QVERIFY(!QFileInfo::exists(app::statPath(form->AppState.folders)));
             return;
         }
         if (action == "random" || action == "catalogue")
@@ -334,7 +335,7 @@ private slots:
             QVERIFY(QTest::qWaitFor(
                 [form] {
                     return form->TreeView1->iconSize().height() > 24 &&
-                           form->thumbnailsPending() == 0;
+                           form->thumbnails().pending() == 0;
                 },
                 60000));
             const library::Catalogue& c = form->catalogue();
@@ -354,12 +355,12 @@ private slots:
             }
             QCOMPARE(pictured, expected);
             if (start == 0) {
-                pages = form->thumbnailsMade();
+                pages = form->thumbnails().made();
                 QVERIFY(pages > 100); // 143 sample pages, their packs share their first page's
-                QCOMPARE(form->thumbnailsFromCache(), expected - pages);
+                QCOMPARE(form->thumbnails().fromCache(), expected - pages);
             } else {
-                QCOMPARE(form->thumbnailsMade(), 0);
-                QCOMPARE(form->thumbnailsFromCache(), expected);
+                QCOMPARE(form->thumbnails().made(), 0);
+                QCOMPARE(form->thumbnails().fromCache(), expected);
             }
         }
     }

@@ -29,7 +29,7 @@ using filmtest::pagesOf;
 // A recording clock that moves a second at every change, so the film's times are known.
 void tickingClock(app::TForm1* form) {
     auto now = std::make_shared<qint64>(1700000000000);
-    form->filmTime = [now] { return *now += 1000; };
+    form->colouring().clock = [now] { return *now += 1000; };
 }
 
 void clickTool(app::TForm1* form, const char* control) {
@@ -60,7 +60,7 @@ void fill(Started& s) {
 }
 
 film::Film currentFilm(Started& s) {
-    return film::Film::parse(s.form->filmRecorder().newestFilm());
+    return film::Film::parse(s.form->colouring().film().newestFilm());
 }
 
 QString albumFile(const QString& album, const QString& key) {
@@ -131,7 +131,7 @@ private slots:
         fill(s);
         step("fill after clear", true);
 
-        s.form->filmRecorder().flush();
+        s.form->colouring().film().flush();
         const film::Film film = film::Film::read(
             film::filmPaths(s.form->AppState.folders.album,
                             s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex))
@@ -205,7 +205,7 @@ private slots:
         fill(s);
         const QString path = s.dir.filePath(name);
         QString proposed;
-        s.form->chooseFilmFile = [&](const QString& p) {
+        s.form->asks.chooseFilmFile = [&](const QString& p) {
             proposed = p;
             return path;
         };
@@ -333,7 +333,7 @@ private slots:
         fill(s);
         randomPage(s);
         fill(s);
-        QVERIFY(!s.form->filmRecorder().isRecording());
+        QVERIFY(!s.form->colouring().film().isRecording());
         QVERIFY(QDir(s.form->AppState.folders.album).entryList({"*.film*"}, QDir::Files).isEmpty());
         s.form->menu_filmClick();
         QCOMPARE(s.form->filmWindow()->player().frameCount(), 1);
@@ -347,7 +347,7 @@ private slots:
         fill(s);
         const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
         const QImage coloured = s.form->page().PageBitmap();
-        s.form->filmRecorder().flush();
+        s.form->colouring().film().flush();
         const QString folder = s.form->AppState.folders.album;
         const film::FilmPaths paths = film::filmPaths(folder, key);
         QVERIFY(QFileInfo::exists(paths.pending));
@@ -373,7 +373,7 @@ private slots:
         const QString folder = s.form->AppState.folders.album;
         // A folder where the page's file would go: the album refuses the page, the film is written.
         QVERIFY(QDir(folder).mkpath(library::Album::fileNameFor(key)));
-        s.form->filmRecorder().flush();
+        s.form->colouring().film().flush();
         const film::FilmPaths paths = film::filmPaths(folder, key);
         QVERIFY(QFileInfo::exists(paths.pending));
         ModalScript script;
@@ -404,7 +404,7 @@ private slots:
         for (int i = 0; i < 3; ++i)
             fill(s);
         // How many frames the film holds: waited for, not forced; nothing is closed or kept.
-        s.form->filmRecorder().flush();
+        s.form->colouring().film().flush();
         std::printf("coloured %d %s\n", currentFilm(s).frameCount(),
                     qPrintable(s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex)));
         std::fflush(stdout);

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(page.pixel(outside) == qRgb(255, 255, 255), closeGaps);
         QCOMPARE(s.player->requests,
                  QStringList{closeGaps ? QString("once DYROCHKA") : QString("once S3")});
-        app::GapBlink* blink = s.form->gapBlink();
+        app::GapBlink* blink = s.form->findChild<app::GapBlink*>();
         QCOMPARE(blink->showing(), closeGaps);
         if (closeGaps) {
             const QRect hole = blink->holes().front();

@@ -81,8 +81,8 @@ private slots:
         auto* red = s.form->findChild<QLabel*>("Image1_Color");
         QCOMPARE(red->geometry(), QRect(259, 2, 103, 116));
         QCOMPARE(red->pixmap().size(), QSize(103, 116));
-        QCOMPARE(s.form->Panel_Color->height(), 156);
-        QCOMPARE(s.form->Panel_left->width(), 135);
+        QCOMPARE(s.form->findChild<QWidget*>("Panel_Color")->height(), 156);
+        QCOMPARE(s.form->findChild<QWidget*>("Panel_left")->width(), 135);
         QCOMPARE(s.form->findChild<QToolButton*>("But_kist")->size(), QSize(120, 120));
     }
 
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(s.form->Panel_Right->width(), 430);
         QVERIFY(inWindow(s.form->Panel_Right).intersects(inWindow(s.form->PaintBox1)));
         QCOMPARE(inWindow(s.form->Panel_Right).right(),
-                 inWindow(s.form->Panel_Buttons_Right).right() + 298);
+                 inWindow(s.form->findChild<QWidget*>("Panel_Buttons_Right")).right() + 298);
         s.clickTree(s.firstPageOfPack(2));
         QCOMPARE(s.form->page().PageBitmap().size(), area);
         s.form->HideSidePanels();

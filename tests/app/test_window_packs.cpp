@@ -5,7 +5,7 @@
 #include "library/pack_fixture.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
-#include "online/pack_download_dialog.h"
+#include "online_ui/pack_download_dialog.h"
 #include "site/site_fixture.h"
 #include "started.h"
 #include "test_registry.h"

@@ -1,7 +1,9 @@
 // The main window with the real sample packs: the catalogue, the random page, the page handlers
 // and the file commands, driven through the window's controls.
 #include "app/main_window.h"
+#include "app/option_strip.h"
 #include "app/options_dialog.h"
+#include "app/page_print.h"
 #include "app/paint_box.h"
 #include "app/program.h"
 #include "app_fixture.h"
@@ -50,7 +52,7 @@ private slots:
         QCOMPARE(s.form->AppState.CurrentTool, core::tool::Fill);
         QCOMPARE(s.form->AppState.CurrentColour, core::TColor(0xFF0000));
         QCOMPARE(s.form->AppState.ColourKind, core::colourkind::Ordinary);
-        QCOMPARE(s.form->PageControl_Dop->currentWidget(), s.form->Tab_Zalivka);
+        QCOMPARE(s.form->PageControl_Dop->currentWidget(), s.form->PageControl_Dop->Tab_Zalivka);
         QVERIFY(QGuiApplication::overrideCursor());
         QCOMPARE(QGuiApplication::overrideCursor()->pixmap().size(), QSize(144, 102));
         QVERIFY(!s.form->Label_Error->isVisibleTo(s.form));
@@ -298,7 +300,7 @@ private slots:
         QImage picture(3000, 2000, QImage::Format_RGB32); // larger than the screen
         picture.fill(Qt::white);
         QVERIFY(picture.save(photo, "JPG"));
-        s.form->chooseOwnPicture = [&] { return photo; };
+        s.form->asks.chooseOwnPicture = [&] { return photo; };
         s.form->findChild<QAction*>("menu_open")->trigger();
         const library::Catalogue& cat = s.form->catalogue();
         const int nodes = cat.size();
@@ -317,7 +319,7 @@ private slots:
 
         QString proposed;
         const QString target = s.dir.filePath("saved.bmp");
-        s.form->chooseSaveFile = [&](const QString& p) {
+        s.form->asks.chooseSaveFile = [&](const QString& p) {
             proposed = p;
             return target;
         };
@@ -357,7 +359,7 @@ private slots:
         f.close();
         const QImage page = s.form->page().PageBitmap();
         const int nodes = s.form->catalogue().size();
-        s.form->chooseOwnPicture = [&] { return file; };
+        s.form->asks.chooseOwnPicture = [&] { return file; };
         s.form->findChild<QAction*>("menu_open")->trigger();
         QCOMPARE(messages.messages.size(), size_t(1));
         const app::Message& m = messages.messages[0];
@@ -392,7 +394,7 @@ private slots:
         printer.setOutputFileName(out.filePath("page.pdf"));
         printer.setResolution(150);
         printer.setFullPage(true);
-        QVERIFY(s.form->printPage(printer));
+        QVERIFY(app::printPage(printer, s.form->page().PageBitmap()));
         QCOMPARE(QProcess::execute("pdftoppm", {"-r", "150", "-png", "-singlefile",
                                                 out.filePath("page.pdf"), out.filePath("page")}),
                  0);

@@ -1,6 +1,7 @@
 // The texture row and the stamp-set row through the window: filled at the start, scrolled and
 // clicked like a child does, what each choice sets and says, and what the fill and the stamp
 // then paint.
+#include "app/option_strip.h"
 #include "app/thumbnail_row.h"
 #include "panel/tools.h"
 #include "started.h"
@@ -79,14 +80,14 @@ private slots:
     // The start fills both rows from their first item; nothing is chosen yet.
     void startFillsBothRows() {
         Started s;
-        QCOMPARE(s.form->TextureRow->strip().Total, 64);
-        QCOMPARE(s.form->StampRow->strip().Total, 8);
-        QCOMPARE(s.form->TextureRow->strip().First, 0);
-        QCOMPARE(s.form->StampRow->strip().BoxCount, 5);
+        QCOMPARE(s.form->PageControl_Dop->TextureRow->strip().Total, 64);
+        QCOMPARE(s.form->PageControl_Dop->StampRow->strip().Total, 8);
+        QCOMPARE(s.form->PageControl_Dop->TextureRow->strip().First, 0);
+        QCOMPARE(s.form->PageControl_Dop->StampRow->strip().BoxCount, 5);
         QCOMPARE(s.form->AppState.CurrentTexture, 0);
         QCOMPARE(s.form->AppState.CurrentStampSet, 0);
         // Box 3 shows texture 3, stretched from its 150 x 150 picture.
-        const QImage box = s.form->TextureRow->picture(3);
+        const QImage box = s.form->PageControl_Dop->TextureRow->picture(3);
         QCOMPARE(box.size(), QSize(150, 150));
         QCOMPARE(box.pixel(75, 75), panel::texturePicture(3).pixel(75, 75));
     }
@@ -115,7 +116,8 @@ private slots:
         QCOMPARE(s.form->AppState.CurrentTool, core::tool::Fill);
         QVERIFY(s.player->requests.isEmpty());
         for (int n = 1; n <= 5; ++n)
-            QCOMPARE(isRed(s.form->TextureRow->picture(n).pixel(1, 75)), n == framed);
+            QCOMPARE(isRed(s.form->PageControl_Dop->TextureRow->picture(n).pixel(1, 75)),
+                     n == framed);
     }
 
     // Set choices: the number, the stamp tool, the word of the set, the frames.
@@ -152,7 +154,7 @@ private slots:
         // One red frame, on the last box clicked; a frame left by an earlier choice is wiped.
         const int last = keys.back().digitValue();
         for (int n = 1; n <= 5; ++n)
-            QCOMPARE(isRed(s.form->StampRow->picture(n).pixel(1, 40)), n == last);
+            QCOMPARE(isRed(s.form->PageControl_Dop->StampRow->picture(n).pixel(1, 40)), n == last);
     }
 
     // Which choices keep a chosen texture for the next fill, and which drop it.

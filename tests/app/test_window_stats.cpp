@@ -2,6 +2,7 @@
 // panel with its favourites, table and chart, the run's record written at close and seen by the
 // next start, and a stat.dat that cannot be written never keeping the window open.
 #include "app/options_dialog.h"
+#include "app/statistics_panel.h"
 #include "core/regular_file.h"
 #include "started.h"
 #include "stats/stat_file.h"
@@ -47,7 +48,8 @@ QStringList row(const QTableWidget* grid, int r) {
 }
 
 QList<qreal> bars(const app::TForm1* form) {
-    const auto* series = static_cast<QBarSeries*>(form->Chart_Clicks->chart()->series().at(0));
+    const auto* series =
+        static_cast<QBarSeries*>(form->Panel_Stat->Chart_Clicks->chart()->series().at(0));
     const QBarSet* set = series->barSets().at(0);
     QList<qreal> values;
     for (int i = 0; i < set->count(); ++i)
@@ -85,7 +87,7 @@ private slots:
         clickSwatch(s.form, "Image1_Color");
         press(s.form);
         press(s.form, Qt::MiddleButton);
-        QCOMPARE(s.form->Label_Clicks->text(), QString("Кол-во кликов: 5"));
+        QCOMPARE(s.form->Panel_Stat->Label_Clicks->text(), QString("Кол-во кликов: 5"));
 
         // Six presses in white on a page picked in the catalogue make it the favourite.
         int picked = s.firstPageOfPack(1);
@@ -103,14 +105,15 @@ private slots:
         QVERIFY(!s.form->Panel_Tree->isVisible());
         QCOMPARE(s.form->Panel_Right->width(), 605);
         QCOMPARE(s.form->Panel_Stat->width(), 472);
-        QCOMPARE(s.form->Label_Clicks->text(), QString("Кол-во кликов: 11"));
-        QCOMPARE(s.form->Label_Color->text(), QString("Любимый цвет: Белый"));
-        QVERIFY(s.form->Label_ColorSwatch->isVisible());
-        QCOMPARE(s.form->Label_ColorSwatch->pixmap().toImage().pixel(1, 1), qRgb(255, 255, 255));
+        QCOMPARE(s.form->Panel_Stat->Label_Clicks->text(), QString("Кол-во кликов: 11"));
+        QCOMPARE(s.form->Panel_Stat->Label_Color->text(), QString("Любимый цвет: Белый"));
+        QVERIFY(s.form->Panel_Stat->Label_ColorSwatch->isVisible());
+        QCOMPARE(s.form->Panel_Stat->Label_ColorSwatch->pixmap().toImage().pixel(1, 1),
+                 qRgb(255, 255, 255));
         const QString pageName = s.form->catalogue().node(picked).caption;
-        QCOMPARE(s.form->Label_Raskraska->text(), "Любимая раскраска: " + pageName);
+        QCOMPARE(s.form->Panel_Stat->Label_Raskraska->text(), "Любимая раскраска: " + pageName);
 
-        QTableWidget* grid = s.form->StringGrid1;
+        QTableWidget* grid = s.form->Panel_Stat->StringGrid1;
         QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("№"));
         QCOMPARE(grid->horizontalHeaderItem(4)->text(), QString("Кол-во кликов"));
         QCOMPARE(grid->rowCount(), 1); // under the header: this run only
@@ -129,7 +132,7 @@ private slots:
         again.start();
         QVERIFY(showAndWait(again.mainWindow()));
         openStatistics(again.mainWindow());
-        grid = again.mainWindow()->StringGrid1;
+        grid = again.mainWindow()->Panel_Stat->StringGrid1;
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(row(grid, 0), (QStringList{"->", "Сейчас", "", "", "0"}));
         QCOMPARE(row(grid, 1),
@@ -157,10 +160,10 @@ private slots:
         press(s.form);
         press(s.form);
         openStatistics(s.form);
-        QCOMPARE(s.form->Label_Color->text(), QString("Любимый цвет: Режим малыш"));
-        QVERIFY(!s.form->Label_ColorSwatch->isVisible());
-        QCOMPARE(s.form->Label_Raskraska->text(), "Любимая раскраска: " + name);
-        QCOMPARE(row(s.form->StringGrid1, 0),
+        QCOMPARE(s.form->Panel_Stat->Label_Color->text(), QString("Любимый цвет: Режим малыш"));
+        QVERIFY(!s.form->Panel_Stat->Label_ColorSwatch->isVisible());
+        QCOMPARE(s.form->Panel_Stat->Label_Raskraska->text(), "Любимая раскраска: " + name);
+        QCOMPARE(row(s.form->Panel_Stat->StringGrid1, 0),
                  (QStringList{"->", "Сейчас", "Зайчик на зеленой лу", "", "2"}));
 
         // Opened again without a press: the figures are the same, the table is not reloaded.
@@ -169,8 +172,8 @@ private slots:
         file.write(stats::encodeRecord({1, {}, {}, {}}));
         file.close();
         openStatistics(s.form);
-        QCOMPARE(s.form->StringGrid1->rowCount(), 1);
-        QCOMPARE(s.form->Label_Color->text(), QString("Любимый цвет: Режим малыш"));
+        QCOMPARE(s.form->Panel_Stat->StringGrid1->rowCount(), 1);
+        QCOMPARE(s.form->Panel_Stat->Label_Color->text(), QString("Любимый цвет: Режим малыш"));
 
         s.form->close();
         const std::vector<stats::StatRecord> written = recordsIn(s.dir.path());
@@ -192,7 +195,7 @@ private slots:
             file.write(earlier + damaged + QByteArray(30, '\x01'));
         });
         openStatistics(s.form);
-        QTableWidget* grid = s.form->StringGrid1;
+        QTableWidget* grid = s.form->Panel_Stat->StringGrid1;
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(row(grid, 1), (QStringList{"1", "01.01.2025", "Дом", "Красный", "5"}));
         QCOMPARE(grid->item(2, 2)->text().size(), 20);
@@ -220,13 +223,13 @@ private slots:
             },
             {1024, 718});
         openStatistics(s.form);
-        const QTableWidget* grid = s.form->StringGrid1;
+        const QTableWidget* grid = s.form->Panel_Stat->StringGrid1;
         QCOMPARE(grid->rowCount(), 12);
         QVERIFY2(grid->columnWidth(1) >= grid->fontMetrics().horizontalAdvance("28 Dec 2026") + 8,
                  qPrintable(QString::number(grid->columnWidth(1))));
         const auto labels = [&s] {
             QStringList shown;
-            for (const QGraphicsItem* item : s.form->Chart_Clicks->scene()->items())
+            for (const QGraphicsItem* item : s.form->Panel_Stat->Chart_Clicks->scene()->items())
                 if (const auto* text = dynamic_cast<const QGraphicsTextItem*>(item))
                     shown << text->toPlainText();
             return shown;
@@ -260,7 +263,7 @@ private slots:
         QByteArray earlier;
         for (int i = 0; i < 60; ++i)
             earlier += stats::encodeRecord({i, "01.01.2025", "Красный", "Дом"});
-        const QByteArray settings = app::SettingsFile::encode({});
+        const QByteArray settings = settings::SettingsFile::encode({});
         bool mounted = false;
         QString mountPoint;
         Started s(false, [&](const QDir& folder) {
@@ -304,9 +307,10 @@ private slots:
         }
         openStatistics(s.form);
         if (place == "folder")
-            QCOMPARE(s.form->StringGrid1->rowCount(), 0); // could not be opened: left as it was
+            QCOMPARE(s.form->Panel_Stat->StringGrid1->rowCount(),
+                     0); // could not be opened: left as it was
         else
-            QCOMPARE(s.form->StringGrid1->rowCount(), 61);
+            QCOMPARE(s.form->Panel_Stat->StringGrid1->rowCount(), 61);
         press(s.form);
         s.program->options()->CheckBox_Sound->setChecked(false);
 
@@ -323,7 +327,7 @@ private slots:
             QCOMPARE(config, settings);
         } else {
             QCOMPARE(messages.messages.size(), std::size_t(1));
-            QVERIFY(!app::SettingsFile(s.dir.filePath("config.ini")).read().settings.soundOff);
+            QVERIFY(!settings::SettingsFile(s.dir.filePath("config.ini")).read().settings.soundOff);
         }
         if (place != "folder")
             QCOMPARE(core::readRegularFile(s.dir.filePath("stat.dat"), 8192).bytes, earlier);

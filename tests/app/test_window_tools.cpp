@@ -1,5 +1,6 @@
 // The drawing tools through the window: their buttons, the pen sizes and shapes, strokes of
 // every button on the drawing area, the loops they play, and one history step per release.
+#include "app/option_strip.h"
 #include "app/options_dialog.h"
 #include "core/cp1251.h"
 #include "started.h"
@@ -278,8 +279,10 @@ private slots:
         const struct {
             app::ThumbnailRow* row;
             Handler back, on;
-        } rows[] = {{s.form->TextureRow, &app::TForm1::Button_1Click, &app::TForm1::Button_2Click},
-                    {s.form->StampRow, &app::TForm1::BitBtn9Click, &app::TForm1::BitBtn3Click}};
+        } rows[] = {{s.form->PageControl_Dop->TextureRow, &app::TForm1::Button_1Click,
+                     &app::TForm1::Button_2Click},
+                    {s.form->PageControl_Dop->StampRow, &app::TForm1::BitBtn9Click,
+                     &app::TForm1::BitBtn3Click}};
         for (const auto& r : rows) {
             const int first = r.row->strip().First;
             (s.form->*r.on)();

@@ -6,8 +6,8 @@
 #include "panel/chosen_glow.h"
 #include "panel/chosen_items.h"
 #include "panel/palette.h"
-#include "panel/spoken_words.h"
 #include "panel/tools.h"
+#include "sound/spoken_words.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -105,7 +105,7 @@ void TestChosenItems::follow() {
         else if (verb == QLatin1String("pen"))
             state.PenSize = arg.toInt();
         else if (verb == QLatin1String("press")) {
-            state.PenSize = panel::penSizes().at(size_t(arg.toInt())).size;
+            state.PenSize = sound::penSizes().at(size_t(arg.toInt())).size;
             chosen.choose(ChoiceRow::PenSizes, arg.toInt());
         } else
             QFAIL(qPrintable(step));

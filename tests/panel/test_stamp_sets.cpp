@@ -2,7 +2,7 @@
 #include "test_registry.h"
 
 #include "panel/picture_lists.h"
-#include "panel/spoken_words.h"
+#include "sound/spoken_words.h"
 
 #include <QTest>
 
@@ -53,7 +53,7 @@ private slots:
     void theHeartWordShowsHearts() {
         int heartSets = 0;
         for (int set = 1; set <= panel::StampSetCount; ++set) {
-            const auto word = panel::stampSetWord(set);
+            const auto word = sound::stampSetWord(set);
             if (!word || word->rus != QLatin1String("serdce"))
                 continue;
             ++heartSets;

@@ -5,11 +5,11 @@
 #include "core/app_state.h"
 #include "panel/palette.h"
 #include "panel/picture_lists.h"
-#include "panel/speech.h"
 #include "panel/swatch_events.h"
 #include "panel/tool_cursor.h"
 #include "panel/tool_selector.h"
-#include "recording_player.h"
+#include "sound/recording_player.h"
+#include "sound/speech.h"
 
 #include <QFile>
 #include <QLabel>
@@ -28,7 +28,7 @@ struct Selection {
     core::AppState state;
     RecordingPlayer player;
     bool soundOff = false;
-    panel::Speech speech{state, player, [this] { return soundOff; }};
+    sound::Speech speech{state, player, [this] { return soundOff; }, panel::spokenNames()};
     std::vector<OptionPage> pages;
     std::vector<QCursor> cursors;
     panel::ToolSelector selector{state,

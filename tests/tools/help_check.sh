@@ -29,6 +29,7 @@ commands=(
     "$python $source/tools/pages/sheet.py --help"
     "$source/tools/artgen/contact_sheet.sh --help"
     "$source/scripts/check-format.sh --help"
+    "$python $source/scripts/check-layers.py --help"
     "$source/scripts/run.sh --help"
     "$source/scripts/screenshot.sh --help"
     "$source/scripts/setup.sh --help"

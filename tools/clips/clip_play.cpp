@@ -1,8 +1,8 @@
 // clip_play [--loop] [--hold MS] NAME...
 // Plays each clip in turn (a name the set lacks plays the fallback ding), holding MS
 // milliseconds after each (default: the clip's length), and says how long each request took.
-#include "panel/clip_set.h"
-#include "panel/qt_clip_player.h"
+#include "sound/clip_set.h"
+#include "sound/qt_clip_player.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
                        "Plays each built-in clip in turn through the program's own player (a name "
                        "the set lacks plays the\nfallback ding), holding MS milliseconds after "
                        "each (default: the clip's length).\nClips: ") +
-        panel::ClipSet::names().join(QLatin1Char(' ')) + QLatin1Char('\n');
+        sound::ClipSet::names().join(QLatin1Char(' ')) + QLatin1Char('\n');
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << usage;
         return 0;
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    panel::QtClipPlayer player;
+    sound::QtClipPlayer player;
     for (const QString& name : names) {
         QElapsedTimer clock;
         clock.start();
@@ -49,9 +49,9 @@ int main(int argc, char** argv) {
         else
             player.playOnce(name);
         const double ms = double(clock.nsecsElapsed()) / 1e6;
-        const auto clip = panel::ClipSet::load(name);
+        const auto clip = sound::ClipSet::load(name);
         const int wait = hold >= 0 ? hold : int(clip ? clip->seconds() * 1000 + 100 : 0);
-        out << panel::ClipSet::resolve(name) << ": request returned in " << ms << " ms\n";
+        out << sound::ClipSet::resolve(name) << ": request returned in " << ms << " ms\n";
         out.flush();
         QEventLoop loop;
         QTimer::singleShot(wait, &loop, &QEventLoop::quit);
