@@ -54,7 +54,54 @@ struct Scratch {
     cv::Mat colour, median, planes[3], lines;
 };
 
+// The photo as it comes from the decoder (Format_RGB32: B, G, R, 0xFF in memory), or with
+// alpha: four bytes a pixel either way.
+QImage asColours(const QImage& photo) {
+    return photo.format() == QImage::Format_RGB32 || photo.format() == QImage::Format_ARGB32
+               ? photo
+               : photo.convertToFormat(QImage::Format_RGB32);
+}
+
+cv::Mat matOf(const QImage& rgb) {
+    return cv::Mat(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
+                   size_t(rgb.bytesPerLine()));
+}
+
+double reduction(cv::Size size) {
+    return std::min(1.0, double(PhotoPage::MaxSide) / std::max(size.width, size.height));
+}
+
+bool needsReducing(cv::Size size) {
+    return reduction(size) < 1.0;
+}
+
+cv::Size reducedSize(cv::Size size) {
+    const double scale = reduction(size);
+    return {std::max(1, int(size.width * scale)), std::max(1, int(size.height * scale))};
+}
+
+// The photo reduced to the working size before anything else is done, so no work goes into
+// pixels the page does not keep. A decoded photo is at most twice the working size, where
+// sampling between neighbours is as good as averaging under the smoothing that follows; a
+// larger one is averaged by area. Into `out` as it is where it has the size already.
+void reduce(const cv::Mat& source, cv::Mat& out) {
+    cv::resize(source, out, reducedSize(source.size()), 0, 0,
+               reduction(source.size()) > 0.5 ? cv::INTER_LINEAR : cv::INTER_AREA);
+}
+
 } // namespace
+
+QImage PhotoPage::workingPhoto(const QImage& photo) {
+    const QImage rgb = asColours(photo);
+    const cv::Mat source = matOf(rgb);
+    if (photo.isNull() || !needsReducing(source.size()))
+        return rgb;
+    const cv::Size size = reducedSize(source.size());
+    QImage reduced(size.width, size.height, rgb.format());
+    cv::Mat out = matOf(reduced);
+    reduce(source, out);
+    return reduced;
+}
 
 PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     Result result;
@@ -63,26 +110,13 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     detail = std::clamp(detail, LeastDetail, MostDetail);
     const double more = double(detail - LeastDetail) / (MostDetail - LeastDetail); // 0 .. 1
 
-    // The photo as it comes from the decoder (Format_RGB32: B, G, R, 0xFF in memory), reduced
-    // to the working size before anything else is done, so no work goes into pixels the page
-    // does not keep. A decoded photo is at most twice the working size, where sampling between
-    // neighbours is as good as averaging under the smoothing that follows; a larger one is
-    // averaged by area.
-    const QImage rgb =
-        photo.format() == QImage::Format_RGB32 || photo.format() == QImage::Format_ARGB32
-            ? photo
-            : photo.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat source(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
-                         size_t(rgb.bytesPerLine()));
-    const double scale = std::min(1.0, double(MaxSide) / std::max(source.cols, source.rows));
     thread_local Scratch work;
+    const QImage rgb = asColours(photo);
+    const cv::Mat source = matOf(rgb);
     cv::Mat colour = source;
-    if (scale < 1.0) {
+    if (needsReducing(source.size())) {
         colour = work.colour;
-        cv::resize(
-            source, colour,
-            cv::Size(std::max(1, int(source.cols * scale)), std::max(1, int(source.rows * scale))),
-            0, 0, scale > 0.5 ? cv::INTER_LINEAR : cv::INTER_AREA);
+        reduce(source, colour);
         work.colour = colour;
     }
 
