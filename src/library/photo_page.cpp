@@ -51,7 +51,7 @@ qint64 paintPage(const cv::Mat& lines, QImage& page) {
 // The working pictures, kept from one page to the next on this thread (the dialog makes the
 // page again at every step of its slider): freshly mapped memory costs a fault per 4 KB.
 struct Scratch {
-    cv::Mat colour, median, planes[3], lines;
+    cv::Mat colour, median, channels[4], lines;
 };
 
 // The photo as it comes from the decoder (Format_RGB32: B, G, R, 0xFF in memory), or with
@@ -129,11 +129,11 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     const double sigma = 1.5 * (1.6 - 0.8 * more);
     cv::medianBlur(colour, work.median, 3);
     cv::medianBlur(work.median, work.median, 3);
-    for (cv::Mat& plane : work.planes)
-        plane.create(colour.size(), CV_8UC1);
-    const int fromTo[] = {0, 0, 1, 1, 2, 2}; // one read of the colours for the three planes
-    cv::mixChannels(&work.median, 1, work.planes, 3, fromTo, 3);
-    for (cv::Mat& plane : work.planes)
+    // The four channels apart (OpenCV's own split, a tenth of a millisecond where picking three
+    // of them took half of one); the fourth, alpha, is not used.
+    cv::split(work.median, work.channels);
+    cv::Mat planes[3] = {work.channels[0], work.channels[1], work.channels[2]};
+    for (cv::Mat& plane : planes)
         cv::GaussianBlur(plane, plane, cv::Size(5, 5), sigma);
 
     // Edges with hysteresis: only strong edges start a line, which weak ones may continue. The
@@ -143,7 +143,7 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     const double kept = 1 - 0.28 * more;
     const double high = (90 - 55 * more) * kept;
     cv::Mat& lines = work.lines;
-    colourEdges(work.planes, high / 2, high, lines);
+    colourEdges(planes, high / 2, high, lines);
     // Broken outlines are joined (a closing), then thickened so the page's lines survive being
     // shown smaller and stay closed for a 4-connected fill.
     const int side = std::max(lines.cols, lines.rows);
