@@ -97,52 +97,71 @@ QString ageText(const QString& age) {
         plural(years, QStringLiteral("год"), QStringLiteral("года"), QStringLiteral("лет")));
 }
 
-QString dateText(qint64 secondsSinceEpoch) {
+namespace {
+
+// The C library's conversion: a gallery page shows two dozen dates, and Qt's own local time
+// took half of the page's time.
+QString localText(qint64 secondsSinceEpoch, bool withTime) {
     static const char* const months[] = {"января",   "февраля", "марта",  "апреля",
                                          "мая",      "июня",    "июля",   "августа",
                                          "сентября", "октября", "ноября", "декабря"};
-    // The C library's conversion: a gallery page shows two dozen dates, and Qt's own local
-    // time took half of the page's time.
     const time_t seconds = time_t(secondsSinceEpoch);
     tm local{};
     if (!localtime_r(&seconds, &local))
         return {};
-    return QString::number(local.tm_mday) + QLatin1Char(' ') +
-           QString::fromUtf8(months[local.tm_mon]) + QLatin1Char(' ') +
-           QString::number(local.tm_year + 1900);
+    QString text = QString::number(local.tm_mday) + QLatin1Char(' ') +
+                   QString::fromUtf8(months[local.tm_mon]) + QLatin1Char(' ') +
+                   QString::number(local.tm_year + 1900);
+    if (withTime)
+        text += QStringLiteral(", %1:%2")
+                    .arg(local.tm_hour, 2, 10, QLatin1Char('0'))
+                    .arg(local.tm_min, 2, 10, QLatin1Char('0'));
+    return text;
 }
 
-QByteArray page(const QString& title, Section current, const Markup& body) {
+} // namespace
+
+QString dateText(qint64 secondsSinceEpoch) {
+    return localText(secondsSinceEpoch, false);
+}
+
+QString dateTimeText(qint64 secondsSinceEpoch) {
+    return localText(secondsSinceEpoch, true);
+}
+
+QByteArray page(const QString& title, Section current, const Markup& body, int depth) {
     struct Item {
         Section section;
         const char* href;
         const char* text;
     };
     static const Item menu[] = {
-        {Section::Home, "./", "Главная"},
+        {Section::Home, "", "Главная"},
         {Section::Works, "baby.php", "Работы детей"},
         {Section::Pages, "raskraski.php", "Раскраски"},
         {Section::Send, "raski.php", "Прислать раскраску"},
     };
+    const QString up = QStringLiteral("../").repeated(depth);
+    const QString home = depth == 0 ? QStringLiteral("./") : up;
     Markup nav;
     for (const Item& item : menu)
-        nav += Markup::fill("<a href=\"%1\"%2>%3</a>", QString::fromUtf8(item.href),
-                            item.section == current
-                                ? Markup::literal(" class=\"here\" aria-current=\"page\"")
-                                : Markup(),
-                            QString::fromUtf8(item.text));
+        nav += Markup::fill(
+            "<a href=\"%1\"%2>%3</a>", *item.href ? up + QString::fromUtf8(item.href) : home,
+            item.section == current ? Markup::literal(" class=\"here\" aria-current=\"page\"")
+                                    : Markup(),
+            QString::fromUtf8(item.text));
     return Markup::fill(
                "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                "<title>%1 - Zorbello раскраска</title>"
-               "<link rel=\"stylesheet\" href=\"site.css\"><link rel=\"icon\" href=\"logo.svg\">"
-               "</head><body><header class=\"top\"><div class=\"top-in\">"
-               "<a class=\"brand\" href=\"./\"><img src=\"logo.svg\" alt=\"\" width=\"48\" "
+               "<link rel=\"stylesheet\" href=\"%4site.css\"><link rel=\"icon\" "
+               "href=\"%4logo.svg\"></head><body><header class=\"top\"><div class=\"top-in\">"
+               "<a class=\"brand\" href=\"%5\"><img src=\"%4logo.svg\" alt=\"\" width=\"48\" "
                "height=\"48\">Zorbello раскраска</a><nav>%2</nav></div></header>"
                "<main>%3</main><footer>Рисунки детей появляются здесь только после того, как их "
                "посмотрит взрослый. Раскраски можно скачать и открыть в программе "
                "«Zorbello раскраска».</footer></body></html>\n",
-               title, nav, body)
+               title, nav, body, up, home)
         .toString()
         .toUtf8();
 }

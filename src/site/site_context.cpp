@@ -20,6 +20,12 @@ qint64 SiteContext::now() const {
     return QDateTime::currentSecsSinceEpoch();
 }
 
+Group SiteContext::siteItself() const {
+    Group group;
+    group.uploadsPerHour = m_options.uploadsPerHour;
+    return group;
+}
+
 bool SiteContext::fromTrustedProxy(const httplib::Request& req) const {
     return !m_options.trustedProxies.isEmpty() &&
            m_options.trustedProxies.contains(

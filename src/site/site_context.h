@@ -1,6 +1,7 @@
 #pragma once
 // What every handler of the site shares: the options, the pack shelf, the clock, and who the
 // client is.
+#include "site/group.h"
 #include "site/pack_shelf.h"
 #include "site/site_options.h"
 
@@ -20,6 +21,8 @@ public:
     Store& store();
     // Seconds since 1970.
     qint64 now() const;
+    // The site's own gallery at its root, with the limits of the options.
+    Group siteItself() const;
 
     // The client's address: the peer's, or when the peer is a trusted proxy, the address it
     // reports last in X-Forwarded-For.

@@ -55,7 +55,7 @@ private slots:
         QVERIFY(gallery);
         QVERIFY(!QString::fromStdString(gallery->body).contains(QStringLiteral("Маша")));
         site::Store store(db->address);
-        const QList<site::Work> waiting = store.waiting(10);
+        const QList<site::Work> waiting = store.waiting(site::Store::AnyGroup, 0, 10);
         QCOMPARE(waiting.size(), 1);
         const qint64 id = waiting[0].id;
         QCOMPARE(waiting[0].fileName, picture->fileName);

@@ -87,14 +87,14 @@ private slots:
         auto store = freshStore();
         const QString name = QStringLiteral("AbCdE12345.jpg");
         if (!announcedFrom.isEmpty())
-            QCOMPARE(store->announce(announcedFrom, name, QStringLiteral("Маша Иванова"),
+            QCOMPARE(store->announce(announcedFrom, 0, name, QStringLiteral("Маша Иванова"),
                                      QStringLiteral("5"), Now - announcedAgo, 100),
                      Outcome::Done);
         for (int i = 0; i < uploadsBefore; ++i)
-            QCOMPARE(store->storeUpload(uploadFrom, name, picture(), Now), Outcome::Done);
+            QCOMPARE(store->storeUpload(uploadFrom, 0, name, picture(), Now), Outcome::Done);
         const int works = store->count(QStringLiteral("works"));
-        QCOMPARE(store->admitUpload(uploadFrom, name, Now, 100), admit);
-        QCOMPARE(store->storeUpload(uploadFrom, name, picture(), Now), stored);
+        QCOMPARE(store->admitUpload(uploadFrom, 0, name, Now, 100), admit);
+        QCOMPARE(store->storeUpload(uploadFrom, 0, name, picture(), Now), stored);
         QCOMPARE(store->count(QStringLiteral("works")), works + (stored == Outcome::Done ? 1 : 0));
         QCOMPARE(store->count(QStringLiteral("pictures")), store->count(QStringLiteral("works")));
     }
@@ -103,13 +103,14 @@ private slots:
     void aReceivedNameCannotBeAnnouncedAgain() {
         auto store = freshStore();
         const QString name = QStringLiteral("Zx9Zx9Zx9A.jpg");
-        QCOMPARE(store->announce("10.0.0.1", name, "Аня", "4", Now, 100), Outcome::Done);
-        QCOMPARE(store->storeUpload("10.0.0.1", name, picture(), Now), Outcome::Done);
-        QCOMPARE(store->announce("10.0.0.1", name, "Аня", "4", Now + 1, 100),
+        QCOMPARE(store->announce("10.0.0.1", 0, name, "Аня", "4", Now, 100), Outcome::Done);
+        QCOMPARE(store->storeUpload("10.0.0.1", 0, name, picture(), Now), Outcome::Done);
+        QCOMPARE(store->announce("10.0.0.1", 0, name, "Аня", "4", Now + 1, 100),
                  Outcome::AlreadyReceived);
-        QCOMPARE(store->announce("10.0.0.9", name, "Аня", "4", Now + 1, 100),
+        QCOMPARE(store->announce("10.0.0.9", 0, name, "Аня", "4", Now + 1, 100),
                  Outcome::AlreadyReceived);
-        QCOMPARE(store->storeUpload("10.0.0.9", name, picture(), Now + 2), Outcome::NotAnnounced);
+        QCOMPARE(store->storeUpload("10.0.0.9", 0, name, picture(), Now + 2),
+                 Outcome::NotAnnounced);
         QCOMPARE(store->count(QStringLiteral("works")), 1);
     }
 
@@ -117,20 +118,21 @@ private slots:
         auto store = freshStore();
         const QString here = QStringLiteral("10.0.0.1");
         for (int i = 0; i < 4; ++i)
-            QCOMPARE(store->announce(here, QStringLiteral("AAAAAAAAA%1.jpg").arg(i), "Петя", "6",
+            QCOMPARE(store->announce(here, 0, QStringLiteral("AAAAAAAAA%1.jpg").arg(i), "Петя", "6",
                                      Now, 4),
                      Outcome::Done);
-        QCOMPARE(store->announce(here, "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::TooMany);
-        QCOMPARE(store->announce("10.0.0.2", "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::Done);
+        QCOMPARE(store->announce(here, 0, "AAAAAAAAA9.jpg", "Петя", "6", Now, 4), Outcome::TooMany);
+        QCOMPARE(store->announce("10.0.0.2", 0, "AAAAAAAAA9.jpg", "Петя", "6", Now, 4),
+                 Outcome::Done);
 
         for (int i = 0; i < 2; ++i) {
             const QString name = QStringLiteral("AAAAAAAAA%1.jpg").arg(i);
-            QCOMPARE(store->admitUpload(here, name, Now, 3), Outcome::Done);
-            QCOMPARE(store->storeUpload(here, name, picture(), Now), Outcome::Done);
+            QCOMPARE(store->admitUpload(here, 0, name, Now, 3), Outcome::Done);
+            QCOMPARE(store->storeUpload(here, 0, name, picture(), Now), Outcome::Done);
         }
         // Admitted, then its picture is refused: it counted all the same.
-        QCOMPARE(store->admitUpload(here, "AAAAAAAAA2.jpg", Now, 3), Outcome::Done);
-        QCOMPARE(store->admitUpload(here, "AAAAAAAAA3.jpg", Now, 3), Outcome::TooMany);
+        QCOMPARE(store->admitUpload(here, 0, "AAAAAAAAA2.jpg", Now, 3), Outcome::Done);
+        QCOMPARE(store->admitUpload(here, 0, "AAAAAAAAA3.jpg", Now, 3), Outcome::TooMany);
         // Parents' drawings count against the same limit.
         QCOMPARE(store->admitDrawing(here, Now, 3), Outcome::TooMany);
         QCOMPARE(store->admitDrawing("10.0.0.2", Now, 3), Outcome::Done);
@@ -145,39 +147,38 @@ private slots:
         qint64 ids[3];
         for (int i = 0; i < 3; ++i) {
             const QString name = QStringLiteral("Qwerty123%1.jpg").arg(i);
-            QCOMPARE(store->announce("10.0.0.1", name, QStringLiteral("Ребенок %1").arg(i), "5",
+            QCOMPARE(store->announce("10.0.0.1", 0, name, QStringLiteral("Ребенок %1").arg(i), "5",
                                      Now, 100),
                      Outcome::Done);
-            QCOMPARE(store->storeUpload("10.0.0.1", name, picture(30 + i, 20), Now, &ids[i]),
+            QCOMPARE(store->storeUpload("10.0.0.1", 0, name, picture(30 + i, 20), Now, QString(),
+                                        &ids[i]),
                      Outcome::Done);
         }
-        const qint64 drawing =
-            store->storeDrawing("10.0.0.1", QStringLiteral("Кот"), picture(), Now);
-        QCOMPARE(store->waiting(10).size(), 4);
-        QVERIFY(store->approved(WorkKind::ChildWork, 0, 10).isEmpty());
-        QVERIFY(!store->picture(ids[0], false));
-        QVERIFY(!store->picture(ids[0], true));
-        QCOMPARE(*store->picture(ids[0], false, true), QByteArray("full picture"));
+        const qint64 drawing = store->storeDrawing(QStringLiteral("Кот"), picture(), Now);
+        QCOMPARE(store->waiting(site::Store::AnyGroup, 0, 10).size(), 4);
+        QVERIFY(store->approved(WorkKind::ChildWork, 0, 0, 10).isEmpty());
+        QVERIFY(!store->isPublic(ids[0], 0));
+        QCOMPARE(*store->picture(ids[0], false), QByteArray("full picture"));
 
         QVERIFY(store->approve(ids[0], Now + 10));
         QVERIFY(store->approve(ids[2], Now + 20));
         QVERIFY(!store->approve(ids[2], Now + 30)); // once
         QVERIFY(store->approve(drawing, Now + 40));
-        const QList<site::Work> works = store->approved(WorkKind::ChildWork, 0, 10);
+        const QList<site::Work> works = store->approved(WorkKind::ChildWork, 0, 0, 10);
         QCOMPARE(works.size(), 2);
         QCOMPARE(works[0].id, ids[2]);
         QCOMPARE(works[0].child, QStringLiteral("Ребенок 2"));
         QCOMPARE(works[0].width, 32);
         QCOMPARE(works[0].approvedAt, Now + 20);
         QCOMPARE(works[1].id, ids[0]);
-        QCOMPARE(store->approved(WorkKind::ChildWork, 1, 10).size(), 1);
+        QCOMPARE(store->approved(WorkKind::ChildWork, 0, 1, 10).size(), 1);
         QCOMPARE(store->approvedIds(WorkKind::Drawing, 10), QList<qint64>{drawing});
         QCOMPARE(*store->picture(ids[0], true), QByteArray("small"));
-        QCOMPARE(store->waiting(10).size(), 1);
+        QCOMPARE(store->waiting(site::Store::AnyGroup, 0, 10).size(), 1);
 
         QVERIFY(store->remove(ids[0]));
         QVERIFY(!store->remove(ids[0]));
-        QVERIFY(!store->picture(ids[0], false, true));
+        QVERIFY(!store->picture(ids[0], false));
         QVERIFY(!store->work(ids[0]));
         QCOMPARE(store->count(QStringLiteral("pictures")), 3);
         QCOMPARE(store->integrityCheck(), QStringLiteral("ok"));
@@ -190,7 +191,7 @@ private slots:
         {
             Store store(address);
             store.migrate();
-            QCOMPARE(store.announce("10.0.0.1", "Race000001.jpg", "Лиза", "7", Now, 100),
+            QCOMPARE(store.announce("10.0.0.1", 0, "Race000001.jpg", "Лиза", "7", Now, 100),
                      Outcome::Done);
         }
         constexpr int Threads = 6;
@@ -204,7 +205,7 @@ private slots:
                     while (ready < Threads)
                         std::this_thread::yield();
                     const Outcome outcome =
-                        store.storeUpload("10.0.0.1", "Race000001.jpg", picture(), Now);
+                        store.storeUpload("10.0.0.1", 0, "Race000001.jpg", picture(), Now);
                     ++(outcome == Outcome::Done              ? done
                        : outcome == Outcome::AlreadyReceived ? received
                                                              : failed);
@@ -258,7 +259,7 @@ private slots:
         const auto rankPage = [&](qint64 skipped) {
             QList<qint64> ids;
             for (const site::Work& work :
-                 store->approved(WorkKind::ChildWork, skipped, PerPage + 1))
+                 store->approved(WorkKind::ChildWork, 0, skipped, PerPage + 1))
                 ids.append(work.id);
             return ids;
         };
@@ -278,10 +279,12 @@ private slots:
             removed << batches[b].mid(0, 4);
         QCOMPARE(store->remove(removed), removed.size());
         QVERIFY(samePages(Works - int(removed.size())));
-        QCOMPARE(store->announce("10.0.0.1", "Late000001.jpg", "Ян", "4", Now, 100), Outcome::Done);
-        qint64 late = 0;
-        QCOMPARE(store->storeUpload("10.0.0.1", "Late000001.jpg", picture(), Now, &late),
+        QCOMPARE(store->announce("10.0.0.1", 0, "Late000001.jpg", "Ян", "4", Now, 100),
                  Outcome::Done);
+        qint64 late = 0;
+        QCOMPARE(
+            store->storeUpload("10.0.0.1", 0, "Late000001.jpg", picture(), Now, QString(), &late),
+            Outcome::Done);
         QVERIFY(store->approve(late, Now + Batches));
         QCOMPARE(rankPage(0).first(), late);
         QVERIFY(samePages(Works - int(removed.size()) + 1));
@@ -289,14 +292,17 @@ private slots:
 
     void sessionsExpireAndWrongPasswordsAreCounted() {
         auto store = freshStore();
-        store->addSession("hash-a", Now + 100, Now);
-        QVERIFY(store->hasSession("hash-a", Now + 99));
-        QVERIFY(!store->hasSession("hash-a", Now + 100));
-        QVERIFY(!store->hasSession("hash-b", Now));
-        store->addSession("hash-b", Now + 500, Now + 200); // drops the expired one
+        store->setAdministratorPassword("hash of a password", Now);
+        const qint64 admin = store->account(QStringLiteral("admin"))->id;
+        store->addSession("hash-a", admin, Now + 100, Now);
+        QCOMPARE(store->session("hash-a", Now + 99)->login, QStringLiteral("admin"));
+        QVERIFY(store->session("hash-a", Now + 99)->isAdministrator());
+        QVERIFY(!store->session("hash-a", Now + 100));
+        QVERIFY(!store->session("hash-b", Now));
+        store->addSession("hash-b", admin, Now + 500, Now + 200); // drops the expired one
         QCOMPARE(store->count(QStringLiteral("sessions")), 1);
         store->removeAllSessions();
-        QVERIFY(!store->hasSession("hash-b", Now + 201));
+        QVERIFY(!store->session("hash-b", Now + 201));
 
         for (int i = 0; i < 3; ++i)
             store->addLoginFailure("10.0.0.1", Now + i);
