@@ -17,6 +17,7 @@
 #include "online/site.h"
 #include "online/update_dialog.h"
 #include "online/upload_picture.h"
+#include "online/upload_receipt.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -248,7 +249,7 @@ void TForm1::sendPicture(const online::UploadPicture& picture, const QString& ch
 
     switch (sequence.state()) {
     case online::SendSequence::State::Sent:
-        showMessage({QStringLiteral("Рисунок успешно закачен на сайт!"),
+        showMessage({online::sentMessage(SiteAddress, sequence.receipt(), sequence.receiptFile()),
                      QStringLiteral("Информация"), MessageIcon::Information});
         break;
     case online::SendSequence::State::Failed: {
