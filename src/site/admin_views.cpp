@@ -60,7 +60,7 @@ Markup idField(qint64 id) {
 
 QString groupName(const Dashboard& d, qint64 id) {
     if (id == Group::SiteItself)
-        return QStringLiteral("сайт (без группы)");
+        return QStringLiteral("Сайт (без группы)");
     for (const Group& group : d.groups)
         if (group.id == id)
             return group.name;
@@ -116,7 +116,7 @@ Markup whoIsIn(const Dashboard& d) {
     return d.account.isAdministrator()
                ? Markup::fill("<p class=\"who-in\">Вы вошли как %1, администратор.</p>",
                               d.account.login)
-               : Markup::fill("<p class=\"who-in\">Вы вошли как %1, учитель группы «%2».</p>",
+               : Markup::fill("<p class=\"who-in\">Вы вошли как %1, учитель: %2.</p>",
                               d.account.login, groupName(d, d.account.group));
 }
 
@@ -181,7 +181,7 @@ Markup tickableList(const Dashboard& d, bool waiting, const QByteArray& formToke
     Markup out =
         Markup::fill("<form id=\"checked\" class=\"bulk\" method=\"post\" action=\"admin\">%1%2%3"
                      "<span class=\"ticks\"><a href=\"%4\">Отметить все на странице</a> · "
-                     "<a href=\"%5\">Снять отметки</a></span></form><ul class=\"queue\">",
+                     "<a href=\"%5\">Снять отметки</a></span></form><ul class=\"queue pickable\">",
                      hidden(formToken), placeFields(d.place), bulkButtons(waiting, true),
                      ticked.address(), d.place.address());
     for (const Work& work : d.works)
@@ -223,7 +223,7 @@ Markup logTable(const Dashboard& d, const QList<LogEntry>& entries) {
 Markup waitingTab(const Dashboard& d, const QByteArray& formToken) {
     Markup body = d.place.group == Store::AnyGroup
                       ? Markup::fill("<h1>Ждут проверки: %1</h1>", d.waitingCount)
-                      : Markup::fill("<h1>Ждут проверки: %1</h1><p class=\"lead\">Группа: %2</p>",
+                      : Markup::fill("<h1>Ждут проверки: %1</h1><p class=\"lead\">%2</p>",
                                      d.waitingCount, groupName(d, d.place.group));
     body += groupFilter(d, true);
     body += d.works.isEmpty() ? Markup::literal("<p>Новых работ нет.</p>") +
@@ -305,7 +305,7 @@ Markup groupsTab(const Dashboard& d, const QByteArray& formToken) {
         if (account.isAdministrator())
             continue;
         teachers += Markup::fill(
-            "<li><strong>%1</strong>, группа «%2»<form class=\"row\" method=\"post\" "
+            "<li><strong>%1</strong>, учитель: %2<form class=\"row\" method=\"post\" "
             "action=\"admin\">%3<input type=\"hidden\" name=\"action\" "
             "value=\"teacher-password\">%4<label for=\"password-%5\">Новый пароль</label>"
             "<input type=\"password\" id=\"password-%5\" name=\"password\" minlength=\"8\" "

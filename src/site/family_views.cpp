@@ -132,7 +132,7 @@ QByteArray removalQuestion(const Work& work, const QByteArray& secret) {
     const Markup body = Markup::fill(
         "<h1>Удалить работу навсегда?</h1><p class=\"lead\">Рисунок «%1» исчезнет с сайта и из "
         "его базы. Вернуть его будет нельзя, но его копия останется в программе, в папке "
-        "upload.</p><form class=\"box\" method=\"post\" action=\"%2\"><input type=\"hidden\" "
+        "upload.</p><form class=\"confirm\" method=\"post\" action=\"%2\"><input type=\"hidden\" "
         "name=\"k\" value=\"%3\"><button class=\"button danger\" type=\"submit\">"
         "Да, удалить навсегда</button> <a class=\"button quiet\" href=\"%2?k=%3\">Нет, "
         "оставить</a></form>",

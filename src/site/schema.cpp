@@ -126,7 +126,7 @@ int Schema::version(Connection& connection) {
     return rows.next() ? int(rows.integer(0)) : 0;
 }
 
-void Schema::migrate(Connection& connection) {
+void Schema::migrate(Connection& connection, int upTo) {
     const Dialect& dialect = connection.dialect();
     Transaction transaction(connection);
     if (!dialect.lockSchema.isEmpty())
@@ -138,7 +138,7 @@ void Schema::migrate(Connection& connection) {
                               .arg(current)
                               .arg(latestVersion()));
     for (const Migration& migration : migrations()) {
-        if (migration.version <= current)
+        if (migration.version <= current || (upTo >= 0 && migration.version > upTo))
             continue;
         for (const QString& statement : migration.statements)
             connection.exec(expand(statement, dialect));

@@ -57,9 +57,10 @@ struct GroupSite {
     }
 };
 
-// A work sent as the program sends it, to the address under `base`; its id, or 0.
+// A work sent as the program sends it, to the address under `base`; its id, or 0. The status
+// of the answer, and the receipt it names ("w/5?k=...").
 qint64 sendWork(GroupSite& s, const QString& base, int n, const QString& child, QRgb colour,
-                int* status = nullptr) {
+                int* status = nullptr, QString* receipt = nullptr) {
     auto client = s.site->client();
     ProgramClient program{*client, {}, base};
     const QString name = uploadName(n);
@@ -72,6 +73,10 @@ qint64 sendWork(GroupSite& s, const QString& base, int n, const QString& child, 
         *status = got;
     if (got != 200)
         return 0;
+    if (receipt) {
+        static const QRegularExpression line(QStringLiteral("Страница работы: (\\S+)"));
+        *receipt = line.match(QString::fromStdString(uploaded->body)).captured(1);
+    }
     for (const site::Work& work : s.store->waiting(site::Store::AnyGroup, 0, 1000))
         if (work.fileName == name)
             return work.id;
@@ -188,6 +193,19 @@ private slots:
         QVERIFY(!QString::fromStdString(body(olga.get("/admin?show=log&group=all")))
                      .contains(QStringLiteral("Маша")));
 
+        // A picture of a few hundred kilobytes is taken at the group's address as at the root.
+        {
+            QImage noise(800, 600, QImage::Format_RGB32);
+            for (int y = 0; y < noise.height(); ++y)
+                for (int x = 0; x < noise.width(); ++x)
+                    reinterpret_cast<QRgb*>(noise.scanLine(y))[x] =
+                        qRgb(x * 7 % 256, y * 13 % 256, (x * y) % 256);
+            const QByteArray large = encoded(noise, "JPEG", 95);
+            QVERIFY(large.size() > 100 * 1024);
+            ProgramClient program{*client, {}, inB};
+            QCOMPARE(statusOf(program.announce(uploadName(99), "Большой", "6")), 200);
+            QCOMPARE(statusOf(program.upload(uploadName(99), large)), 200);
+        }
         // A class behind one address: the group's own limit (3 an hour), not the site's.
         int status = 0;
         QVERIFY(sendWork(s, inA, 2, "Петя", qRgb(40, 200, 40), &status));
@@ -389,10 +407,21 @@ private slots:
         const QRgb colours[] = {qRgb(220, 30, 160), qRgb(40, 170, 60), qRgb(30, 110, 220)};
         const char* names[] = {"Маша", "Петя", "Ульяна"};
         QList<qint64> works;
+        QString receipt;
         for (int i = 0; i < 3; ++i)
             works << sendWork(s, QStringLiteral("/g/") + code, i + 1, QString::fromUtf8(names[i]),
-                              colours[i]);
+                              colours[i], nullptr, i == 0 ? &receipt : nullptr);
         QVERIFY(!works.contains(0));
+        // The parent's page of a work that waits, on a phone: its picture and its state.
+        Chromium parent;
+        const QString receiptShot = Chromium::shotFolder() + QStringLiteral("/receipt-phone.png");
+        parent.start({QStringLiteral("--window-size=390,900"),
+                      QStringLiteral("--screenshot=") + receiptShot},
+                     s.site->address() + QStringLiteral("/g/%1/").arg(code) + receipt);
+        QVERIFY(parent.finish());
+        QVERIFY2(pixelsNear(QImage(receiptShot), colours[0]) > 15000, "the picture did not load");
+        QVERIFY(s.site->log().contains(
+            QStringLiteral("\"GET /g/%1/w/%2.jpg\" 200").arg(code).arg(works[0]).toUtf8()));
         QCOMPARE(admin.act("approve-checked", works), 303);
 
         const QString shots = Chromium::shotFolder();

@@ -2,6 +2,7 @@
 // pages, the gate for visitor text, the upload names, the access log, the pictures made from
 // what was sent, the parents' pack.
 #include "library/pack_reader.h"
+#include "site/group.h"
 #include "site/html.h"
 #include "site/http_util.h"
 #include "site/pack_shelf.h"
@@ -113,6 +114,60 @@ private slots:
         QCOMPARE(site::html::hasVisibleLetter(name), visible);
     }
 
+    // Which part of a path names a group, and which requests may carry a picture's body there.
+    void groupsAreFoundInThePath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<bool>("picturePost"); // a POST there may carry a picture
+        QTest::newRow("the site's own") << "/baby.php"
+                                        << ""
+                                        << "/baby.php" << false;
+        QTest::newRow("the site's upload") << "/get_image.php"
+                                           << ""
+                                           << "/get_image.php" << true;
+        QTest::newRow("a group's page") << "/g/k7m2qa9x/baby.php"
+                                        << "k7m2qa9x"
+                                        << "/baby.php" << false;
+        QTest::newRow("a group's upload") << "/g/k7m2qa9x/get_image.php"
+                                          << "k7m2qa9x"
+                                          << "/get_image.php" << true;
+        QTest::newRow("a group's drawing") << "/g/AB12/raski.php"
+                                           << "AB12"
+                                           << "/raski.php" << true;
+        QTest::newRow("the group itself") << "/g/k7m2qa9x"
+                                          << "k7m2qa9x"
+                                          << "" << false;
+        QTest::newRow("deeper") << "/g/k7m2qa9x/x/get_image.php"
+                                << "k7m2qa9x"
+                                << "/x/get_image.php" << false;
+        QTest::newRow("no code") << "/g//get_image.php"
+                                 << ""
+                                 << "/g//get_image.php" << false;
+        QTest::newRow("a dot in the code") << "/g/a.b/get_image.php"
+                                           << ""
+                                           << "/g/a.b/get_image.php" << false;
+        QTest::newRow("a code too long")
+            << "/g/" + QString(33, QLatin1Char('a')) + "/baby.php"
+            << ""
+            << "/g/" + QString(33, QLatin1Char('a')) + "/baby.php" << false;
+        QTest::newRow("not a group") << "/gallery/get_image.php"
+                                     << ""
+                                     << "/gallery/get_image.php" << false;
+    }
+    void groupsAreFoundInThePath() {
+        QFETCH(QString, path);
+        QFETCH(QString, code);
+        QFETCH(QString, rest);
+        QFETCH(bool, picturePost);
+        const std::string text = path.toStdString();
+        const site::ScopedPath scoped = site::ScopedPath::of(text);
+        QCOMPARE(QString::fromStdString(std::string(scoped.code)), code);
+        QCOMPARE(QString::fromStdString(std::string(scoped.rest)), rest);
+        QCOMPARE(site::carriesPicture("POST", text), picturePost);
+        QVERIFY(!site::carriesPicture("GET", text));
+    }
+
     void uploadNamesAreTheProgramsOnly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("accepted");
@@ -178,10 +233,22 @@ private slots:
         req.path = "//write_image.php";
         req.target = "//write_image.php?rebenok=Masha";
         QCOMPARE(site::Site::logLine(req, res, "10.0.0.1", 1).find("Masha"), std::string::npos);
-        req.path = "/baby.php";
-        req.target = "/baby.php?page=2";
-        QVERIFY(site::Site::logLine(req, res, "10.0.0.1", 1).find("/baby.php?page=2") !=
-                std::string::npos);
+        // Nor a group's announcement, nor a receipt's secret.
+        for (const char* path : {"/g/k7m2qa9x/write_image.php", "/w/5", "/g/k7m2qa9x/w/5"}) {
+            req.path = path;
+            req.target = std::string(path) + "?rebenok=Masha&k=0123456789abcdef";
+            line = site::Site::logLine(req, res, "10.0.0.1", 1);
+            QVERIFY2(line.find(std::string("\"GET ") + path + "\"") != std::string::npos,
+                     line.c_str());
+            QVERIFY(line.find("Masha") == std::string::npos &&
+                    line.find("0123456789abcdef") == std::string::npos);
+        }
+        for (const char* path : {"/baby.php", "/g/k7m2qa9x/baby.php"}) {
+            req.path = path;
+            req.target = std::string(path) + "?page=2";
+            QVERIFY(site::Site::logLine(req, res, "10.0.0.1", 1).find(req.target) !=
+                    std::string::npos);
+        }
         // Nothing a client sends forges a second line.
         req.path = "/x\r\n2030-01-01 forged";
         line = site::Site::logLine(req, res, "10.0.0.1", 1);

@@ -23,6 +23,24 @@ site::Picture picture(int width = 20, int height = 15) {
     return {QByteArray("full picture"), QByteArray("small"), width, height};
 }
 
+// A child's work sent to a group as the program sends it; its id.
+qint64 sent(Store& store, qint64 group, const QString& child, const QString& receipt = {}) {
+    static int n = 0;
+    const QString name = QStringLiteral("G%1.jpg").arg(++n, 9, 10, QLatin1Char('0'));
+    qint64 id = 0;
+    if (store.announce("10.0.0.7", group, name, child, "5", Now, 1000) != Outcome::Done ||
+        store.storeUpload("10.0.0.7", group, name, picture(), Now, receipt, &id) != Outcome::Done)
+        return 0;
+    return id;
+}
+
+QList<qint64> idsOf(const QList<site::Work>& works) {
+    QList<qint64> ids;
+    for (const site::Work& work : works)
+        ids << work.id;
+    return ids;
+}
+
 } // namespace
 
 class StoreTests : public QObject {
@@ -288,6 +306,139 @@ private slots:
         QVERIFY(store->approve(late, Now + Batches));
         QCOMPARE(rankPage(0).first(), late);
         QVERIFY(samePages(Works - int(removed.size()) + 1));
+    }
+
+    // Every group's gallery is its own: its ranks, its pages, its removals; an upload announced
+    // to one group is stored in no other.
+    void eachGroupHasItsOwnGallery() {
+        auto store = freshStore();
+        const site::Group a = store->addGroup(QStringLiteral("Группа Солнышко"), 10, Now);
+        const site::Group b = store->addGroup(QStringLiteral("Группа Звездочка"), 10, Now);
+        QVERIFY(a.id > 0 && b.id > 0 && a.code != b.code);
+        QCOMPARE(store->group(a.code.toUpper())->name, QStringLiteral("Группа Солнышко"));
+        const qint64 a1 = sent(*store, a.id, "Аня"), s1 = sent(*store, 0, "Сеня"),
+                     a2 = sent(*store, a.id, "Ася"), b1 = sent(*store, b.id, "Боря"),
+                     s2 = sent(*store, 0, "Соня"), a3 = sent(*store, a.id, "Алла");
+        QCOMPARE(store->waitingCount(a.id), 3);
+        QCOMPARE(store->waitingCount(Store::AnyGroup), 6);
+        QCOMPARE(idsOf(store->waiting(a.id, 1, 10)), (QList<qint64>{a2, a3}));
+        const site::Actor teacher{7, QStringLiteral("Мария")};
+        for (const qint64 id : {a1, s1, a2, b1, s2, a3})
+            QVERIFY(store->approve(id, Now + id, teacher));
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 0, 10)),
+                 (QList<qint64>{a3, a2, a1}));
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 1, 10)), (QList<qint64>{a2, a1}));
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, 0, 10)), (QList<qint64>{s2, s1}));
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, b.id, 0, 10)), QList<qint64>{b1});
+        QVERIFY(store->isPublic(a1, a.id) && !store->isPublic(a1, 0) && !store->isPublic(a1, b.id));
+        QVERIFY(store->remove(a2, Now + 100, teacher));
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 1, 10)), QList<qint64>{a1});
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, 1, 10)), QList<qint64>{s1});
+
+        const QString name = QStringLiteral("Elsewhere1.jpg");
+        QCOMPARE(store->announce("10.0.0.8", a.id, name, "Ира", "5", Now, 100), Outcome::Done);
+        QCOMPARE(store->admitUpload("10.0.0.8", b.id, name, Now, 100), Outcome::NotAnnounced);
+        QCOMPARE(store->storeUpload("10.0.0.8", b.id, name, picture(), Now), Outcome::NotAnnounced);
+        QCOMPARE(store->admitUpload("10.0.0.8", a.id, name, Now, 100), Outcome::Done);
+
+        // A group goes only when nothing is in it.
+        QVERIFY(!store->removeGroup(a.id));
+        const site::Group empty = store->addGroup(QStringLiteral("Пустая"), 5, Now);
+        QVERIFY(store->removeGroup(empty.id));
+        QVERIFY(!store->group(empty.id));
+        QCOMPARE(store->integrityCheck(), QStringLiteral("ok"));
+    }
+
+    // Who decided what on which work, kept after the work is gone; a parent removes a work
+    // with its receipt only.
+    void everyDecisionIsLogged() {
+        auto store = freshStore();
+        const site::Group a = store->addGroup(QStringLiteral("А"), 10, Now);
+        const qint64 one = sent(*store, a.id, QStringLiteral("Маша Иванова"), "receipt-one");
+        const qint64 two = sent(*store, a.id, "Петя", "receipt-two");
+        const qint64 other = sent(*store, 0, "Вова");
+        const site::Actor anna{3, QStringLiteral("Анна")};
+        QCOMPARE(store->approve({one, two, other}, Now + 1, anna), 3);
+        QCOMPARE(store->approve({one}, Now + 2, anna), 0); // once: nothing more to log
+        QVERIFY(!store->receiptWork(one, "receipt-two"));
+        QVERIFY(!store->receiptWork(other, QString()));
+        QCOMPARE(store->receiptWork(one, "receipt-one")->id, one);
+        QVERIFY(!store->removeByParent(one, "receipt-two", Now + 3));
+        QVERIFY(store->removeByParent(one, "receipt-one", Now + 3));
+        QVERIFY(!store->work(one) && !store->picture(one, false));
+        QVERIFY(store->remove(two, Now + 4, anna));
+        const QList<site::LogEntry> log = store->log(a.id, 0, 10);
+        QCOMPARE(log.size(), 4);
+        QCOMPARE(log[0].action, site::LogAction::Removed);
+        QCOMPARE(log[0].who, QStringLiteral("Анна"));
+        QCOMPARE(log[0].at, Now + 4);
+        QCOMPARE(log[1].action, site::LogAction::RemovedByParent);
+        QCOMPARE(log[1].work, one);
+        QCOMPARE(log[1].what, QStringLiteral("Маша, 5 лет")); // the first name only
+        QCOMPARE(log[2].action, site::LogAction::Approved);
+        QCOMPARE(store->log(Store::AnyGroup, 0, 10).size(), 5);
+        QCOMPARE(store->log(Store::AnyGroup, 4, 10).size(), 1);
+        QCOMPARE(store->log(0, 0, 10).size(), 1);
+        const qint64 waiting = sent(*store, 0, "Лена");
+        QVERIFY(store->remove(waiting, Now + 5, anna));
+        QCOMPARE(store->log(0, 0, 1)[0].action, site::LogAction::Rejected);
+    }
+
+    // Logins in any case are one; a new password or a removed account closes its sessions.
+    void accountsAndTheirSessions() {
+        auto store = freshStore();
+        const site::Group a = store->addGroup(QStringLiteral("А"), 10, Now);
+        QVERIFY(
+            store->addAccount(QStringLiteral(" Мария "), "hash-1", site::Role::Teacher, a.id, Now));
+        QVERIFY(
+            !store->addAccount(QStringLiteral("МАРИЯ"), "hash-2", site::Role::Teacher, a.id, Now));
+        const site::Account maria = *store->account(QStringLiteral("мария"));
+        QCOMPARE(maria.login, QStringLiteral("Мария"));
+        QCOMPARE(maria.passwordHash, QStringLiteral("hash-1"));
+        store->addSession("token-1", maria.id, Now + 100, Now);
+        const std::optional<site::Account> in = store->session("token-1", Now);
+        QVERIFY(in && !in->isAdministrator() && in->mayModerate(a.id) && !in->mayModerate(0));
+        store->setPassword(maria.id, "hash-3");
+        QVERIFY(!store->session("token-1", Now));
+        QCOMPARE(store->account(maria.id)->passwordHash, QStringLiteral("hash-3"));
+        store->addSession("token-2", maria.id, Now + 100, Now);
+        QVERIFY(!store->removeGroup(a.id)); // a teacher is in it
+        QVERIFY(store->removeAccount(maria.id));
+        QVERIFY(!store->session("token-2", Now) && !store->account(maria.id));
+        store->setAdministratorPassword("hash-a", Now);
+        store->setAdministratorPassword("hash-b", Now);
+        QCOMPARE(store->accountCount(), 1);
+        const site::Account admin = *store->account(QStringLiteral("admin"));
+        QVERIFY(admin.isAdministrator() && admin.mayModerate(a.id) && admin.mayModerate(0));
+        QCOMPARE(admin.passwordHash, QStringLiteral("hash-b"));
+    }
+
+    // A site's database from before groups and accounts: its one password opens /admin as the
+    // administrator, an open session stays open, the gallery stays as it was.
+    void theOnePasswordBecomesTheAdministrator() {
+        const site::DatabaseAddress address = freshDatabase();
+        {
+            site::Connection db(address);
+            site::Schema::migrate(db, 2);
+            site::Transaction transaction(db);
+            db.run(QStringLiteral("INSERT INTO settings (key, value) VALUES ('admin_password', "
+                                  "'$argon2id$the-old-hash')"));
+            db.run(QStringLiteral("INSERT INTO sessions (token_hash, expires_at) VALUES (?, ?)"),
+                   {QStringLiteral("old-session"), Now + 100});
+            db.run(QStringLiteral("INSERT INTO works (kind, file_name, child, age, title, width, "
+                                  "height, sent_at, approved_at, gallery_rank) VALUES (1, "
+                                  "'Old0000001.jpg', 'Аня', '5', '', 20, 15, ?, ?, 1)"),
+                   {Now, Now});
+            transaction.commit();
+        }
+        Store store(address);
+        store.migrate();
+        const std::optional<site::Account> admin = store.session("old-session", Now);
+        QVERIFY(admin && admin->isAdministrator());
+        QCOMPARE(admin->login, QStringLiteral("admin"));
+        QCOMPARE(admin->passwordHash, QStringLiteral("$argon2id$the-old-hash"));
+        QCOMPARE(store.setting("admin_password"), QString());
+        QCOMPARE(store.approved(WorkKind::ChildWork, 0, 0, 10).size(), 1);
     }
 
     void sessionsExpireAndWrongPasswordsAreCounted() {
