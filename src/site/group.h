@@ -25,21 +25,6 @@ struct Group {
     bool isSite() const { return id == SiteItself; }
     // A program announces before it uploads, and may announce again after a failure.
     int announcementsPerHour() const { return uploadsPerHour * 4; }
-    // "g/k7m2qa9x/": the group's address relative to the site's; empty for the site itself.
-    QString path() const;
 };
-
-// A request's path read as the site's own or a group's: "/g/k7m2qa9x/baby.php" is the group
-// k7m2qa9x's "/baby.php". The code as it was typed; the store finds it in any case.
-struct ScopedPath {
-    std::string_view code; // empty: the site's own path
-    std::string_view rest; // the path inside the group ("/baby.php"); empty for "/g/CODE"
-    bool inGroup() const { return !code.empty(); }
-    static ScopedPath of(std::string_view path);
-};
-
-// The requests that carry a picture, at the root or in a group: the program's upload and a
-// parent's drawing. Decided from the method and the path, before the body is read.
-bool carriesPicture(std::string_view method, std::string_view path);
 
 } // namespace site

@@ -5,6 +5,7 @@
 #include "site/family_views.h"
 #include "site/http_util.h"
 #include "site/program_requests.h"
+#include "site/scoped_path.h"
 #include "site/store.h"
 #include "site/worker_pool.h"
 

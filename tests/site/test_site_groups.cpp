@@ -304,8 +304,12 @@ private slots:
         const QString other = s.addGroup(admin, "Группа Облачко", 30);
         const QUrl groupSite(s.site->address() + QStringLiteral("/g/") + code);
 
-        QImage shown(200, 150, QImage::Format_RGB32);
-        shown.fill(qRgb(250, 120, 20));
+        // Stripes that do not compress: the picture fills pages of the database of its own.
+        QImage shown(300, 200, QImage::Format_RGB32);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                reinterpret_cast<QRgb*>(shown.scanLine(y))[x] =
+                    qRgb(250, (x * 37 + y * 11) % 256, (x * y) % 256);
         const QString uploadFolder = s.dir.filePath(QStringLiteral("upload"));
         QVERIFY(QDir().mkpath(uploadFolder));
         const std::optional<online::UploadPicture> sent =
@@ -366,7 +370,21 @@ private slots:
         ask.setQuery(receipt.query() + QStringLiteral("&ask=1"));
         QVERIFY(QString::fromStdString(body(get(ask)))
                     .contains(QStringLiteral("Удалить работу навсегда?")));
-        const QByteArray thumb = *s.store->picture(id, true);
+        const QByteArray full = *s.store->picture(id, false);
+        QVERIFY(sendWork(s, QStringLiteral("/g/") + code, 2, "Кеша", qRgb(1, 2, 3))); // stays
+        const QByteArray piece = full.mid(full.size() / 2, 64);
+        // Where the database keeps its bytes: the file and its journal.
+        const auto inFiles = [&] {
+            QByteArray all;
+            for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                QFile file(s.db->address.path + suffix);
+                if (file.open(QIODevice::ReadOnly))
+                    all += file.readAll();
+            }
+            return all.contains(piece);
+        };
+        if (engine == QLatin1String("sqlite"))
+            QVERIFY(inFiles());
         const httplib::Result removed =
             client->Post(receipt.path().toStdString(),
                          httplib::Params{{"k", receipt.query().mid(2).toStdString()}});
@@ -374,8 +392,8 @@ private slots:
         QVERIFY(QString::fromStdString(removed->body).contains(QStringLiteral("Работа удалена")));
         QVERIFY(!s.store->work(id));
         QVERIFY(!s.store->picture(id, false) && !s.store->picture(id, true));
-        QCOMPARE(s.store->count(QStringLiteral("works")), 0);
-        QCOMPARE(s.store->count(QStringLiteral("pictures")), 0);
+        QCOMPARE(s.store->count(QStringLiteral("works")), 1);
+        QCOMPARE(s.store->count(QStringLiteral("pictures")), 1);
         QCOMPARE(s.store->log(site::Store::AnyGroup, 0, 1)[0].action,
                  site::LogAction::RemovedByParent);
         QCOMPARE(statusOf(get(receipt)), 404);
@@ -384,11 +402,7 @@ private slots:
                  404);
         if (engine == QLatin1String("sqlite")) {
             // Not in the database's file nor in its journal: the pages were zeroed.
-            for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-                QFile file(s.db->address.path + suffix);
-                if (file.open(QIODevice::ReadOnly))
-                    QVERIFY2(!file.readAll().contains(thumb), qPrintable(file.fileName()));
-            }
+            QVERIFY(!inFiles());
         }
         QVERIFY(s.site->stop());
     }

@@ -2,12 +2,12 @@
 // pages, the gate for visitor text, the upload names, the access log, the pictures made from
 // what was sent, the parents' pack.
 #include "library/pack_reader.h"
-#include "site/group.h"
 #include "site/html.h"
 #include "site/http_util.h"
 #include "site/pack_shelf.h"
 #include "site/picture_maker.h"
 #include "site/program_requests.h"
+#include "site/scoped_path.h"
 #include "site/site.h"
 #include "site_fixture.h"
 #include "test_registry.h"

@@ -328,12 +328,23 @@ private slots:
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 0, 10)),
                  (QList<qint64>{a3, a2, a1}));
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 1, 10)), (QList<qint64>{a2, a1}));
+        QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 2, 10)), QList<qint64>{a1});
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, 0, 10)), (QList<qint64>{s2, s1}));
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, b.id, 0, 10)), QList<qint64>{b1});
         QVERIFY(store->isPublic(a1, a.id) && !store->isPublic(a1, 0) && !store->isPublic(a1, b.id));
         QVERIFY(store->remove(a2, Now + 100, teacher));
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 1, 10)), QList<qint64>{a1});
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, 1, 10)), QList<qint64>{s1});
+        // A removal near the top of one gallery closes up that gallery only.
+        const qint64 a4 = sent(*store, a.id, "Аля"), s3 = sent(*store, 0, "Сава");
+        QVERIFY(store->approve({a4, s3}, Now + 50, teacher));
+        QVERIFY(store->remove(a3, Now + 101, teacher));
+        for (const qint64 skipped : {0, 1, 2})
+            QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, skipped, 10)),
+                     (QList<qint64>{a4, a1}.mid(skipped)));
+        for (const qint64 skipped : {0, 1, 2, 3})
+            QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, skipped, 10)),
+                     (QList<qint64>{s3, s2, s1}.mid(skipped)));
 
         const QString name = QStringLiteral("Elsewhere1.jpg");
         QCOMPARE(store->announce("10.0.0.8", a.id, name, "Ира", "5", Now, 100), Outcome::Done);

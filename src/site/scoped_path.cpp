@@ -1,4 +1,4 @@
-#include "site/group.h"
+#include "site/scoped_path.h"
 
 #include <algorithm>
 
@@ -11,10 +11,6 @@ bool isCodeCharacter(char c) {
 }
 
 } // namespace
-
-QString Group::path() const {
-    return isSite() ? QString() : QStringLiteral("g/%1/").arg(code);
-}
 
 ScopedPath ScopedPath::of(std::string_view path) {
     constexpr std::string_view prefix = "/g/";
