@@ -71,6 +71,13 @@ public:
     }
     ~SiteProcess() { stop(); }
 
+    // A site started with exactly these arguments (its log in the folder).
+    static std::unique_ptr<SiteProcess> exactly(const QTemporaryDir& dir, QStringList arguments) {
+        auto site = std::make_unique<SiteProcess>(dir, QString());
+        site->m_arguments = std::move(arguments);
+        return site;
+    }
+
     // Sets the admin's password the way the site's owner does (the password on standard input).
     static bool setPassword(const QTemporaryDir& dir, const QString& database,
                             const QByteArray& password) {
