@@ -14,6 +14,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTest>
 
@@ -22,6 +23,14 @@ using Refusal = PictureMaker::Refusal;
 Q_DECLARE_METATYPE(PictureMaker::Refusal)
 
 namespace {
+
+// A segment of a JPEG: its marker, its length, its bytes.
+QByteArray segment(char marker, const QByteArray& body) {
+    QByteArray out = QByteArray("\xff", 1) + marker;
+    out += char((body.size() + 2) >> 8);
+    out += char((body.size() + 2) & 0xff);
+    return out + body;
+}
 
 // A JPEG with a comment and an EXIF block, as cameras and editors write them.
 QByteArray jpegWithMetadata() {
@@ -273,6 +282,24 @@ private slots:
         QTest::newRow("nothing") << QByteArray() << Refusal::NotPicture << QSize() << QSize();
         QTest::newRow("over 8 MB")
             << QByteArray(8 * 1024 * 1024 + 1, '\xff') << Refusal::TooLarge << QSize() << QSize();
+        QTest::newRow("grey") << encoded(filled(QSize(640, 480), qRgb(90, 90, 90))
+                                             .convertToFormat(QImage::Format_Grayscale8),
+                                         "JPEG", 70)
+                              << Refusal::None << QSize(640, 480) << QSize(320, 240);
+        {
+            QImage stripes = filled(QSize(900, 600), qRgb(30, 160, 90));
+            for (int y = 0; y < stripes.height(); y += 7)
+                std::fill_n(reinterpret_cast<QRgb*>(stripes.scanLine(y)), stripes.width(),
+                            qRgb(250, 250, 0));
+            QByteArray progressive;
+            QBuffer buffer(&progressive);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpeg");
+            writer.setProgressiveScanWrite(true);
+            writer.write(stripes);
+            QTest::newRow("progressive")
+                << progressive << Refusal::None << QSize(900, 600) << QSize(320, 213);
+        }
         QTest::newRow("garbage after the JPEG's mark")
             << QByteArray("\xff\xd8\xff\xe0\x7f\xffgarbage that claims a huge picture") +
                    QByteArray(400, '\xc0')
@@ -292,10 +319,35 @@ private slots:
         QCOMPARE(full.size(), size);
         QCOMPARE(QSize(made.picture.width, made.picture.height), size);
         QCOMPARE(small.size(), thumb);
+        // Written out again without a second compression: the very pixels that were sent.
+        QCOMPARE(full, QImage::fromData(sent, "JPEG"));
     }
 
+    // The small copy is decoded at the smallest of the decoder's reductions that holds it.
+    void smallCopiesAreDecodedSmall_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("the program's page") << QSize(1280, 800) << QSize(320, 200);
+        QTest::newRow("3/8") << QSize(1000, 500) << QSize(375, 188);
+        QTest::newRow("a thin one") << QSize(4096, 8) << QSize(512, 1);
+        QTest::newRow("small already") << QSize(200, 150) << QSize(200, 150);
+        QTest::newRow("just over") << QSize(330, 200) << QSize(330, 200);
+    }
+    void smallCopiesAreDecodedSmall() {
+        QFETCH(QSize, full);
+        QFETCH(QSize, decoded);
+        QCOMPARE(
+            PictureMaker::decodedSize(full, PictureMaker::fitted(full, PictureMaker::ThumbSide)),
+            decoded);
+    }
+
+    // Nothing of the sender's file but the picture: no EXIF, no comment, no JFIF thumbnail (it
+    // may show the picture before it was edited), nothing after the picture's end.
     void noMetadataLeavesTheSite() {
-        const QByteArray sent = jpegWithMetadata();
+        QByteArray sent = jpegWithMetadata();
+        sent.insert(2, segment('\xe0', QByteArray("JFIF\0\1\1\0\0\1\0\1\1\1", 14) +
+                                           "THUMB-OF-THE-ORIGINAL"));
+        sent += "<html>Masha's address</html>";
         QVERIFY(sent.contains("SECRET-CAMERA-SERIAL") && sent.contains("Masha's home"));
         const PictureMaker::Result made = PictureMaker::fromJpeg(sent);
         QCOMPARE(made.refusal, Refusal::None);
@@ -303,7 +355,18 @@ private slots:
             QVERIFY(!kept.contains("SECRET-CAMERA-SERIAL"));
             QVERIFY(!kept.contains("Masha"));
             QVERIFY(!kept.contains("Exif"));
+            QVERIFY(!kept.contains("THUMB"));
+            QVERIFY(kept.endsWith("\xff\xd9"));
         }
+        QCOMPARE(QImage::fromData(made.picture.image, "JPEG"),
+                 QImage::fromData(jpegWithMetadata(), "JPEG"));
+        // Colours that an Adobe segment explains are decoded and encoded again, not kept.
+        QByteArray adobe = encoded(filled(QSize(64, 48), qRgb(20, 90, 200)), "JPEG", 90);
+        adobe.insert(2, segment('\xee', QByteArray("Adobe\0\x64\0\0\0\0\1", 12)));
+        const PictureMaker::Result decoded = PictureMaker::fromJpeg(adobe);
+        QCOMPARE(decoded.refusal, Refusal::None);
+        QVERIFY(!decoded.picture.image.contains("Adobe"));
+        QCOMPARE(QImage::fromData(decoded.picture.image, "JPEG").size(), QSize(64, 48));
     }
 
     // A parent's drawing: grey pencil lines become the pure black a fill stops at.
