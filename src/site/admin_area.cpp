@@ -290,6 +290,7 @@ private:
             return;
         const int removed =
             m_context.store().remove(*ids, m_context.now(), Actor::of(session.account));
+        m_context.pictures().clear();
         back(req, res, session, done, removed);
     }
 

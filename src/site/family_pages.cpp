@@ -190,11 +190,16 @@ void route(Router& router, SiteContext& context) {
     router.Get(R"(/img/(\d{1,18})(-small)?\.jpg)", [&context](const Req& req, Res& res,
                                                               const Group& group) {
         const qint64 id = http::positiveNumber(req.matches[1]);
+        const bool small = req.matches[2].matched;
         Store& store = context.store();
-        const std::optional<QByteArray> picture =
-            store.isPublic(id, group.id) ? store.picture(id, req.matches[2].matched) : std::nullopt;
+        PictureCache& held = context.pictures();
+        if (const std::optional<QByteArray> picture = held.find(id, small, group.id, store))
+            return http::bytes(res, *picture, "image/jpeg", http::cache::Hour);
+        const qint64 since = held.generation();
+        const std::optional<QByteArray> picture = store.publicPicture(id, small, group.id);
         if (!picture)
             return http::text(res, 404, QStringLiteral("Такой картинки нет"));
+        held.keep(id, small, group.id, *picture, since);
         http::bytes(res, *picture, "image/jpeg", http::cache::Hour);
     });
     router.Get(R"(/w/(\d{1,18}))", [&context](const Req& req, Res& res, const Group& group) {
@@ -214,6 +219,7 @@ void route(Router& router, SiteContext& context) {
         if (!work ||
             !context.store().removeByParent(work->id, auth::tokenHash(secret), context.now()))
             return noReceipt(res);
+        context.pictures().clear();
         http::html(res, 200, removedPage(), http::cache::Never);
         unlisted(res);
     });

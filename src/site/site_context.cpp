@@ -10,7 +10,8 @@ namespace site {
 
 SiteContext::SiteContext(SiteOptions options)
     : m_options(std::move(options))
-    , m_shelf(m_options.packFolder) {}
+    , m_shelf(m_options.packFolder)
+    , m_pictures(qint64(m_options.pictureCacheMegabytes) * 1024 * 1024) {}
 
 Store& SiteContext::store() {
     return WorkerPool::store();

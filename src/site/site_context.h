@@ -3,6 +3,7 @@
 // client is.
 #include "site/group.h"
 #include "site/pack_shelf.h"
+#include "site/picture_cache.h"
 #include "site/site_options.h"
 
 #include <httplib.h>
@@ -17,6 +18,7 @@ public:
 
     const SiteOptions& options() const { return m_options; }
     PackShelf& shelf() { return m_shelf; }
+    PictureCache& pictures() { return m_pictures; }
     // The store of the thread serving the request.
     Store& store();
     // Seconds since 1970.
@@ -37,6 +39,7 @@ private:
 
     SiteOptions m_options;
     PackShelf m_shelf;
+    PictureCache m_pictures;
 };
 
 } // namespace site

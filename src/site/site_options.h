@@ -17,6 +17,8 @@ struct SiteOptions {
     // Proxies whose X-Forwarded-For and X-Forwarded-Proto are believed.
     QStringList trustedProxies;
     int uploadsPerHour = 30;
+    // Megabytes of approved works' pictures held in memory (0: none).
+    int pictureCacheMegabytes = 64;
     // A client that makes the site wait longer than this beyond what its bytes justify (8 KB/s)
     // is cut off, so a slow one cannot hold a thread.
     int slowClientSeconds = 10;

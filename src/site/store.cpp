@@ -342,6 +342,18 @@ std::optional<QByteArray> Store::picture(qint64 id, bool small) {
     return rows.value(0).toByteArray();
 }
 
+std::optional<QByteArray> Store::publicPicture(qint64 id, bool small, qint64 group) {
+    // The column comes from this table, never from the request.
+    Rows rows = m_connection.run(
+        QStringLiteral("SELECT p.%1 FROM pictures p JOIN works w ON w.id = p.work_id WHERE "
+                       "p.work_id = ? AND w.group_id = ? AND w.approved_at IS NOT NULL")
+            .arg(small ? QStringLiteral("thumb") : QStringLiteral("image")),
+        {id, group});
+    if (!rows.next())
+        return std::nullopt;
+    return rows.value(0).toByteArray();
+}
+
 QList<qint64> Store::approvedIds(WorkKind kind, int count) {
     QList<qint64> ids;
     Rows rows = m_connection.run(QStringLiteral("SELECT id FROM works WHERE kind = ? AND "
@@ -491,6 +503,11 @@ QList<LogEntry> Store::log(qint64 group, qint64 skipped, int count) {
         list.append(entry);
     }
     return list;
+}
+
+qint64 Store::logGeneration() {
+    Rows rows = m_connection.run(QStringLiteral("SELECT COALESCE(MAX(id), 0) FROM moderation_log"));
+    return rows.next() ? rows.integer(0) : 0;
 }
 
 QList<Group> Store::groupsWhere(const QString& where, const QVariantList& values) {

@@ -140,6 +140,8 @@ public:
     bool isPublic(qint64 id, qint64 group);
     // A picture's bytes, whatever the state of its work.
     std::optional<QByteArray> picture(qint64 id, bool small);
+    // A picture's bytes when its work is approved and in the group's gallery.
+    std::optional<QByteArray> publicPicture(qint64 id, bool small, qint64 group);
     // The ids of the approved works of a kind in the site's own gallery, newest first (the
     // parents' pack).
     QList<qint64> approvedIds(WorkKind kind, int count);
@@ -158,6 +160,8 @@ public:
 
     // What the adults did, newest first: of a group, or of AnyGroup.
     QList<LogEntry> log(qint64 group, qint64 skipped, int count);
+    // The newest entry of the log (0 while it is empty): it moves with every decision.
+    qint64 logGeneration();
 
     // Groups. A new group gets a fresh random code (its address).
     Group addGroup(const QString& name, int uploadsPerHour, qint64 now);

@@ -98,7 +98,8 @@ private slots:
         QCOMPARE(statusOf(client->Get(picture)), 200);
         QCOMPARE(statusOf(other->Get(picture)), 200);
 
-        // Removed through the one copy: gone from the other at once.
+        // Removed through one copy: gone from it at once, from the other within its look at
+        // the log (a tenth of a second; waited for here, never timed).
         static const QRegularExpression receipt(
             QStringLiteral("Страница работы: w/(\\d+)\\?k=(\\w+)"));
         const QRegularExpressionMatch match = receipt.match(QString::fromStdString(uploaded->body));
@@ -107,8 +108,8 @@ private slots:
             client->Post("/g/" + code.toStdString() + "/w/" + match.captured(1).toStdString(),
                          httplib::Params{{"k", match.captured(2).toStdString()}});
         QCOMPARE(statusOf(removed), 200);
-        QCOMPARE(statusOf(other->Get(picture)), 404);
         QCOMPARE(statusOf(client->Get(picture)), 404);
+        QVERIFY(QTest::qWaitFor([&] { return statusOf(other->Get(picture)) == 404; }, 60000));
         QVERIFY(one.stop());
         QVERIFY(two.stop());
     }

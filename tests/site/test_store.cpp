@@ -1,5 +1,6 @@
 // The site's store, the same tests on SQLite and on a real PostgreSQL 15.
 #include "postgres_cluster.h"
+#include "site/picture_cache.h"
 #include "site/schema.h"
 #include "site/store.h"
 #include "test_registry.h"
@@ -450,6 +451,36 @@ private slots:
         QCOMPARE(admin->passwordHash, QStringLiteral("$argon2id$the-old-hash"));
         QCOMPARE(store.setting("admin_password"), QString());
         QCOMPARE(store.approved(WorkKind::ChildWork, 0, 0, 10).size(), 1);
+    }
+
+    // Pictures held in memory are those of approved works, of their own gallery only, bounded
+    // in bytes, and they go once a removal is in the log, wherever it was made.
+    void heldPicturesGoWithTheirWork() {
+        const site::DatabaseAddress address = freshDatabase();
+        Store store(address);
+        store.migrate();
+        Store elsewhere(address); // another copy of the site
+        const qint64 one = sent(store, 0, "Аня"), two = sent(store, 0, "Боря");
+        QCOMPARE(store.approve({one, two}, Now), 2);
+        site::PictureCache held(100);
+        QVERIFY(!held.find(one, false, 0, store));
+        const qint64 since = held.generation();
+        QVERIFY(since >= 0);
+        held.keep(one, false, 0, "first", since);
+        held.keep(two, true, 0, "second", since);
+        QCOMPARE(*held.find(one, false, 0, store), QByteArray("first"));
+        QVERIFY(!held.find(one, true, 0, store));              // the small one is another picture
+        QVERIFY(!held.find(one, false, 7, store));             // nor is it in another gallery
+        held.keep(two, false, 0, QByteArray(101, 'x'), since); // over the bound
+        QVERIFY(!held.find(two, false, 0, store));
+        QVERIFY(elsewhere.remove(two, Now, {}));
+        QVERIFY(QTest::qWaitFor([&] { return !held.find(one, false, 0, store); }, 60000));
+        held.keep(one, false, 0, "stale", since); // found before the removal: not held
+        QVERIFY(!held.find(one, false, 0, store));
+        held.keep(one, false, 0, "first", held.generation());
+        QVERIFY(held.find(one, false, 0, store));
+        held.clear();
+        QVERIFY(!held.find(one, false, 0, store));
     }
 
     void sessionsExpireAndWrongPasswordsAreCounted() {
