@@ -104,6 +104,9 @@ const std::vector<Migration>& Schema::migrations() {
              QStringLiteral("ALTER TABLE uploads ADD COLUMN group_id BIGINT NOT NULL DEFAULT 0"),
              QStringLiteral("DROP INDEX uploads_address"),
              QStringLiteral("CREATE INDEX uploads_address ON uploads (address, group_id, at)"),
+             // Every upload clears the counts older than an hour: found by their time, not by
+             // a scan of the hour's uploads.
+             QStringLiteral("CREATE INDEX uploads_time ON uploads (at)"),
              // The work is described as the public pages show it (first name, age), so the
              // log says which work it was after the work is gone.
              QStringLiteral("CREATE TABLE moderation_log (id {id}, at BIGINT NOT NULL, "
