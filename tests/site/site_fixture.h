@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -265,6 +266,20 @@ inline QByteArray encoded(const QImage& image, const char* format, int quality =
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format, quality);
+    return bytes;
+}
+
+// A progressive JPEG of green with yellow stripes, as cameras and editors write them.
+inline QByteArray progressiveJpeg(QSize size) {
+    QImage image = filled(size, qRgb(30, 160, 90));
+    for (int y = 0; y < size.height(); y += 7)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), qRgb(250, 250, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
     return bytes;
 }
 

@@ -16,25 +16,30 @@ namespace {
 const std::string Password = "пароль администратора";
 const std::string TeacherPassword = "пароль учителя";
 
-// A site of its own for a test, on the engine of the test's row.
+// A site of its own for a test, on the engine of the test's row, with the administrator
+// logged in.
 struct GroupSite {
     QTemporaryDir dir;
     std::optional<TestDatabase> db;
     std::unique_ptr<SiteProcess> site;
     std::unique_ptr<site::Store> store;
+    std::unique_ptr<AdminBrowser> admin;
     QString whyNot;
 
-    bool start(const QString& engine) {
+    // Whether the engine runs here (whyNot says why not).
+    bool available(const QString& engine) {
         db = TestDatabase::make(engine, dir, &whyNot);
-        if (!db)
-            return false;
+        return db.has_value();
+    }
+    bool start() {
         if (!SiteProcess::setPassword(dir, db->argument, QByteArray::fromStdString(Password)))
             return false;
         site = std::make_unique<SiteProcess>(dir, db->argument);
         if (!site->start())
             return false;
         store = std::make_unique<site::Store>(db->address);
-        return true;
+        admin = std::make_unique<AdminBrowser>(*site);
+        return admin->login(Password) == 303;
     }
 
     // A group made by the administrator on /admin; its code.
@@ -113,10 +118,10 @@ private slots:
     void eachGroupHasItsOwnWorksAndTeacher() {
         QFETCH(QString, engine);
         GroupSite s;
-        if (!s.start(engine))
+        if (!s.available(engine))
             QSKIP(qPrintable(QStringLiteral("cannot run here: ") + s.whyNot));
-        AdminBrowser admin(*s.site);
-        QCOMPARE(admin.login(Password), 303);
+        QVERIFY(s.start());
+        AdminBrowser& admin = *s.admin;
         const QString a = s.addGroup(admin, "Группа Солнышко", 3);
         const QString b = s.addGroup(admin, "Группа Звездочка", 100);
         QVERIFY(!a.isEmpty() && !b.isEmpty() && a != b);
@@ -231,10 +236,10 @@ private slots:
     void aClassIsApprovedAPageAtATime() {
         QFETCH(QString, engine);
         GroupSite s;
-        if (!s.start(engine))
+        if (!s.available(engine))
             QSKIP(qPrintable(QStringLiteral("cannot run here: ") + s.whyNot));
-        AdminBrowser admin(*s.site);
-        QCOMPARE(admin.login(Password), 303);
+        QVERIFY(s.start());
+        AdminBrowser& admin = *s.admin;
         const QString code = s.addGroup(admin, "Группа Ромашка", 1000);
         QVERIFY(s.addTeacher(admin, "Анна", code));
         const qint64 group = s.store->group(code)->id;
@@ -296,10 +301,10 @@ private slots:
     void theReceiptShowsTheWorkAndRemovesIt() {
         QFETCH(QString, engine);
         GroupSite s;
-        if (!s.start(engine))
+        if (!s.available(engine))
             QSKIP(qPrintable(QStringLiteral("cannot run here: ") + s.whyNot));
-        AdminBrowser admin(*s.site);
-        QCOMPARE(admin.login(Password), 303);
+        QVERIFY(s.start());
+        AdminBrowser& admin = *s.admin;
         const QString code = s.addGroup(admin, "Группа Радуга", 30);
         const QString other = s.addGroup(admin, "Группа Облачко", 30);
         const QUrl groupSite(s.site->address() + QStringLiteral("/g/") + code);
@@ -413,10 +418,10 @@ private slots:
         if (phone.program.isEmpty())
             QSKIP("chromium is not installed (scripts/setup.sh installs it)");
         GroupSite s;
-        if (!s.start(QStringLiteral("sqlite")))
+        if (!s.available(QStringLiteral("sqlite")))
             QSKIP(qPrintable(s.whyNot));
-        AdminBrowser admin(*s.site);
-        QCOMPARE(admin.login(Password), 303);
+        QVERIFY(s.start());
+        AdminBrowser& admin = *s.admin;
         const QString code = s.addGroup(admin, "Группа Солнышко", 100);
         const QRgb colours[] = {qRgb(220, 30, 160), qRgb(40, 170, 60), qRgb(30, 110, 220)};
         const char* names[] = {"Маша", "Петя", "Ульяна"};

@@ -14,7 +14,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QImageWriter>
 #include <QPainter>
 #include <QTest>
 
@@ -286,20 +285,8 @@ private slots:
                                              .convertToFormat(QImage::Format_Grayscale8),
                                          "JPEG", 70)
                               << Refusal::None << QSize(640, 480) << QSize(320, 240);
-        {
-            QImage stripes = filled(QSize(900, 600), qRgb(30, 160, 90));
-            for (int y = 0; y < stripes.height(); y += 7)
-                std::fill_n(reinterpret_cast<QRgb*>(stripes.scanLine(y)), stripes.width(),
-                            qRgb(250, 250, 0));
-            QByteArray progressive;
-            QBuffer buffer(&progressive);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, "jpeg");
-            writer.setProgressiveScanWrite(true);
-            writer.write(stripes);
-            QTest::newRow("progressive")
-                << progressive << Refusal::None << QSize(900, 600) << QSize(320, 213);
-        }
+        QTest::newRow("progressive") << progressiveJpeg(QSize(900, 600)) << Refusal::None
+                                     << QSize(900, 600) << QSize(320, 213);
         QTest::newRow("garbage after the JPEG's mark")
             << QByteArray("\xff\xd8\xff\xe0\x7f\xffgarbage that claims a huge picture") +
                    QByteArray(400, '\xc0')

@@ -61,19 +61,6 @@ QByteArray withFrameBytes(std::initializer_list<std::pair<int, char>> changes) {
     return jpeg;
 }
 
-QByteArray progressiveJpeg(QSize size) {
-    QImage image = filled(size, qRgb(30, 160, 90));
-    for (int y = 0; y < size.height(); y += 7)
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), qRgb(250, 250, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
 // A progressive JPEG whose last scan comes again and again: a few kilobytes that would be
 // decoded once per scan.
 QByteArray scanBomb(int extraScans) {
