@@ -30,8 +30,6 @@ struct SiteOptions {
     bool reusePort = false;
     bool setPassword = false;
 
-    int announcementsPerHour() const { return uploadsPerHour * 4; }
-
     // Throws core::Error with a Russian text for a bad option. --help and --version print and
     // exit the process, as command-line programs do.
     static SiteOptions parse(const QStringList& arguments);

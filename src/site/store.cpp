@@ -324,13 +324,6 @@ std::optional<Work> Store::receiptWork(qint64 id, const QString& receipt) {
     return list.first();
 }
 
-bool Store::isPublic(qint64 id, qint64 group) {
-    Rows rows = m_connection.run(QStringLiteral("SELECT 1 FROM works WHERE id = ? AND group_id = ? "
-                                                "AND approved_at IS NOT NULL"),
-                                 {id, group});
-    return rows.next();
-}
-
 std::optional<QByteArray> Store::picture(qint64 id, bool small) {
     // The column comes from this table, never from the request.
     Rows rows =

@@ -136,8 +136,6 @@ public:
     std::optional<Work> work(qint64 id);
     // A child's work by its receipt: only with the hash of the secret its sender got.
     std::optional<Work> receiptWork(qint64 id, const QString& receipt);
-    // Whether the work is approved and in the group's gallery.
-    bool isPublic(qint64 id, qint64 group);
     // A picture's bytes, whatever the state of its work.
     std::optional<QByteArray> picture(qint64 id, bool small);
     // A picture's bytes when its work is approved and in the group's gallery.

@@ -176,7 +176,7 @@ private slots:
         const qint64 drawing = store->storeDrawing(QStringLiteral("Кот"), picture(), Now);
         QCOMPARE(store->waiting(site::Store::AnyGroup, 0, 10).size(), 4);
         QVERIFY(store->approved(WorkKind::ChildWork, 0, 0, 10).isEmpty());
-        QVERIFY(!store->isPublic(ids[0], 0));
+        QVERIFY(!store->publicPicture(ids[0], false, 0));
         QCOMPARE(*store->picture(ids[0], false), QByteArray("full picture"));
 
         QVERIFY(store->approve(ids[0], Now + 10));
@@ -332,7 +332,8 @@ private slots:
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 2, 10)), QList<qint64>{a1});
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, 0, 10)), (QList<qint64>{s2, s1}));
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, b.id, 0, 10)), QList<qint64>{b1});
-        QVERIFY(store->isPublic(a1, a.id) && !store->isPublic(a1, 0) && !store->isPublic(a1, b.id));
+        QVERIFY(store->publicPicture(a1, false, a.id) && !store->publicPicture(a1, false, 0) &&
+                !store->publicPicture(a1, false, b.id));
         QVERIFY(store->remove(a2, Now + 100, teacher));
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, a.id, 1, 10)), QList<qint64>{a1});
         QCOMPARE(idsOf(store->approved(WorkKind::ChildWork, 0, 1, 10)), QList<qint64>{s1});
