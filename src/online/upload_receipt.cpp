@@ -78,8 +78,10 @@ QString writeReceipt(const QString& picturePath, const QUrl& site, const QUrl& p
 }
 
 QString sentMessage(const QUrl& site, const QUrl& receipt, const QString& receiptFile) {
+    // Each address on a line of its own: the box wraps long lines, and an address broken in
+    // two is hard to read out or type.
     QString text = QStringLiteral("Рисунок успешно закачен на сайт!\nОн появится в работах детей, "
-                                  "когда его проверит взрослый: %1")
+                                  "когда его проверит взрослый:\n%1")
                        .arg(shown(galleryOf(site)));
     if (receipt.isEmpty())
         return text;
@@ -87,7 +89,7 @@ QString sentMessage(const QUrl& site, const QUrl& receipt, const QString& receip
                            "странице:\n%1")
                 .arg(shown(receipt));
     if (!receiptFile.isEmpty())
-        text += QStringLiteral("\nАдрес страницы сохранен рядом с рисунком: %1")
+        text += QStringLiteral("\nАдрес страницы сохранен рядом с рисунком:\n%1")
                     .arg(QDir::toNativeSeparators(receiptFile));
     return text;
 }
