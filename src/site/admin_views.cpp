@@ -263,8 +263,9 @@ Markup groupOptions(const Dashboard& d) {
 Markup groupsTab(const Dashboard& d, const QByteArray& formToken) {
     Markup body = Markup::literal(
         "<h1>Группы и учителя</h1><p class=\"lead\">У каждой группы свой адрес сайта: его "
-        "пишут в программе в «Адрес сайта», и работы детей приходят в эту группу. Учитель "
-        "группы проверяет ее работы, и они появляются в ее галерее.</p>");
+        "пишут в файл config.ini программы на компьютерах группы (строка SiteAddress=адрес), "
+        "и работы детей приходят в эту группу. Учитель группы проверяет ее работы, и они "
+        "появляются в ее галерее.</p>");
     if (d.groups.isEmpty())
         body += Markup::literal("<p>Групп пока нет.</p>");
     for (const Group& group : d.groups) {
