@@ -215,8 +215,11 @@ public:
         for (const qint64 id : ids)
             fields.emplace("id", std::to_string(id));
         const httplib::Result result = post("/admin", fields);
+        lastLocation = result ? result->get_header_value("Location") : std::string();
         return result ? result->status : -1;
     }
+    // Where the last action's answer sent the browser ("admin?show=waiting&...").
+    std::string lastLocation;
     bool hasCookie(const std::string& name) const {
         const auto it = m_cookies.find(name);
         return it != m_cookies.end() && !it->second.empty();

@@ -275,6 +275,10 @@ private slots:
         QCOMPARE(
             anna.act("approve-checked", ticks(ticked, true), {{"show", "waiting"}, {"page", "1"}}),
             303);
+        // Back where the form was, saying what was done.
+        const QString back = QString::fromStdString(body(anna.get("/" + anna.lastLocation)));
+        QVERIFY2(back.contains(QStringLiteral("Показано на сайте: %1.").arg(pageOne.size())),
+                 anna.lastLocation.c_str());
         const QString after = QString::fromStdString(body(anna.get("/admin")));
         QVERIFY(after.contains(QStringLiteral("Ждут проверки: %1").arg(pageTwo.size())));
         QCOMPARE(ticks(after.toStdString(), false), pageTwo);
