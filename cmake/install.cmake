@@ -45,9 +45,13 @@ foreach(page raskraska raskraska-pak raskraska-site)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/${page}.en.1.gz
             DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 RENAME ${page}.1.gz)
 endforeach()
-# The web site: a systemd unit (not enabled by the package) and a reverse proxy for TLS.
-install(FILES ${packaging}/raskraska-site.service DESTINATION lib/systemd/system)
-install(FILES ${packaging}/raskraska-site.nginx.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The web site: systemd units (not enabled by the package): one copy on 8080, or a copy per
+# instance with its options in /etc/raskraska-site/; the example of those options and a reverse
+# proxy for TLS in front of two copies.
+install(FILES ${packaging}/raskraska-site.service ${packaging}/raskraska-site@.service
+        DESTINATION lib/systemd/system)
+install(FILES ${packaging}/raskraska-site.nginx.conf ${packaging}/raskraska-site.conf
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES ${packaging}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

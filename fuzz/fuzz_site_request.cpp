@@ -6,6 +6,7 @@
 #include "check.h"
 #include "site/byte_ranges.h"
 #include "site/request_reader.h"
+#include "site/scoped_path.h"
 
 #include <cstdint>
 #include <string>
@@ -31,9 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     limits.targetBytes = 1024;
     limits.smallBody = 2048;
     limits.uploadBody = 64 * 1024;
-    site::RequestReader reader(limits, [](std::string_view method, std::string_view path) {
-        return method == "POST" && path == "/get_image.php";
-    });
+    // The site's own reading of which requests may carry a picture, at the root or in a group.
+    site::RequestReader reader(limits, site::carriesPicture);
     std::string pending;
     size_t given = 0;
     while (given < length && !reader.done() && reader.refusal() == 0) {

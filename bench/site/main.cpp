@@ -360,6 +360,8 @@ int main(int argc, char** argv) {
          QStringLiteral("n"), QStringLiteral("10000")},
         {QStringLiteral("engines"), QStringLiteral("sqlite,postgresql or one of them."),
          QStringLiteral("list"), QStringLiteral("sqlite,postgresql")},
+        {QStringLiteral("parts"), QStringLiteral("pages,idle,uploads or some of them."),
+         QStringLiteral("list"), QStringLiteral("pages,idle,uploads")},
     });
     parser.process(app);
     rlimit limit{};
@@ -425,8 +427,11 @@ int main(int argc, char** argv) {
         }
         Server nginx;
         const bool floor = startNginx(nginx, root, dir.filePath(engine + QStringLiteral("-nginx")));
+        const QStringList parts = parser.value(QStringLiteral("parts")).split(QLatin1Char(','));
         for (const auto& [path, file] : pages)
             for (const int connections : {1, 16, 64}) {
+                if (!parts.contains(QStringLiteral("pages")))
+                    break;
                 const WrkRun ours = wrk(site.port, path, connections, seconds, pid);
                 const WrkRun theirs =
                     floor ? wrk(nginx.port, file, connections, seconds, nginx.process.processId())
@@ -451,7 +456,11 @@ int main(int argc, char** argv) {
                 out.flush();
             }
         const auto [idleBefore, idleAfter] =
-            idleConnectionsKb(site.port, pid, parser.value(QStringLiteral("idle")).toInt());
+            parts.contains(QStringLiteral("idle"))
+                ? idleConnectionsKb(site.port, pid, parser.value(QStringLiteral("idle")).toInt())
+                : std::pair<qint64, qint64>{0, 0};
+        if (!parts.contains(QStringLiteral("uploads")))
+            continue;
         const UploadRun run = uploads(site.port, pid, 16, uploadCount, jpeg);
         otherRows << QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 | %7 | %8 | %9 MB |")
                          .arg(engine)

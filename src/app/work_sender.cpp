@@ -7,6 +7,7 @@
 #include "online/connection.h"
 #include "online/site.h"
 #include "online/upload_picture.h"
+#include "online/upload_receipt.h"
 #include "online_ui/send_preview.h"
 #include "settings/settings.h"
 
@@ -104,7 +105,7 @@ void WorkSender::sendPicture(const QUrl& site, const online::UploadPicture& pict
 
     switch (sequence.state()) {
     case online::SendSequence::State::Sent:
-        showMessage({QStringLiteral("Рисунок успешно закачен на сайт!"),
+        showMessage({online::sentMessage(site, sequence.receipt(), sequence.receiptFile()),
                      QStringLiteral("Информация"), MessageIcon::Information});
         break;
     case online::SendSequence::State::Failed: {

@@ -3,7 +3,10 @@
 #include "core/plain_text.h"
 #include "core/regular_file.h"
 #include "online/network_failure.h"
+#include "online/upload_receipt.h"
 #include "online/upload_request.h"
+
+#include <QDateTime>
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -133,6 +136,8 @@ void SendSequence::start(const Job& job) {
     m_failure.clear();
     m_failureDetail.clear();
     m_refusalReason.clear();
+    m_receipt.clear();
+    m_receiptFile.clear();
     m_timedOut = false;
     m_overrun = false;
     m_redirects = 0;
@@ -240,8 +245,14 @@ void SendSequence::replyFinished() {
 
 void SendSequence::uploadAnswered(QNetworkReply& reply) {
     const int status = httpStatus(reply);
-    // Only a success status answering the POST itself means the picture arrived.
+    // Only a success status answering the POST itself means the picture arrived. What the
+    // answer says beyond its status is only ever the receipt: any answer of success counts.
     if (status >= 200 && status < 300) {
+        keepAnswerStart(reply);
+        m_receipt = receiptFromAnswer(
+            m_job.site, reply.header(QNetworkRequest::ContentTypeHeader).toByteArray(), m_answer);
+        m_receiptFile =
+            writeReceipt(m_job.path, m_job.site, m_receipt, QDateTime::currentSecsSinceEpoch());
         setState(State::Sent);
         return;
     }

@@ -57,6 +57,10 @@ public:
     QString refusalReason() const { return m_refusalReason; }
     // The network library's own (English) text behind it, for the details; plain text.
     QString failureDetail() const { return m_failureDetail; }
+    // Once sent: the work's own page that our site named in its answer (empty when it named
+    // none), and the receipt file written beside the picture (empty when none was written).
+    QUrl receipt() const { return m_receipt; }
+    QString receiptFile() const { return m_receiptFile; }
 
     // Our sentence for an HTTP status that is not a success (the site's own reason phrase is
     // never shown: it can be anything, markup included).
@@ -95,6 +99,8 @@ private:
     QString m_failure;
     QString m_failureDetail;
     QString m_refusalReason;
+    QUrl m_receipt;
+    QString m_receiptFile;
     QByteArray m_answer; // the start of the current answer, for a refusal's reason
     QPointer<QNetworkReply> m_reply;
     QTimer m_timer;   // silence

@@ -46,6 +46,13 @@ bool isOnSite(const QUrl& site, const QUrl& address) {
            port == 443;
 }
 
+QUrl siteFolder(const QUrl& site) {
+    QUrl folder = site;
+    if (!folder.path().endsWith(QLatin1Char('/')))
+        folder.setPath(folder.path(QUrl::FullyEncoded) + QLatin1Char('/'), QUrl::StrictMode);
+    return folder;
+}
+
 QUrl sitePage(const QUrl& site, const QString& path) {
     QUrl url = site;
     url.setPath(site.path(QUrl::FullyEncoded) + path, QUrl::StrictMode);

@@ -28,6 +28,10 @@ bool isOnSite(const QUrl& site, const QUrl& address);
 // A page under the site: the base address and the path, with no query part.
 QUrl sitePage(const QUrl& site, const QString& path);
 
+// The site's address as a folder, with its final slash ("https://site/g/k7m2qa9x/"): what the
+// addresses our site lists (packs, their pictures) are relative to, a group's address too.
+QUrl siteFolder(const QUrl& site);
+
 // The pages the program links to.
 namespace page {
 inline const QString Home;

@@ -20,7 +20,8 @@ namespace online {
 namespace {
 
 QUrl webAddress(const QUrl& site, const QJsonValue& value) {
-    const QUrl url = value.isString() ? webAddressUnder(site, value.toString()) : QUrl();
+    const QUrl url =
+        value.isString() ? webAddressUnder(siteFolder(site), value.toString()) : QUrl();
     return isOnSite(site, url) ? url : QUrl();
 }
 

@@ -43,11 +43,19 @@ bool verifyPassword(const QString& hash, const QByteArray& password) {
                                     size_t(password.size())) == 0;
 }
 
-QByteArray newToken() {
+QByteArray newToken(int bytes) {
     start();
-    unsigned char bytes[32];
-    randombytes_buf(bytes, sizeof bytes);
-    return hex(bytes, sizeof bytes);
+    QByteArray raw(bytes, Qt::Uninitialized);
+    randombytes_buf(raw.data(), size_t(raw.size()));
+    return raw.toHex();
+}
+
+QString randomCode(std::string_view alphabet, int length) {
+    start();
+    QString code;
+    for (int i = 0; i < length; ++i)
+        code += QLatin1Char(alphabet[randombytes_uniform(uint32_t(alphabet.size()))]);
+    return code;
 }
 
 QString tokenHash(const QByteArray& token) {
@@ -78,8 +86,8 @@ bool sameToken(const QByteArray& a, const QByteArray& b) {
            sodium_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
-bool wellFormed(const QByteArray& token) {
-    if (token.size() != 64)
+bool wellFormed(const QByteArray& token, int bytes) {
+    if (token.size() != 2 * bytes)
         return false;
     for (const char c : token)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))

@@ -4,6 +4,7 @@
 // another site cannot forge a form the admin's browser would send.
 #include <QByteArray>
 #include <QString>
+#include <string_view>
 
 namespace site::auth {
 
@@ -15,15 +16,17 @@ QString hashPassword(const QByteArray& password);
 // crowd of guesses must not take the server's memory with it.
 bool verifyPassword(const QString& hash, const QByteArray& password);
 
-// A fresh secret: 32 random bytes as 64 hexadecimal digits.
-QByteArray newToken();
+// A fresh secret: random bytes (32 unless told) as twice as many hexadecimal digits.
+QByteArray newToken(int bytes = 32);
+// A code of `length` characters drawn uniformly from the alphabet.
+QString randomCode(std::string_view alphabet, int length);
 // What the store keeps of a session's secret.
 QString tokenHash(const QByteArray& token);
 // The token of the forms of a session.
 QByteArray formToken(const QByteArray& sessionToken);
 // Compares in a time that does not depend on where they differ.
 bool sameToken(const QByteArray& a, const QByteArray& b);
-// A token as the site makes them: exactly 64 lower-case hexadecimal digits.
-bool wellFormed(const QByteArray& token);
+// A token as the site makes them: exactly twice `bytes` lower-case hexadecimal digits.
+bool wellFormed(const QByteArray& token, int bytes = 32);
 
 } // namespace site::auth

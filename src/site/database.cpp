@@ -149,6 +149,9 @@ void Connection::open() {
         // the disk, whatever happens to the process or the machine after it.
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // A work deleted (rejected, or removed at its sender's wish) leaves no bytes of its
+        // picture in the file's free pages. (Debian builds SQLite so; other builds do not.)
+        exec(QStringLiteral("PRAGMA secure_delete=ON"));
     } else {
         exec(QStringLiteral("SET client_min_messages TO WARNING"));
     }

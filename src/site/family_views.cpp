@@ -59,11 +59,19 @@ QString packUrl(const PackInfo& pack) {
 
 } // namespace
 
-QByteArray homePage(const QList<Work>& latest) {
-    Markup body = Markup::literal(
-        "<h1>Раскраски для детей от трех до восьми лет</h1>"
-        "<p class=\"lead\">Это сайт программы «Zorbello раскраска». Здесь живут рисунки, которые "
-        "раскрасили дети, и новые раскраски для программы.</p><div class=\"cards\">"
+QByteArray homePage(const QList<Work>& latest, const Group& group) {
+    Markup body =
+        group.isSite()
+            ? Markup::literal("<h1>Раскраски для детей от трех до восьми лет</h1>"
+                              "<p class=\"lead\">Это сайт программы «Zorbello раскраска». Здесь "
+                              "живут рисунки, которые раскрасили дети, и новые раскраски для "
+                              "программы.</p>")
+            : Markup::fill("<h1>%1</h1><p class=\"lead\">Здесь живут рисунки, которые "
+                           "раскрасили дети группы, и раскраски для программы «Zorbello "
+                           "раскраска».</p>",
+                           group.name);
+    body += Markup::literal(
+        "<div class=\"cards\">"
         "<a class=\"card\" href=\"baby.php\"><h2>Работы детей</h2><p>Рисунки, которые дети "
         "раскрасили и прислали из программы.</p></a>"
         "<a class=\"card\" href=\"raskraski.php\"><h2>Раскраски</h2><p>Наборы страниц для "
@@ -74,11 +82,13 @@ QByteArray homePage(const QList<Work>& latest) {
         body += Markup::literal("<h2>Новые работы</h2>") + tiles(latest) +
                 Markup::literal("<p><a class=\"button\" href=\"baby.php\">Все работы</a></p>");
     body += HowToSend;
-    return html::page(QStringLiteral("Главная"), html::Section::Home, body);
+    return html::page(group.isSite() ? QStringLiteral("Главная") : group.name, html::Section::Home,
+                      body);
 }
 
-QByteArray galleryPage(const QList<Work>& works, const Pagination& pagination) {
-    Markup body = Markup::literal("<h1>Работы детей</h1>");
+QByteArray galleryPage(const QList<Work>& works, const Pagination& pagination, const Group& group) {
+    Markup body = group.isSite() ? Markup::literal("<h1>Работы детей</h1>")
+                                 : Markup::fill("<h1>Работы детей: %1</h1>", group.name);
     if (works.isEmpty())
         body += pagination.page == 1
                     ? Markup::literal("<p class=\"lead\">Здесь пока нет ни одной работы. "
@@ -89,7 +99,52 @@ QByteArray galleryPage(const QList<Work>& works, const Pagination& pagination) {
     else
         body += tiles(works);
     body += pagination.links(QStringLiteral("baby.php"));
-    return html::page(QStringLiteral("Работы детей"), html::Section::Works, body);
+    return html::page(group.isSite() ? QStringLiteral("Работы детей")
+                                     : QStringLiteral("Работы детей: ") + group.name,
+                      html::Section::Works, body);
+}
+
+QByteArray receiptPage(const Work& work, const QByteArray& secret) {
+    const QString key = QString::fromLatin1(secret);
+    Markup body = Markup::fill(
+        "<h1>Работа: %1</h1><figure class=\"work\"><img src=\"%2.jpg?k=%3\" width=\"%4\" "
+        "height=\"%5\" alt=\"Рисунок: %1\"><figcaption>%1 · прислано %6</figcaption></figure>",
+        caption(work), work.id, key, work.width, work.height, html::dateText(work.sentAt));
+    body += work.approved()
+                ? Markup::fill("<p class=\"state shown\">Работа на сайте с %1. "
+                               "<a href=\"../baby.php?id=%2\">Посмотреть ее в работах "
+                               "детей</a></p>",
+                               html::dateText(work.approvedAt), work.id)
+                : Markup::literal("<p class=\"state waiting\">Работа ждёт проверки. Ее покажут в "
+                                  "работах детей, когда ее посмотрит взрослый.</p>");
+    body += Markup::fill(
+        "<p class=\"note\">Эту страницу видит только тот, у кого есть ее адрес: программа "
+        "показала его после отправки и сохранила рядом с рисунком. Здесь можно в любой момент "
+        "удалить работу с сайта.</p><p><a class=\"button danger\" href=\"%1?k=%2&amp;ask=1\">"
+        "Удалить работу</a></p>",
+        work.id, key);
+    return html::page(QStringLiteral("Работа: ") + html::firstName(work.child),
+                      html::Section::Other, body, 1);
+}
+
+QByteArray removalQuestion(const Work& work, const QByteArray& secret) {
+    const QString key = QString::fromLatin1(secret);
+    const Markup body = Markup::fill(
+        "<h1>Удалить работу навсегда?</h1><p class=\"lead\">Рисунок «%1» исчезнет с сайта и из "
+        "его базы. Вернуть его будет нельзя, но его копия останется в программе, в папке "
+        "upload.</p><form class=\"confirm\" method=\"post\" action=\"%2\"><input type=\"hidden\" "
+        "name=\"k\" value=\"%3\"><button class=\"button danger\" type=\"submit\">"
+        "Да, удалить навсегда</button> <a class=\"button quiet\" href=\"%2?k=%3\">Нет, "
+        "оставить</a></form>",
+        caption(work), work.id, key);
+    return html::page(QStringLiteral("Удалить работу?"), html::Section::Other, body, 1);
+}
+
+QByteArray removedPage() {
+    return messagePage(QStringLiteral("Работа удалена"),
+                       Markup::literal("Рисунок удален с сайта и из его базы навсегда. "
+                                       "<a href=\"../baby.php\">Работы детей</a>"),
+                       1);
 }
 
 QByteArray workPage(const Work& work) {
@@ -145,9 +200,9 @@ QByteArray drawingThanks(const QString& title) {
                      title));
 }
 
-QByteArray messagePage(const QString& title, const Markup& text) {
+QByteArray messagePage(const QString& title, const Markup& text, int depth) {
     return html::page(title, html::Section::Other,
-                      Markup::fill("<h1>%1</h1><p class=\"lead\">%2</p>", title, text));
+                      Markup::fill("<h1>%1</h1><p class=\"lead\">%2</p>", title, text), depth);
 }
 
 QByteArray packsJson(const QList<PackInfo>& packs) {

@@ -97,52 +97,71 @@ QString ageText(const QString& age) {
         plural(years, QStringLiteral("год"), QStringLiteral("года"), QStringLiteral("лет")));
 }
 
-QString dateText(qint64 secondsSinceEpoch) {
+namespace {
+
+// The C library's conversion: a gallery page shows two dozen dates, and Qt's own local time
+// took half of the page's time.
+QString localText(qint64 secondsSinceEpoch, bool withTime) {
     static const char* const months[] = {"января",   "февраля", "марта",  "апреля",
                                          "мая",      "июня",    "июля",   "августа",
                                          "сентября", "октября", "ноября", "декабря"};
-    // The C library's conversion: a gallery page shows two dozen dates, and Qt's own local
-    // time took half of the page's time.
     const time_t seconds = time_t(secondsSinceEpoch);
     tm local{};
     if (!localtime_r(&seconds, &local))
         return {};
-    return QString::number(local.tm_mday) + QLatin1Char(' ') +
-           QString::fromUtf8(months[local.tm_mon]) + QLatin1Char(' ') +
-           QString::number(local.tm_year + 1900);
+    QString text = QString::number(local.tm_mday) + QLatin1Char(' ') +
+                   QString::fromUtf8(months[local.tm_mon]) + QLatin1Char(' ') +
+                   QString::number(local.tm_year + 1900);
+    if (withTime)
+        text += QStringLiteral(", %1:%2")
+                    .arg(local.tm_hour, 2, 10, QLatin1Char('0'))
+                    .arg(local.tm_min, 2, 10, QLatin1Char('0'));
+    return text;
 }
 
-QByteArray page(const QString& title, Section current, const Markup& body) {
+} // namespace
+
+QString dateText(qint64 secondsSinceEpoch) {
+    return localText(secondsSinceEpoch, false);
+}
+
+QString dateTimeText(qint64 secondsSinceEpoch) {
+    return localText(secondsSinceEpoch, true);
+}
+
+QByteArray page(const QString& title, Section current, const Markup& body, int depth) {
     struct Item {
         Section section;
         const char* href;
         const char* text;
     };
     static const Item menu[] = {
-        {Section::Home, "./", "Главная"},
+        {Section::Home, "", "Главная"},
         {Section::Works, "baby.php", "Работы детей"},
         {Section::Pages, "raskraski.php", "Раскраски"},
         {Section::Send, "raski.php", "Прислать раскраску"},
     };
+    const QString up = QStringLiteral("../").repeated(depth);
+    const QString home = depth == 0 ? QStringLiteral("./") : up;
     Markup nav;
     for (const Item& item : menu)
-        nav += Markup::fill("<a href=\"%1\"%2>%3</a>", QString::fromUtf8(item.href),
-                            item.section == current
-                                ? Markup::literal(" class=\"here\" aria-current=\"page\"")
-                                : Markup(),
-                            QString::fromUtf8(item.text));
+        nav += Markup::fill(
+            "<a href=\"%1\"%2>%3</a>", *item.href ? up + QString::fromUtf8(item.href) : home,
+            item.section == current ? Markup::literal(" class=\"here\" aria-current=\"page\"")
+                                    : Markup(),
+            QString::fromUtf8(item.text));
     return Markup::fill(
                "<!DOCTYPE html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\">"
                "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                "<title>%1 - Zorbello раскраска</title>"
-               "<link rel=\"stylesheet\" href=\"site.css\"><link rel=\"icon\" href=\"logo.svg\">"
-               "</head><body><header class=\"top\"><div class=\"top-in\">"
-               "<a class=\"brand\" href=\"./\"><img src=\"logo.svg\" alt=\"\" width=\"48\" "
+               "<link rel=\"stylesheet\" href=\"%4site.css\"><link rel=\"icon\" "
+               "href=\"%4logo.svg\"></head><body><header class=\"top\"><div class=\"top-in\">"
+               "<a class=\"brand\" href=\"%5\"><img src=\"%4logo.svg\" alt=\"\" width=\"48\" "
                "height=\"48\">Zorbello раскраска</a><nav>%2</nav></div></header>"
                "<main>%3</main><footer>Рисунки детей появляются здесь только после того, как их "
                "посмотрит взрослый. Раскраски можно скачать и открыть в программе "
                "«Zorbello раскраска».</footer></body></html>\n",
-               title, nav, body)
+               title, nav, body, up, home)
         .toString()
         .toUtf8();
 }
@@ -202,6 +221,33 @@ form.inline{display:inline}
 .queue img{display:block;width:100%;height:auto;aspect-ratio:4/3;object-fit:contain;background:#fbf4ea;border-radius:.5rem}
 .queue p{margin:.4rem 0}
 .queue .actions{display:flex;flex-wrap:wrap;gap:.5rem}
+.queue.pickable{grid-template-columns:repeat(auto-fill,minmax(min(46%,12rem),1fr))}
+.pick{display:block;position:relative;cursor:pointer;font-weight:normal;margin:0}
+.pick input{position:absolute;top:.4rem;left:.4rem;width:1.7rem;height:1.7rem;margin:0;accent-color:var(--leaf)}
+.pick .what{display:block;margin:.4rem 0 0}
+.queue li:has(input:checked){border-color:var(--leaf);box-shadow:0 0 0 .2rem var(--leaf)}
+.more{margin:.2rem 0 0;font-size:.9rem}
+.bulk{display:flex;flex-wrap:wrap;align-items:center;gap:.6rem 1rem;margin:1rem 0}
+.who-in{color:var(--soft)}
+.done{background:#e3f4e1;border-left:.35rem solid var(--leaf);padding:.7rem 1rem;border-radius:.6rem;max-width:44rem}
+.state{padding:.7rem 1rem;border-radius:.6rem;max-width:44rem;font-size:1.1rem}
+.state.waiting{background:#fff3d6;border-left:.35rem solid var(--sun)}
+.state.shown{background:#e3f4e1;border-left:.35rem solid var(--leaf)}
+.confirm{display:flex;flex-wrap:wrap;gap:.6rem;margin:1.2rem 0}
+.filter{display:flex;flex-wrap:wrap;align-items:center;gap:.5rem;margin:.5rem 0 1rem}
+.filter label,form.row label{margin:0}
+select,input[type=number]{font:inherit;padding:.45rem .6rem;border:2px solid var(--line);border-radius:.6rem;background:#fffdf9;color:var(--ink)}
+input[type=number]{width:8rem}
+form.row{display:flex;flex-wrap:wrap;align-items:center;gap:.4rem .8rem;margin:.6rem 0}
+form.row input[type=text],form.row input[type=password]{width:auto;flex:1 1 12rem}
+section.box{background:#fff;border-radius:1.2rem;border:2px solid var(--line);padding:1rem 1.2rem;margin:1rem 0}
+.people{list-style:none;padding:0}
+.people li{background:#fff;border:2px solid var(--line);border-radius:1rem;padding:.7rem 1rem;margin:.6rem 0}
+.table{overflow-x:auto}
+table.log{border-collapse:collapse;width:100%;background:#fff}
+table.log th,table.log td{padding:.45rem .6rem;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
+.logout{margin-top:2rem}
+:focus-visible{outline:.2rem solid var(--sky);outline-offset:.15rem}
 footer{max-width:72rem;margin:0 auto;padding:1rem 1rem 2rem;color:var(--soft);font-size:.9rem}
 )css");
     return css;

@@ -77,11 +77,14 @@ bool hasVisibleLetter(const QString& text);
 QString ageText(const QString& age);
 // "5 марта 2025", in the site's time zone.
 QString dateText(qint64 secondsSinceEpoch);
+// "5 марта 2025, 09:07".
+QString dateTimeText(qint64 secondsSinceEpoch);
 
 enum class Section { Home, Works, Pages, Send, Admin, Other };
 
-// A whole page in UTF-8: head, the site's header with its menu, body, footer.
-QByteArray page(const QString& title, Section current, const Markup& body);
+// A whole page in UTF-8: head, the site's header with its menu, body, footer. A page `depth`
+// folders below the site's (or the group's) address ("w/5" is 1) reaches the rest through "../".
+QByteArray page(const QString& title, Section current, const Markup& body, int depth = 0);
 
 // The one style sheet of the site.
 const QByteArray& styleSheet();

@@ -15,7 +15,34 @@ bool isFrame(uchar marker) {
 
 } // namespace
 
+// One walk over the segments for both readings: each segment with its marker (a scan with its
+// coded data after it) is handed to `keep`. The verdict of the markers.
+template <typename Keep> static JpegShape walk(QByteArrayView bytes, Keep keep);
+
 JpegShape JpegShape::of(QByteArrayView bytes) {
+    return walk(bytes, [](uchar, QByteArrayView) {});
+}
+
+QByteArray JpegShape::pictureOnly(QByteArrayView bytes) {
+    // Version 1.1, no unit, a 1:1 aspect, no thumbnail.
+    static const char jfif[] = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00"
+                               "\x00";
+    QByteArray out(jfif, sizeof jfif - 1);
+    out.reserve(bytes.size() + 32);
+    bool adobe = false;
+    const JpegShape shape = walk(bytes, [&](uchar marker, QByteArrayView segment) {
+        // The tables, the frame, the restart interval and the scans: what the picture is.
+        if (marker == 0xDB || marker == 0xC4 || marker == 0xDD || isFrame(marker) || marker == 0xDA)
+            out += segment;
+        adobe = adobe || marker == 0xEE;
+    });
+    if (shape.verdict != Verdict::Fine || adobe)
+        return {};
+    return out + QByteArray("\xFF\xD9", 2);
+}
+
+template <typename Keep> static JpegShape walk(QByteArrayView bytes, Keep keep) {
+    using Verdict = JpegShape::Verdict;
     JpegShape shape;
     if (bytes.size() < 4 || uchar(bytes[0]) != 0xFF || uchar(bytes[1]) != 0xD8 ||
         uchar(bytes[2]) != 0xFF)
@@ -44,6 +71,7 @@ JpegShape JpegShape::of(QByteArrayView bytes) {
         if (length < 2 || at + length > bytes.size())
             return shape;
         const QByteArrayView segment = bytes.sliced(at + 2, length - 2);
+        const qsizetype start = at - 2;
         at += length;
         if (isFrame(marker)) {
             if (framed || segment.size() < 6)
@@ -61,10 +89,14 @@ JpegShape JpegShape::of(QByteArrayView bytes) {
             // A height of 0 is given later in a DNL marker, which nobody writes but attackers.
             if (shape.width == 0 || shape.height == 0)
                 return shape;
+            keep(marker, bytes.sliced(start, at - start));
             continue;
         }
-        if (marker != 0xDA)
+        if (marker != 0xDA) {
+            if (!isFrame(marker))
+                keep(marker, bytes.sliced(start, at - start));
             continue;
+        }
         if (!framed)
             return shape;
         ++shape.scans;
@@ -80,6 +112,7 @@ JpegShape JpegShape::of(QByteArrayView bytes) {
         }
         if (at + 1 >= bytes.size())
             return shape; // cut short inside a scan
+        keep(marker, bytes.sliced(start, at - start));
     }
     return shape;
 }

@@ -3,6 +3,7 @@
 // frame, its size and precision, and how many scans the picture is drawn in. A progressive
 // picture is decoded once per scan, so a small file of thousands of scans costs seconds of a
 // core; the shape tells before the decoder starts.
+#include <QByteArray>
 #include <QByteArrayView>
 
 namespace site {
@@ -22,6 +23,12 @@ struct JpegShape {
     bool progressive = false;
 
     static JpegShape of(QByteArrayView bytes);
+
+    // The picture alone, as a JPEG: its tables, frame and scans as they are, under a plain
+    // JFIF header of ours; no metadata segment of the sender's (APPn, comments, a JFIF
+    // thumbnail) and nothing after the picture's end. Empty unless the markers hold together,
+    // or when an Adobe segment says how to read the colours (it must then be decoded anew).
+    static QByteArray pictureOnly(QByteArrayView bytes);
 };
 
 } // namespace site

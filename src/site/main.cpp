@@ -1,11 +1,11 @@
 // raskraska-site: the product web site of the colouring book.
 #include "core/version.h"
-#include "site/admin_area.h"
 #include "site/auth.h"
 #include "site/site.h"
 #include "site/store.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -65,11 +65,12 @@ int setPassword(const site::SiteOptions& options) {
     }
     site::Store store(options.database);
     store.migrate();
-    store.setSettings({{site::admin::PasswordKey,
-                        site::auth::hashPassword(QByteArray::fromStdString(password))}});
+    store.setAdministratorPassword(site::auth::hashPassword(QByteArray::fromStdString(password)),
+                                   QDateTime::currentSecsSinceEpoch());
     // A new password closes every open session.
     store.removeAllSessions();
-    say(QStringLiteral("Пароль сохранен (%1).").arg(options.database.display()));
+    say(QStringLiteral("Пароль администратора «%1» сохранен (%2).")
+            .arg(QLatin1String(site::Account::AdministratorLogin), options.database.display()));
     return 0;
 }
 

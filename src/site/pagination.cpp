@@ -19,14 +19,17 @@ html::Markup Pagination::links(const QString& address) const {
     using html::Markup;
     if (page <= 1 && !hasNext)
         return {};
+    // The address may carry a query of its own ("admin?show=log").
+    const QString join =
+        address.contains(QLatin1Char('?')) ? QStringLiteral("&page=") : QStringLiteral("?page=");
     const auto link = [&](int to, const char* text) {
-        return Markup::fill("<a class=\"button quiet\" href=\"%1?page=%2\">%3</a>", address, to,
+        return Markup::fill("<a class=\"button quiet\" href=\"%1%2\">%3</a>", address + join, to,
                             QString::fromUtf8(text));
     };
     const Markup none = Markup::literal("<span></span>");
     return Markup::fill("<nav class=\"pager\">%1<span>Страница %2</span>%3</nav>",
-                        page > 1 ? link(page - 1, "← Новее") : none, page,
-                        hasNext ? link(page + 1, "Раньше →") : none);
+                        page > 1 ? link(page - 1, oldestFirst ? "← Назад" : "← Новее") : none, page,
+                        hasNext ? link(page + 1, oldestFirst ? "Дальше →" : "Раньше →") : none);
 }
 
 } // namespace site

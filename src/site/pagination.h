@@ -14,6 +14,8 @@ struct Pagination {
     int page = 1;
     int perPage = 24;
     bool hasNext = false;
+    // What the links say: a list of the newest first goes back in time page by page.
+    bool oldestFirst = false;
 
     // The page in the query's "page" (1 when it is missing, repeated or not a number).
     static Pagination fromQuery(const httplib::Request& req, int perPage);
@@ -29,8 +31,8 @@ struct Pagination {
             items.resize(perPage);
     }
 
-    // Links to the newer and the older page ("baby.php?page=2"); nothing when everything fits on
-    // the first page.
+    // Links to the newer and the older page ("baby.php?page=2", "admin?show=log&page=2");
+    // nothing when everything fits on the first page.
     html::Markup links(const QString& address) const;
 };
 

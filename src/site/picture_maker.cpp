@@ -20,21 +20,17 @@ struct JpegHandles {
     tjhandle decoder = tjInitDecompress();
     tjhandle encoder = tjInitCompress();
     ~JpegHandles() {
-        if (decoder)
-            tjDestroy(decoder);
-        if (encoder)
-            tjDestroy(encoder);
+        for (tjhandle handle : {decoder, encoder})
+            if (handle)
+                tjDestroy(handle);
     }
-    void renewDecoder() {
-        if (decoder)
-            tjDestroy(decoder);
-        decoder = tjInitDecompress();
+    static void renew(tjhandle& handle, tjhandle (*make)()) {
+        if (handle)
+            tjDestroy(handle);
+        handle = make();
     }
-    void renewEncoder() {
-        if (encoder)
-            tjDestroy(encoder);
-        encoder = tjInitCompress();
-    }
+    void renewDecoder() { renew(decoder, tjInitDecompress); }
+    void renewEncoder() { renew(encoder, tjInitCompress); }
 };
 
 JpegHandles& handles() {
@@ -116,6 +112,22 @@ PictureMaker::Refusal PictureMaker::checkJpeg(QByteArrayView bytes) {
     return Refusal::None;
 }
 
+QSize PictureMaker::decodedSize(QSize full, QSize wanted) {
+    int count = 0;
+    const tjscalingfactor* factors = tjGetScalingFactors(&count);
+    QSize best = full;
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num > f.denom)
+            continue;
+        const QSize scaled(TJSCALED(full.width(), f), TJSCALED(full.height(), f));
+        if (scaled.width() >= wanted.width() && scaled.height() >= wanted.height() &&
+            qint64(scaled.width()) * scaled.height() < qint64(best.width()) * best.height())
+            best = scaled;
+    }
+    return best;
+}
+
 PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
     if (const Refusal refusal = checkJpeg(bytes); refusal != Refusal::None)
         return refused(refusal);
@@ -131,6 +143,12 @@ PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
         jpeg.renewDecoder();
         return refused(Refusal::TooLarge);
     }
+    // Colour and grey pictures (every program's) are kept as they came, less their metadata;
+    // the others (RGB, or colours an Adobe segment explains) are decoded and encoded again.
+    if (colourspace == TJCS_YCbCr || colourspace == TJCS_GRAY)
+        if (Result result = rewritten(bytes, QSize(width, height));
+            result.refusal != Refusal::None || !result.picture.image.isEmpty())
+            return result;
     // Decoded straight into Qt's own layout, so neither the encoder nor the scaling converts.
     QImage image(width, height, QImage::Format_RGB32);
     // A warning (data cut short, a damaged scan) is a refusal too: the program's own pictures
@@ -144,6 +162,38 @@ PictureMaker::Result PictureMaker::fromJpeg(QByteArrayView bytes) {
     return kept(image, [](const QImage& picture, bool small) {
         return encodeJpeg(picture, small ? ThumbQuality : JpegQuality);
     });
+}
+
+PictureMaker::Result PictureMaker::rewritten(QByteArrayView bytes, QSize size) {
+    JpegHandles& jpeg = handles();
+    Result result;
+    result.picture.width = size.width();
+    result.picture.height = size.height();
+    // The picture as it came, without a byte of the sender's metadata: no second compression,
+    // no loss, no time spent on a whole decode and encode.
+    result.picture.image = JpegShape::pictureOnly(bytes);
+    if (result.picture.image.isEmpty())
+        return {};
+    // The small copy decoded from what is kept, at a reduced scale: the decoder skips most of
+    // the work of a whole decode, and still reads every scan, so a kept picture always decodes
+    // cleanly (a warning is a refusal).
+    const auto* data = reinterpret_cast<const unsigned char*>(result.picture.image.constData());
+    const auto dataSize = (unsigned long)result.picture.image.size();
+    const QSize thumb = fitted(size, ThumbSide);
+    const QSize decoded = decodedSize(size, thumb);
+    QImage small(decoded, QImage::Format_RGB32);
+    if (small.isNull() || tjDecompress2(jpeg.decoder, data, dataSize, small.bits(), decoded.width(),
+                                        int(small.bytesPerLine()), decoded.height(), TJPF_BGRX,
+                                        TJFLAG_STOPONWARNING) != 0) {
+        jpeg.renewDecoder();
+        return refused(Refusal::Damaged);
+    }
+    if (decoded != thumb)
+        small = small.scaled(thumb, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    result.picture.thumb = encodeJpeg(small, ThumbQuality);
+    if (result.picture.thumb.isEmpty())
+        return refused(Refusal::Damaged);
+    return result;
 }
 
 PictureMaker::Result PictureMaker::fromDrawing(QByteArrayView bytes) {

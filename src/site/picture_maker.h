@@ -1,6 +1,8 @@
 #pragma once
-// What a picture sent to the site becomes before it is kept: decoded, checked, encoded again (no
-// metadata from the sender's file leaves the site) and a small copy made for the lists.
+// What a picture sent to the site becomes before it is kept: checked (its markers first, then
+// every scan read by the decoder), stripped of everything of the sender's file but the picture
+// (a child's colour JPEG is kept as it came, less its metadata; anything else is decoded and
+// encoded again), and a small copy made for the lists.
 #include "site/store.h"
 
 #include <QByteArrayView>
@@ -30,7 +32,8 @@ public:
         Picture picture;
     };
 
-    // A child's work: a JPEG, stored as a JPEG of the same size.
+    // A child's work: a JPEG, stored as a JPEG of the same size with nothing of its sender's
+    // file but the picture.
     static Result fromJpeg(QByteArrayView bytes);
     // A parent's line drawing (PNG or JPEG): lines made pure black, so the page fills as the
     // program's own pages do; stored as PNG.
@@ -45,9 +48,15 @@ public:
 
     // Whether a JPEG may be decoded at all, from its markers alone.
     static Refusal checkJpeg(QByteArrayView bytes);
+    // The smallest size the decoder can reduce a picture to (1/8 to 1 of it) that still holds
+    // `wanted`.
+    static QSize decodedSize(QSize full, QSize wanted);
 
 private:
     static Result refused(Refusal refusal);
+    // A colour or grey JPEG of a size already checked: the picture alone kept, the small copy
+    // decoded small. No image (and no refusal) when it must be decoded anew instead.
+    static Result rewritten(QByteArrayView bytes, QSize size);
     // The picture and its small copy, each encoded as encode(image, small) says.
     static Result kept(const QImage& image,
                        const std::function<QByteArray(const QImage&, bool)>& encode);

@@ -1,5 +1,6 @@
 #include "site/program_requests.h"
 
+#include "site/auth.h"
 #include "site/html.h"
 #include "site/http_util.h"
 #include "site/picture_maker.h"
@@ -68,7 +69,8 @@ std::counting_semaphore<1024>& decoders() {
     return permits;
 }
 
-void announce(const httplib::Request& req, httplib::Response& res, SiteContext& context) {
+void announce(const httplib::Request& req, httplib::Response& res, const Group& group,
+              SiteContext& context) {
     const std::optional<std::string> fileName = http::single(req, "filename");
     if (!fileName || !isUploadName(QString::fromStdString(*fileName)))
         return reply(res, BadName);
@@ -82,15 +84,16 @@ void announce(const httplib::Request& req, httplib::Response& res, SiteContext& 
         rawAge ? http::visitorText(*rawAge, MaxAgeChars) : std::nullopt;
     if (!age)
         return reply(res, BadAge);
-    const Store::Outcome outcome =
-        context.store().announce(context.clientKey(req), QString::fromStdString(*fileName), *child,
-                                 *age, context.now(), context.options().announcementsPerHour());
+    const Store::Outcome outcome = context.store().announce(
+        context.clientKey(req), group.id, QString::fromStdString(*fileName), *child, *age,
+        context.now(), group.announcementsPerHour());
     if (outcome != Store::Outcome::Done)
         return reply(res, outcome);
     http::text(res, 200, QStringLiteral("Ждем рисунок"));
 }
 
-void upload(const httplib::Request& req, httplib::Response& res, SiteContext& context) {
+void upload(const httplib::Request& req, httplib::Response& res, const Group& group,
+            SiteContext& context) {
     const httplib::MultipartFormData* part = http::singlePart(req, "filename");
     if (!part)
         return reply(res, NoPicture);
@@ -102,7 +105,7 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
     const QString address = context.clientKey(req);
     Store& store = context.store();
     const Store::Outcome admitted =
-        store.admitUpload(address, fileName, context.now(), context.options().uploadsPerHour);
+        store.admitUpload(address, group.id, fileName, context.now(), group.uploadsPerHour);
     if (admitted != Store::Outcome::Done)
         return reply(res, admitted);
     PictureMaker::Result made;
@@ -116,13 +119,26 @@ void upload(const httplib::Request& req, httplib::Response& res, SiteContext& co
     }
     if (made.refusal != PictureMaker::Refusal::None)
         return reply(res, made.refusal);
-    const Store::Outcome stored = store.storeUpload(address, fileName, made.picture, context.now());
+    // The receipt: the work's own page, opened only with a secret that its sender alone gets.
+    // The site keeps its hash.
+    const QByteArray secret = auth::newToken(ReceiptBytes);
+    qint64 id = 0;
+    const Store::Outcome stored = store.storeUpload(address, group.id, fileName, made.picture,
+                                                    context.now(), auth::tokenHash(secret), &id);
     if (stored != Store::Outcome::Done)
         return reply(res, stored);
-    http::text(res, 200, QStringLiteral("Рисунок получен. Он появится на сайте после проверки"));
+    // The first line is what every program has been told; a program that knows receipts finds
+    // its page on the second.
+    http::text(res, 200,
+               QStringLiteral("Рисунок получен. Он появится на сайте после проверки\n%1%2")
+                   .arg(QString::fromUtf8(ReceiptLine), receiptAddress(id, secret)));
 }
 
 } // namespace
+
+QString receiptAddress(qint64 id, const QByteArray& secret) {
+    return QStringLiteral("w/%1?k=%2").arg(id).arg(QString::fromLatin1(secret));
+}
 
 bool isUploadName(const QString& name) {
     static const QRegularExpression pattern(
@@ -131,12 +147,13 @@ bool isUploadName(const QString& name) {
 }
 
 void route(Router& router, SiteContext& context) {
-    router.Get("/write_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
-        announce(req, res, context);
-    });
-    router.Post("/get_image.php", [&context](const httplib::Request& req, httplib::Response& res) {
-        upload(req, res, context);
-    });
+    router.Get("/write_image.php",
+               [&context](const httplib::Request& req, httplib::Response& res, const Group& group) {
+                   announce(req, res, group, context);
+               });
+    router.Post("/get_image.php",
+                [&context](const httplib::Request& req, httplib::Response& res,
+                           const Group& group) { upload(req, res, group, context); });
 }
 
 } // namespace site::program

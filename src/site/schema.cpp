@@ -69,6 +69,52 @@ const std::vector<Migration>& Schema::migrations() {
              QStringLiteral("CREATE INDEX works_waiting_kind ON works (kind, id) "
                             "WHERE approved_at IS NULL"),
          }},
+        // Groups with their own address and gallery; adults' accounts with a role (the one
+        // password so far becomes the administrator "admin"); a work's receipt (the hash of the
+        // secret its sender got); the log of what the adults did.
+        {3,
+         {
+             QStringLiteral("CREATE TABLE child_groups (id {id}, code TEXT NOT NULL, "
+                            "name TEXT NOT NULL, uploads_per_hour INTEGER NOT NULL, "
+                            "created_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE UNIQUE INDEX child_groups_code ON child_groups (code)"),
+             // login_key is the login in case-folded form: "Мария" and "мария" are one teacher.
+             QStringLiteral("CREATE TABLE accounts (id {id}, login TEXT NOT NULL, "
+                            "login_key TEXT NOT NULL, password_hash TEXT NOT NULL, "
+                            "role INTEGER NOT NULL, group_id BIGINT NOT NULL, "
+                            "created_at BIGINT NOT NULL)"),
+             QStringLiteral("CREATE UNIQUE INDEX accounts_login ON accounts (login_key)"),
+             QStringLiteral("INSERT INTO accounts (login, login_key, password_hash, role, "
+                            "group_id, created_at) SELECT 'admin', 'admin', value, 1, 0, 0 "
+                            "FROM settings WHERE key = 'admin_password' AND value <> ''"),
+             QStringLiteral("DELETE FROM settings WHERE key = 'admin_password'"),
+             QStringLiteral("ALTER TABLE sessions ADD COLUMN account_id BIGINT NOT NULL DEFAULT 0"),
+             // Who was logged in stays logged in, as the administrator they were.
+             QStringLiteral("UPDATE sessions SET account_id = COALESCE((SELECT id FROM accounts "
+                            "WHERE login_key = 'admin'), 0)"),
+             QStringLiteral("ALTER TABLE works ADD COLUMN group_id BIGINT NOT NULL DEFAULT 0"),
+             QStringLiteral("ALTER TABLE works ADD COLUMN receipt TEXT NOT NULL DEFAULT ''"),
+             QStringLiteral("DROP INDEX works_gallery"),
+             QStringLiteral("CREATE INDEX works_gallery ON works (kind, group_id, gallery_rank) "
+                            "WHERE gallery_rank IS NOT NULL"),
+             QStringLiteral("CREATE INDEX works_waiting_group ON works (group_id, id) "
+                            "WHERE approved_at IS NULL"),
+             QStringLiteral(
+                 "ALTER TABLE announcements ADD COLUMN group_id BIGINT NOT NULL DEFAULT 0"),
+             QStringLiteral("ALTER TABLE uploads ADD COLUMN group_id BIGINT NOT NULL DEFAULT 0"),
+             QStringLiteral("DROP INDEX uploads_address"),
+             QStringLiteral("CREATE INDEX uploads_address ON uploads (address, group_id, at)"),
+             // Every upload clears the counts older than an hour: found by their time, not by
+             // a scan of the hour's uploads.
+             QStringLiteral("CREATE INDEX uploads_time ON uploads (at)"),
+             // The work is described as the public pages show it (first name, age), so the
+             // log says which work it was after the work is gone.
+             QStringLiteral("CREATE TABLE moderation_log (id {id}, at BIGINT NOT NULL, "
+                            "account_id BIGINT NOT NULL, who TEXT NOT NULL, "
+                            "action INTEGER NOT NULL, work_id BIGINT NOT NULL, "
+                            "group_id BIGINT NOT NULL, work TEXT NOT NULL)"),
+             QStringLiteral("CREATE INDEX moderation_log_group ON moderation_log (group_id, id)"),
+         }},
     };
     return list;
 }
@@ -83,7 +129,7 @@ int Schema::version(Connection& connection) {
     return rows.next() ? int(rows.integer(0)) : 0;
 }
 
-void Schema::migrate(Connection& connection) {
+void Schema::migrate(Connection& connection, int upTo) {
     const Dialect& dialect = connection.dialect();
     Transaction transaction(connection);
     if (!dialect.lockSchema.isEmpty())
@@ -95,7 +141,7 @@ void Schema::migrate(Connection& connection) {
                               .arg(current)
                               .arg(latestVersion()));
     for (const Migration& migration : migrations()) {
-        if (migration.version <= current)
+        if (migration.version <= current || (upTo >= 0 && migration.version > upTo))
             continue;
         for (const QString& statement : migration.statements)
             connection.exec(expand(statement, dialect));

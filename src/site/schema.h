@@ -20,9 +20,9 @@ public:
     static int latestVersion();
     // The version the database is at (0 when it has no tables yet).
     static int version(Connection& connection);
-    // Applies what is missing; throws core::Error (nothing changed) on a failure or a database
-    // from a newer site.
-    static void migrate(Connection& connection);
+    // Applies what is missing, up to a version (the latest unless told); throws core::Error
+    // (nothing changed) on a failure or a database from a newer site.
+    static void migrate(Connection& connection, int upTo = -1);
 };
 
 } // namespace site

@@ -5,6 +5,8 @@
 #include "site/family_views.h"
 #include "site/http_util.h"
 #include "site/program_requests.h"
+#include "site/scoped_path.h"
+#include "site/store.h"
 #include "site/worker_pool.h"
 
 #include <QDateTime>
@@ -23,13 +25,10 @@ ConnectionLimits limitsOf(const SiteOptions& options) {
     return limits;
 }
 
+// The program's requests, at the root or in a group: their refusals are the program's plain text.
 bool isUploadPath(std::string_view path) {
-    return path == "/write_image.php" || path == "/get_image.php";
-}
-
-// The requests that carry a picture: the program's upload and a parent's drawing.
-bool carriesPicture(std::string_view method, std::string_view path) {
-    return method == "POST" && (path == "/get_image.php" || path == "/raski.php");
+    const std::string_view rest = ScopedPath::of(path).rest;
+    return rest == "/write_image.php" || rest == "/get_image.php";
 }
 
 // What a refusal tells the client when the handler said nothing (or the server refused a request
@@ -116,16 +115,31 @@ HttpServer::Hooks Site::hooks() {
 }
 
 void Site::serve(httplib::Request& req, httplib::Response& res) {
-    const Handler* handler = m_router.find(req);
-    if (!handler) {
-        res.status = 404;
-        return fillRefusal(req, res);
-    }
     QString detail;
     bool database = false;
     try {
+        // Under a group's address the same routes serve that group.
+        const ScopedPath scoped = ScopedPath::of(req.path);
+        Group group = m_context.siteItself();
+        if (scoped.inGroup()) {
+            const std::optional<Group> found =
+                m_context.store().group(QString::fromUtf8(scoped.code.data(), scoped.code.size()));
+            if (!found) {
+                res.status = 404;
+                return fillRefusal(req, res);
+            }
+            if (scoped.rest.empty()) // "/g/CODE", as a program's site address names it
+                return res.set_redirect(std::string(scoped.code) + "/", 301);
+            group = *found;
+        }
+        const std::string path(scoped.rest);
+        const Handler* handler = m_router.find(req, path, scoped.inGroup());
+        if (!handler) {
+            res.status = 404;
+            return fillRefusal(req, res);
+        }
         try {
-            (*handler)(req, res);
+            (*handler)(req, res, group);
         } catch (const StoreError& e) {
             // A full disk: once, for the admin, the reserve makes room and the request runs
             // again, so the admin can log in and delete works to make more.
@@ -133,7 +147,7 @@ void Site::serve(httplib::Request& req, httplib::Response& res) {
                 throw;
             std::fprintf(stderr, "raskraska-site: диск заполнен, запас места отдан\n");
             res = httplib::Response();
-            (*handler)(req, res);
+            (*handler)(req, res, group);
         }
         if (res.status >= 400)
             fillRefusal(req, res);
@@ -161,7 +175,8 @@ Site::~Site() {
 std::string Site::logLine(const httplib::Request& req, const httplib::Response& res,
                           const QString& client, double milliseconds) {
     // Queries are kept only where they hold page numbers; an upload's holds the child's name.
-    const bool keepQuery = req.path == "/baby.php" || req.path == "/admin";
+    const std::string_view rest = ScopedPath::of(req.path).rest;
+    const bool keepQuery = rest == "/baby.php" || req.path == "/admin";
     std::string target = keepQuery ? req.target : req.path;
     for (char& c : target)
         if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == 0x7f)

@@ -10,7 +10,8 @@ namespace site {
 
 SiteContext::SiteContext(SiteOptions options)
     : m_options(std::move(options))
-    , m_shelf(m_options.packFolder) {}
+    , m_shelf(m_options.packFolder)
+    , m_pictures(qint64(m_options.pictureCacheMegabytes) * 1024 * 1024) {}
 
 Store& SiteContext::store() {
     return WorkerPool::store();
@@ -18,6 +19,12 @@ Store& SiteContext::store() {
 
 qint64 SiteContext::now() const {
     return QDateTime::currentSecsSinceEpoch();
+}
+
+Group SiteContext::siteItself() const {
+    Group group;
+    group.uploadsPerHour = m_options.uploadsPerHour;
+    return group;
 }
 
 bool SiteContext::fromTrustedProxy(const httplib::Request& req) const {

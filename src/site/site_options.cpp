@@ -52,6 +52,10 @@ SiteOptions SiteOptions::parse(const QStringList& arguments) {
         {QStringLiteral("uploads-per-hour"),
          QStringLiteral("Сколько рисунков в час принимать с одного адреса."),
          QStringLiteral("число"), QStringLiteral("30")},
+        {QStringLiteral("picture-cache"),
+         QStringLiteral("Сколько мегабайт картинок одобренных работ держать в памяти (0 - не "
+                        "держать)."),
+         QStringLiteral("МБ"), QStringLiteral("64")},
         {QStringLiteral("slow-client-seconds"),
          QStringLiteral("Сколько секунд ждать медленного клиента сверх 8 КБ/с."),
          QStringLiteral("секунды"), QStringLiteral("10")},
@@ -94,6 +98,7 @@ SiteOptions SiteOptions::parse(const QStringList& arguments) {
     }
     options.uploadsPerHour = number(parser, QStringLiteral("uploads-per-hour"), 1, 10000000);
     options.slowClientSeconds = number(parser, QStringLiteral("slow-client-seconds"), 1, 3600);
+    options.pictureCacheMegabytes = number(parser, QStringLiteral("picture-cache"), 0, 65536);
     options.connectionsPerAddress =
         number(parser, QStringLiteral("connections-per-address"), 1, 1000000);
     options.connections = number(parser, QStringLiteral("connections"), 1, 1000000);

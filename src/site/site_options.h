@@ -17,6 +17,8 @@ struct SiteOptions {
     // Proxies whose X-Forwarded-For and X-Forwarded-Proto are believed.
     QStringList trustedProxies;
     int uploadsPerHour = 30;
+    // Megabytes of approved works' pictures held in memory (0: none).
+    int pictureCacheMegabytes = 64;
     // A client that makes the site wait longer than this beyond what its bytes justify (8 KB/s)
     // is cut off, so a slow one cannot hold a thread.
     int slowClientSeconds = 10;
@@ -27,8 +29,6 @@ struct SiteOptions {
     // Share the port with other programs that ask for the same (SO_REUSEPORT).
     bool reusePort = false;
     bool setPassword = false;
-
-    int announcementsPerHour() const { return uploadsPerHour * 4; }
 
     // Throws core::Error with a Russian text for a bad option. --help and --version print and
     // exit the process, as command-line programs do.

@@ -3,6 +3,7 @@
 // one transaction, so a killed process leaves a work either whole (its record and its pictures)
 // or absent. Times are passed in (seconds since 1970), so tests can place them.
 #include "site/database.h"
+#include "site/group.h"
 
 #include <QByteArray>
 #include <QList>
@@ -16,6 +17,7 @@ enum class WorkKind { ChildWork = 1, Drawing = 2 };
 struct Work {
     qint64 id = 0;
     WorkKind kind = WorkKind::ChildWork;
+    qint64 group = Group::SiteItself;
     QString fileName; // as announced (children's works)
     QString child;    // as sent; pages show the first name only
     QString age;
@@ -34,8 +36,51 @@ struct Picture {
     int height = 0;
 };
 
+enum class Role { Administrator = 1, Teacher = 2 };
+
+// An adult who logs in on /admin: the administrator (everything) or a group's teacher (that
+// group's works only).
+struct Account {
+    static constexpr const char* AdministratorLogin = "admin";
+    static constexpr int MaxLoginChars = 40;
+
+    qint64 id = 0;
+    QString login;
+    Role role = Role::Teacher;
+    qint64 group = Group::SiteItself; // a teacher's group
+    QString passwordHash;
+
+    bool isAdministrator() const { return role == Role::Administrator; }
+    // Whether the account may look at and decide on works of the group.
+    bool mayModerate(qint64 workGroup) const { return isAdministrator() || workGroup == group; }
+    // "Мария" and "мария" are one login.
+    static QString loginKey(const QString& login) { return login.trimmed().toCaseFolded(); }
+};
+
+// Who did what the log keeps: an adult's account, or the parent through the work's own page.
+struct Actor {
+    qint64 account = 0;
+    QString name;
+    static Actor of(const Account& account) { return {account.id, account.login}; }
+};
+
+enum class LogAction { Approved = 1, Rejected = 2, Removed = 3, RemovedByParent = 4 };
+
+struct LogEntry {
+    qint64 id = 0;
+    qint64 at = 0;
+    QString who;
+    LogAction action = LogAction::Approved;
+    qint64 work = 0;
+    qint64 group = Group::SiteItself;
+    QString what; // "Маша, 5 лет", as the public pages show the work
+};
+
 class Store {
 public:
+    // Every group's works, where a list may hold them (the administrator's lists).
+    static constexpr qint64 AnyGroup = -1;
+
     static constexpr qint64 AnnouncementSeconds = 30 * 60;
     static constexpr qint64 HourSeconds = 60 * 60;
 
@@ -57,48 +102,91 @@ public:
         TooMany,         // the address reached its hourly limit
     };
 
-    // Records the announcement of a picture (again, if it is repeated before the upload).
-    Outcome announce(const QString& address, const QString& fileName, const QString& child,
-                     const QString& age, qint64 now, int announcementsPerHour);
-    // Before the decoder runs: whether an upload of fileName may come in (announced, not yet
-    // received, the address under its hourly limit). When it may, it is counted against the
-    // limit in the same transaction, so parallel uploads cannot pass the limit together; a
-    // picture refused later counts all the same (the decoder's time was spent).
-    Outcome admitUpload(const QString& address, const QString& fileName, qint64 now,
+    // Records the announcement of a picture to a group (again, if it is repeated before the
+    // upload). The limits count per address and group: a class sends from one address.
+    Outcome announce(const QString& address, qint64 group, const QString& fileName,
+                     const QString& child, const QString& age, qint64 now,
+                     int announcementsPerHour);
+    // Before the decoder runs: whether an upload of fileName may come in (announced to this
+    // group, not yet received, the address under the group's hourly limit). When it may, it is
+    // counted against the limit in the same transaction, so parallel uploads cannot pass the
+    // limit together; a picture refused later counts all the same (the decoder's time was
+    // spent).
+    Outcome admitUpload(const QString& address, qint64 group, const QString& fileName, qint64 now,
                         int uploadsPerHour);
-    // Claims the announcement and stores the work and its pictures, all or nothing.
-    Outcome storeUpload(const QString& address, const QString& fileName, const Picture& picture,
-                        qint64 now, qint64* id = nullptr);
-    // A parent's drawing: the same hourly limit as uploads, counted as it is checked.
+    // Claims the announcement and stores the work and its pictures, all or nothing. The
+    // receipt is the hash of the secret its sender gets for the work's own page.
+    Outcome storeUpload(const QString& address, qint64 group, const QString& fileName,
+                        const Picture& picture, qint64 now, const QString& receipt = QString(),
+                        qint64* id = nullptr);
+    // A parent's drawing (for the site's own pack): the site's hourly limit, counted as it is
+    // checked.
     Outcome admitDrawing(const QString& address, qint64 now, int uploadsPerHour);
     // Stores a drawing unless maxWaiting drawings wait already; its id, or 0.
-    qint64 storeDrawing(const QString& address, const QString& title, const Picture& picture,
-                        qint64 now, int maxWaiting = 1000000);
+    qint64 storeDrawing(const QString& title, const Picture& picture, qint64 now,
+                        int maxWaiting = 1000000);
 
-    // Approved works of a kind, newest approval first, after the newest `skipped`: found by
-    // their rank, so every page costs what the first does.
-    QList<Work> approved(WorkKind kind, qint64 skipped, int count);
-    // Works waiting for an adult, oldest first.
-    QList<Work> waiting(int count);
+    // Approved works of a kind in a group's gallery, newest approval first, after the newest
+    // `skipped`: found by their rank, so every page costs what the first does.
+    QList<Work> approved(WorkKind kind, qint64 group, qint64 skipped, int count);
+    // Works waiting for an adult, oldest first, of a group or of AnyGroup.
+    QList<Work> waiting(qint64 group, qint64 skipped, int count);
+    int waitingCount(qint64 group);
     int waitingCount(WorkKind kind);
     std::optional<Work> work(qint64 id);
-    // A picture's bytes; of approved works only unless anyState.
-    std::optional<QByteArray> picture(qint64 id, bool small, bool anyState = false);
-    // The ids of the approved drawings, newest first (the parents' pack).
+    // A child's work by its receipt: only with the hash of the secret its sender got.
+    std::optional<Work> receiptWork(qint64 id, const QString& receipt);
+    // A picture's bytes, whatever the state of its work.
+    std::optional<QByteArray> picture(qint64 id, bool small);
+    // A picture's bytes when its work is approved and in the group's gallery.
+    std::optional<QByteArray> publicPicture(qint64 id, bool small, qint64 group);
+    // The ids of the approved works of a kind in the site's own gallery, newest first (the
+    // parents' pack).
     QList<qint64> approvedIds(WorkKind kind, int count);
 
-    // Approves waiting works (one transaction); how many were waiting.
-    bool approve(qint64 id, qint64 now);
-    int approve(const QList<qint64>& ids, qint64 now);
-    // Deletes works and their pictures, waiting or approved (one transaction); how many.
-    bool remove(qint64 id);
-    int remove(const QList<qint64>& ids);
+    // Approves waiting works (one transaction, each approval logged); how many were waiting.
+    bool approve(qint64 id, qint64 now, const Actor& actor = {});
+    int approve(const QList<qint64>& ids, qint64 now, const Actor& actor = {});
+    // Deletes works and their pictures, waiting (rejected) or approved (removed), in one
+    // transaction, each logged; how many.
+    bool remove(qint64 id, qint64 now = 0, const Actor& actor = {});
+    int remove(const QList<qint64>& ids, qint64 now = 0, const Actor& actor = {});
+    // The work's sender removes it through its own page: only with its receipt.
+    bool removeByParent(qint64 id, const QString& receipt, qint64 now);
     // Every work of a kind that waits for an adult (what a flood of drawings leaves).
-    int removeWaiting(WorkKind kind);
+    int removeWaiting(WorkKind kind, qint64 now = 0, const Actor& actor = {});
 
-    // The admin's sessions, by the hash of their secret.
-    void addSession(const QString& tokenHash, qint64 expiresAt, qint64 now);
-    bool hasSession(const QString& tokenHash, qint64 now);
+    // What the adults did, newest first: of a group, or of AnyGroup.
+    QList<LogEntry> log(qint64 group, qint64 skipped, int count);
+    // The newest entry of the log (0 while it is empty): it moves with every decision.
+    qint64 logGeneration();
+
+    // Groups. A new group gets a fresh random code (its address).
+    Group addGroup(const QString& name, int uploadsPerHour, qint64 now);
+    QList<Group> groups();
+    // By its code in any case, or by id.
+    std::optional<Group> group(const QString& code);
+    std::optional<Group> group(qint64 id);
+    bool updateGroup(qint64 id, const QString& name, int uploadsPerHour);
+    // Only a group without works and teachers goes; whether it went.
+    bool removeGroup(qint64 id);
+
+    // Accounts. addAccount is false when the login is taken.
+    bool addAccount(const QString& login, const QString& passwordHash, Role role, qint64 group,
+                    qint64 now);
+    std::optional<Account> account(const QString& login);
+    std::optional<Account> account(qint64 id);
+    QList<Account> accounts();
+    int accountCount();
+    // A new password closes the account's sessions.
+    void setPassword(qint64 account, const QString& passwordHash);
+    // The administrator "admin", made when missing.
+    void setAdministratorPassword(const QString& passwordHash, qint64 now);
+    bool removeAccount(qint64 id);
+
+    // The adults' sessions, by the hash of their secret.
+    void addSession(const QString& tokenHash, qint64 account, qint64 expiresAt, qint64 now);
+    std::optional<Account> session(const QString& tokenHash, qint64 now);
     void removeSession(const QString& tokenHash);
     void removeAllSessions();
 
@@ -122,13 +210,18 @@ public:
 private:
     // Inside a transaction: the client's counts are this transaction's alone until its end.
     void lockClient(const QString& address);
-    // Counts an upload against the address's hour, when the address is under perHour.
-    Outcome countWithin(const QString& address, qint64 now, int perHour);
-    void renumberGallery(WorkKind kind, qint64 fromRank);
+    void lockGallery();
+    // Counts an upload against the address's hour in the group, when it is under perHour.
+    Outcome countWithin(const QString& address, qint64 group, qint64 now, int perHour);
+    void renumberGallery(WorkKind kind, qint64 group, qint64 fromRank);
     // A work's record and its pictures, inside the caller's transaction; its id.
-    qint64 insertWork(WorkKind kind, const QString& fileName, const QString& child,
-                      const QString& age, const QString& title, const Picture& picture, qint64 now);
+    qint64 insertWork(const Work& work, const Picture& picture, const QString& receipt);
+    // Inside the caller's transaction: deletes the works, each logged as what it was.
+    int removeLogged(const QList<qint64>& ids, qint64 now, const Actor& actor, bool byParent);
+    void addLog(const Work& work, LogAction action, qint64 now, const Actor& actor);
     QList<Work> works(const QString& where, const QVariantList& values);
+    QList<Account> accountsWhere(const QString& where, const QVariantList& values);
+    QList<Group> groupsWhere(const QString& where, const QVariantList& values);
 
     Connection m_connection;
 };

@@ -2,6 +2,7 @@
 #include "core/cp1251.h"
 #include "modal_script.h"
 #include "online/local_http_server.h"
+#include "online/upload_receipt.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -62,7 +63,7 @@ private slots:
         QCOMPARE(script.prompts, (QStringList{name, name, name, age, age}));
         QCOMPARE(messages.messages.size(), 2u);
         QVERIFY(messages.messages[0].text.contains("увидят все посетители сайта"));
-        QCOMPARE(messages.messages[1].text, QString("Рисунок успешно закачен на сайт!"));
+        QCOMPARE(messages.messages[1].text, online::sentMessage(server.address(), {}, {}));
         QCOMPARE(messages.messages[1].caption, QString("Информация"));
 
         QCOMPARE(server.requests.size(), 2u);

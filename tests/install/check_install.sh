@@ -32,7 +32,9 @@ echo "== install into $root"
 DESTDIR=$root cmake --install "$build" --prefix /usr >/dev/null
 for f in usr/bin/raskraska usr/bin/raskraska-pak usr/bin/raskraska-site usr/share/raskraska/config.ini \
          usr/lib/systemd/system/raskraska-site.service \
+         "usr/lib/systemd/system/raskraska-site@.service" \
          usr/share/doc/raskraska/examples/raskraska-site.nginx.conf \
+         usr/share/doc/raskraska/examples/raskraska-site.conf \
          usr/share/applications/ru.zorbello.Raskraska.desktop \
          usr/share/metainfo/ru.zorbello.Raskraska.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/ru.zorbello.Raskraska.svg \
@@ -100,6 +102,17 @@ if [ "$deb" = "--deb" ]; then
     report=$(lintian --tag-display-limit 0 "$package" 2>&1 | grep -v 'running with root' || true)
     echo "$report"
     echo "$report" | grep -q '^E:' && fail "lintian reports errors"
+fi
+
+echo "== the site's systemd units"
+if command -v systemd-analyze >/dev/null; then
+    for unit in raskraska-site.service raskraska-site@school.service; do
+        cp "$root/usr/lib/systemd/system/${unit/@school/@}" "$work/$unit"
+        # The programs the units run are in the installed tree, not on this machine.
+        out=$(systemd-analyze verify "$work/$unit" 2>&1 | grep -v -e 'is not executable' \
+              -e "Command 'man " || true)
+        [ -z "$out" ] || fail "systemd-analyze verify $unit: $out"
+    done
 fi
 
 echo "== the installed web site starts and answers"

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -70,6 +71,13 @@ public:
                       extra;
     }
     ~SiteProcess() { stop(); }
+
+    // A site started with exactly these arguments (its log in the folder).
+    static std::unique_ptr<SiteProcess> exactly(const QTemporaryDir& dir, QStringList arguments) {
+        auto site = std::make_unique<SiteProcess>(dir, QString());
+        site->m_arguments = std::move(arguments);
+        return site;
+    }
 
     // Sets the admin's password the way the site's owner does (the password on standard input).
     static bool setPassword(const QTemporaryDir& dir, const QString& database,
@@ -183,26 +191,35 @@ public:
         return token.match(QString::fromStdString(page)).captured(1).toStdString();
     }
 
-    // The login form's status (303 on success).
-    int login(const std::string& password) {
+    // The login form's status (303 on success); without a name, the administrator's.
+    int login(const std::string& password, const std::string& name = {}) {
         const httplib::Result page = get("/admin");
         if (!page)
             return -1;
-        const httplib::Result result =
-            post("/admin",
-                 {{"action", "login"}, {"csrf", formToken(page->body)}, {"password", password}});
+        httplib::Params form{
+            {"action", "login"}, {"csrf", formToken(page->body)}, {"password", password}};
+        if (!name.empty())
+            form.emplace("login", name);
+        const httplib::Result result = post("/admin", form);
         return result ? result->status : -1;
     }
-    // Posts an action of the dashboard with the token of the dashboard.
-    int act(const std::string& action, qint64 id) {
+    // Posts an action of the dashboard with the token of the dashboard: about works, or with
+    // the fields given.
+    int act(const std::string& action, qint64 id) { return act(action, QList<qint64>{id}); }
+    int act(const std::string& action, const QList<qint64>& ids, httplib::Params fields = {}) {
         const httplib::Result page = get("/admin");
         if (!page)
             return -1;
-        const httplib::Result result =
-            post("/admin",
-                 {{"action", action}, {"id", std::to_string(id)}, {"csrf", formToken(page->body)}});
+        fields.emplace("action", action);
+        fields.emplace("csrf", formToken(page->body));
+        for (const qint64 id : ids)
+            fields.emplace("id", std::to_string(id));
+        const httplib::Result result = post("/admin", fields);
+        lastLocation = result ? result->get_header_value("Location") : std::string();
         return result ? result->status : -1;
     }
+    // Where the last action's answer sent the browser ("admin?show=waiting&...").
+    std::string lastLocation;
     bool hasCookie(const std::string& name) const {
         const auto it = m_cookies.find(name);
         return it != m_cookies.end() && !it->second.empty();
@@ -255,19 +272,40 @@ inline QByteArray encoded(const QImage& image, const char* format, int quality =
     return bytes;
 }
 
+// A progressive JPEG of green with yellow stripes, as cameras and editors write them.
+inline QByteArray progressiveJpeg(QSize size) {
+    QImage image = filled(size, qRgb(30, 160, 90));
+    for (int y = 0; y < size.height(); y += 7)
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), qRgb(250, 250, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
 // A JPEG as the program makes them: one colour, quality 60.
 inline QByteArray jpegOf(QSize size, QRgb colour) {
     return encoded(filled(size, colour), "JPEG", 60);
 }
 
-// The program's two requests, built by its own code, sent by a plain client.
+// The program's two requests, built by its own code, sent by a plain client; to the site's
+// root, or under the address a base names ("/g/k7m2qa9x").
 struct ProgramClient {
+    ProgramClient(httplib::Client& c, httplib::Headers headers = {}, QString under = {})
+        : client(c)
+        , extra(std::move(headers))
+        , base(std::move(under)) {}
+
     httplib::Client& client;
     httplib::Headers extra;
+    QString base;
 
     httplib::Result announce(const QString& fileName, const QString& child, const QString& age) {
-        const QUrl url =
-            online::announceUrl(QUrl(QStringLiteral("http://127.0.0.1")), fileName, child, age);
+        const QUrl url = online::announceUrl(QUrl(QStringLiteral("http://127.0.0.1") + base),
+                                             fileName, child, age);
         return client.Get(
             url.toString(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::FullyEncoded)
                 .toStdString()
@@ -276,7 +314,8 @@ struct ProgramClient {
     }
     httplib::Result upload(const QString& fileName, const QByteArray& jpeg) {
         const online::MultipartForm form = online::uploadForm(fileName, jpeg);
-        return client.Post("/get_image.php", extra, form.body.constData(), size_t(form.body.size()),
+        return client.Post((base + QStringLiteral("/get_image.php")).toStdString(), extra,
+                           form.body.constData(), size_t(form.body.size()),
                            form.contentType.toStdString());
     }
 };

@@ -48,6 +48,8 @@ private slots:
         QVERIFY(QFile::copy(sample, packs + QStringLiteral("/Транспорт.pak")));
         const QByteArray fish = fixture::pagePack(3);
         fixture::write(packs + QStringLiteral("/Аквариум.pak"), fish);
+        QVERIFY(SiteProcess::setPassword(dir, dir.filePath(QStringLiteral("site.sqlite")),
+                                         "пароль раскрасок"));
         SiteProcess site(dir, dir.filePath(QStringLiteral("site.sqlite")),
                          {QStringLiteral("--packs"), packs});
         QVERIFY(site.start());
@@ -97,6 +99,29 @@ private slots:
         // The parent's copy is the one read: an installed pack of the name does not count.
         QCOMPARE(online::packHolding(aquarium, {packs, mine}), online::PackHolding::Other);
         QCOMPARE(online::packHolding(aquarium, {mine, packs}), online::PackHolding::Same);
+
+        // A kindergarten's program has its group's address: the same packs, found under it.
+        AdminBrowser admin(site);
+        QCOMPARE(admin.login("пароль раскрасок"), 303);
+        QCOMPARE(admin.act("group-add", {}, {{"name", "Группа"}, {"uploads_per_hour", "30"}}), 303);
+        const QString code =
+            site::Store(site::DatabaseAddress::parse(dir.filePath(QStringLiteral("site.sqlite"))))
+                .groups()
+                .value(0)
+                .code;
+        const QUrl group(site.address() + QStringLiteral("/g/") + code);
+        online::PackList inGroup(network);
+        inGroup.start(group);
+        QVERIFY(QTest::qWaitFor([&] { return inGroup.isDone(); }, 60000));
+        QCOMPARE(inGroup.state(), online::PackList::State::Listed);
+        QCOMPARE(inGroup.packs().size(), 2);
+        const online::SitePack& there = inGroup.packs().at(0);
+        QCOMPARE(there.url.path(), QStringLiteral("/g/%1/pak/%2.pak").arg(code, there.sha256));
+        online::PackDownload again(network);
+        again.start(there, dir.filePath(QStringLiteral("group")));
+        QVERIFY(finish(again));
+        QCOMPARE(again.state(), online::PackDownload::State::Stored);
+        QCOMPARE(fixture::read(again.path()), fish);
     }
 
     // Each wrong pack is refused in its own words; the folder keeps only the older pack, as it
@@ -279,8 +304,15 @@ private slots:
     // The list is read strictly: what is wrong in one pack leaves that pack out, an answer that
     // is no list is none. Packs and pictures come only from the site's own host, and a name must
     // read as it is: no direction or invisible characters, no odd spaces, not blank.
+    void readsTheListStrictly_data() {
+        QTest::addColumn<QUrl>("site");
+        QTest::newRow("as the settings keep it")
+            << QUrl(QStringLiteral("http://example.org/raskraska"));
+        QTest::newRow("with the final slash")
+            << QUrl(QStringLiteral("http://example.org/raskraska/"));
+    }
     void readsTheListStrictly() {
-        const QUrl site(QStringLiteral("http://example.org/raskraska/"));
+        QFETCH(QUrl, site);
         const auto entry = [](const QString& name, const QString& url, double size = 1000,
                               const QString& sha = QString(64, QLatin1Char('a'))) {
             return QJsonObject{{"name", name},

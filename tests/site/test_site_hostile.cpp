@@ -85,7 +85,7 @@ class TestSiteHostile : public QObject {
         QList<int> list;
         for (const char* table : {"works", "pictures", "announcements", "sessions", "settings"})
             list << m_store->count(QString::fromLatin1(table));
-        list << m_store->approved(site::WorkKind::ChildWork, 0, 100).size();
+        list << m_store->approved(site::WorkKind::ChildWork, 0, 0, 100).size();
         return list;
     }
 
@@ -164,8 +164,9 @@ private slots:
             break;
         }
         const QList<int> before = counts();
-        const qint64 waitingId =
-            m_store->waiting(1000).isEmpty() ? 0 : m_store->waiting(1000).last().id;
+        const qint64 waitingId = m_store->waiting(site::Store::AnyGroup, 0, 1000).isEmpty()
+                                     ? 0
+                                     : m_store->waiting(site::Store::AnyGroup, 0, 1000).last().id;
 
         int got = -1;
         const QByteArray boundary = "----hostile";

@@ -1,6 +1,7 @@
 // The pages of a real raskraska-site: the gallery and a work's page in headless Chromium (the
 // picture loads, a hostile name shows as text), the packs and /packs.json, a parent's drawing
 // that becomes a page of the pack "От родителей", and /version.json.
+#include "chromium.h"
 #include "library/pack_reader.h"
 #include "library/pack_writer.h"
 #include "library/page_encoder.h"
@@ -19,43 +20,6 @@ namespace {
 const QString Password = QStringLiteral("пароль для проверки");
 const QRgb Magenta = qRgb(220, 30, 160);
 const QRgb Green = qRgb(40, 170, 60);
-
-// Headless Debian Chromium with a profile of its own, nothing fetched from elsewhere.
-struct Chromium {
-    QString program = QStandardPaths::findExecutable(QStringLiteral("chromium"));
-    QTemporaryDir profile;
-    QProcess process;
-
-    void start(const QStringList& what, const QString& url) {
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.start(program,
-                      QStringList{QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
-                                  QStringLiteral("--disable-gpu"), QStringLiteral("--disable-quic"),
-                                  QStringLiteral("--no-first-run"),
-                                  QStringLiteral("--disable-background-networking"),
-                                  QStringLiteral("--disable-component-update"),
-                                  QStringLiteral("--disable-sync"),
-                                  QStringLiteral("--hide-scrollbars"),
-                                  QStringLiteral("--user-data-dir=") + profile.path()} +
-                          what + QStringList{url});
-    }
-    bool finish() { return process.waitForFinished(300000) && process.exitCode() == 0; }
-};
-
-// How many pixels of the screenshot are (nearly) the colour.
-int pixelsNear(const QImage& image, QRgb colour) {
-    int count = 0;
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < rgb.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        for (int x = 0; x < rgb.width(); ++x)
-            if (qAbs(qRed(line[x]) - qRed(colour)) <= 16 &&
-                qAbs(qGreen(line[x]) - qGreen(colour)) <= 16 &&
-                qAbs(qBlue(line[x]) - qBlue(colour)) <= 16)
-                ++count;
-    }
-    return count;
-}
 
 // A line drawing: a rectangle in dark grey ink, as a scanner gives it.
 QImage drawing(QSize size) {
@@ -103,7 +67,7 @@ class TestSitePages : public QObject {
         if (program.announce(name, child, age)->status != 200 ||
             program.upload(name, jpegOf(QSize(400, 300), colour))->status != 200)
             return 0;
-        const qint64 id = m_store->waiting(100).last().id;
+        const qint64 id = m_store->waiting(site::Store::AnyGroup, 0, 100).last().id;
         AdminBrowser admin(*m_site);
         if (admin.login(Password.toStdString()) != 303 || admin.act("approve", id) != 303)
             return 0;
@@ -244,7 +208,7 @@ private slots:
             client->Post("/raski.php", {{"title", "Не картинка", "", ""},
                                         {"picture", "just text", "x.png", "image/png"}});
         QCOMPARE(refused->status, 415);
-        const QList<site::Work> waiting = m_store->waiting(100);
+        const QList<site::Work> waiting = m_store->waiting(site::Store::AnyGroup, 0, 100);
         QCOMPARE(waiting.size(), 1);
         QCOMPARE(waiting[0].kind, site::WorkKind::Drawing);
         QCOMPARE(packsOf(*client).size(), 0); // nothing public before approval

@@ -7,6 +7,7 @@
 #include "site/pack_shelf.h"
 #include "site/picture_maker.h"
 #include "site/program_requests.h"
+#include "site/scoped_path.h"
 #include "site/site.h"
 #include "site_fixture.h"
 #include "test_registry.h"
@@ -21,6 +22,14 @@ using Refusal = PictureMaker::Refusal;
 Q_DECLARE_METATYPE(PictureMaker::Refusal)
 
 namespace {
+
+// A segment of a JPEG: its marker, its length, its bytes.
+QByteArray segment(char marker, const QByteArray& body) {
+    QByteArray out = QByteArray("\xff", 1) + marker;
+    out += char((body.size() + 2) >> 8);
+    out += char((body.size() + 2) & 0xff);
+    return out + body;
+}
 
 // A JPEG with a comment and an EXIF block, as cameras and editors write them.
 QByteArray jpegWithMetadata() {
@@ -113,6 +122,60 @@ private slots:
         QCOMPARE(site::html::hasVisibleLetter(name), visible);
     }
 
+    // Which part of a path names a group, and which requests may carry a picture's body there.
+    void groupsAreFoundInThePath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("rest");
+        QTest::addColumn<bool>("picturePost"); // a POST there may carry a picture
+        QTest::newRow("the site's own") << "/baby.php"
+                                        << ""
+                                        << "/baby.php" << false;
+        QTest::newRow("the site's upload") << "/get_image.php"
+                                           << ""
+                                           << "/get_image.php" << true;
+        QTest::newRow("a group's page") << "/g/k7m2qa9x/baby.php"
+                                        << "k7m2qa9x"
+                                        << "/baby.php" << false;
+        QTest::newRow("a group's upload") << "/g/k7m2qa9x/get_image.php"
+                                          << "k7m2qa9x"
+                                          << "/get_image.php" << true;
+        QTest::newRow("a group's drawing") << "/g/AB12/raski.php"
+                                           << "AB12"
+                                           << "/raski.php" << true;
+        QTest::newRow("the group itself") << "/g/k7m2qa9x"
+                                          << "k7m2qa9x"
+                                          << "" << false;
+        QTest::newRow("deeper") << "/g/k7m2qa9x/x/get_image.php"
+                                << "k7m2qa9x"
+                                << "/x/get_image.php" << false;
+        QTest::newRow("no code") << "/g//get_image.php"
+                                 << ""
+                                 << "/g//get_image.php" << false;
+        QTest::newRow("a dot in the code") << "/g/a.b/get_image.php"
+                                           << ""
+                                           << "/g/a.b/get_image.php" << false;
+        QTest::newRow("a code too long")
+            << "/g/" + QString(33, QLatin1Char('a')) + "/baby.php"
+            << ""
+            << "/g/" + QString(33, QLatin1Char('a')) + "/baby.php" << false;
+        QTest::newRow("not a group") << "/gallery/get_image.php"
+                                     << ""
+                                     << "/gallery/get_image.php" << false;
+    }
+    void groupsAreFoundInThePath() {
+        QFETCH(QString, path);
+        QFETCH(QString, code);
+        QFETCH(QString, rest);
+        QFETCH(bool, picturePost);
+        const std::string text = path.toStdString();
+        const site::ScopedPath scoped = site::ScopedPath::of(text);
+        QCOMPARE(QString::fromStdString(std::string(scoped.code)), code);
+        QCOMPARE(QString::fromStdString(std::string(scoped.rest)), rest);
+        QCOMPARE(site::carriesPicture("POST", text), picturePost);
+        QVERIFY(!site::carriesPicture("GET", text));
+    }
+
     void uploadNamesAreTheProgramsOnly_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("accepted");
@@ -178,10 +241,22 @@ private slots:
         req.path = "//write_image.php";
         req.target = "//write_image.php?rebenok=Masha";
         QCOMPARE(site::Site::logLine(req, res, "10.0.0.1", 1).find("Masha"), std::string::npos);
-        req.path = "/baby.php";
-        req.target = "/baby.php?page=2";
-        QVERIFY(site::Site::logLine(req, res, "10.0.0.1", 1).find("/baby.php?page=2") !=
-                std::string::npos);
+        // Nor a group's announcement, nor a receipt's secret.
+        for (const char* path : {"/g/k7m2qa9x/write_image.php", "/w/5", "/g/k7m2qa9x/w/5"}) {
+            req.path = path;
+            req.target = std::string(path) + "?rebenok=Masha&k=0123456789abcdef";
+            line = site::Site::logLine(req, res, "10.0.0.1", 1);
+            QVERIFY2(line.find(std::string("\"GET ") + path + "\"") != std::string::npos,
+                     line.c_str());
+            QVERIFY(line.find("Masha") == std::string::npos &&
+                    line.find("0123456789abcdef") == std::string::npos);
+        }
+        for (const char* path : {"/baby.php", "/g/k7m2qa9x/baby.php"}) {
+            req.path = path;
+            req.target = std::string(path) + "?page=2";
+            QVERIFY(site::Site::logLine(req, res, "10.0.0.1", 1).find(req.target) !=
+                    std::string::npos);
+        }
         // Nothing a client sends forges a second line.
         req.path = "/x\r\n2030-01-01 forged";
         line = site::Site::logLine(req, res, "10.0.0.1", 1);
@@ -206,6 +281,12 @@ private slots:
         QTest::newRow("nothing") << QByteArray() << Refusal::NotPicture << QSize() << QSize();
         QTest::newRow("over 8 MB")
             << QByteArray(8 * 1024 * 1024 + 1, '\xff') << Refusal::TooLarge << QSize() << QSize();
+        QTest::newRow("grey") << encoded(filled(QSize(640, 480), qRgb(90, 90, 90))
+                                             .convertToFormat(QImage::Format_Grayscale8),
+                                         "JPEG", 70)
+                              << Refusal::None << QSize(640, 480) << QSize(320, 240);
+        QTest::newRow("progressive") << progressiveJpeg(QSize(900, 600)) << Refusal::None
+                                     << QSize(900, 600) << QSize(320, 213);
         QTest::newRow("garbage after the JPEG's mark")
             << QByteArray("\xff\xd8\xff\xe0\x7f\xffgarbage that claims a huge picture") +
                    QByteArray(400, '\xc0')
@@ -225,10 +306,35 @@ private slots:
         QCOMPARE(full.size(), size);
         QCOMPARE(QSize(made.picture.width, made.picture.height), size);
         QCOMPARE(small.size(), thumb);
+        // Written out again without a second compression: the very pixels that were sent.
+        QCOMPARE(full, QImage::fromData(sent, "JPEG"));
     }
 
+    // The small copy is decoded at the smallest of the decoder's reductions that holds it.
+    void smallCopiesAreDecodedSmall_data() {
+        QTest::addColumn<QSize>("full");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("the program's page") << QSize(1280, 800) << QSize(320, 200);
+        QTest::newRow("3/8") << QSize(1000, 500) << QSize(375, 188);
+        QTest::newRow("a thin one") << QSize(4096, 8) << QSize(512, 1);
+        QTest::newRow("small already") << QSize(200, 150) << QSize(200, 150);
+        QTest::newRow("just over") << QSize(330, 200) << QSize(330, 200);
+    }
+    void smallCopiesAreDecodedSmall() {
+        QFETCH(QSize, full);
+        QFETCH(QSize, decoded);
+        QCOMPARE(
+            PictureMaker::decodedSize(full, PictureMaker::fitted(full, PictureMaker::ThumbSide)),
+            decoded);
+    }
+
+    // Nothing of the sender's file but the picture: no EXIF, no comment, no JFIF thumbnail (it
+    // may show the picture before it was edited), nothing after the picture's end.
     void noMetadataLeavesTheSite() {
-        const QByteArray sent = jpegWithMetadata();
+        QByteArray sent = jpegWithMetadata();
+        sent.insert(2, segment('\xe0', QByteArray("JFIF\0\1\1\0\0\1\0\1\1\1", 14) +
+                                           "THUMB-OF-THE-ORIGINAL"));
+        sent += "<html>Masha's address</html>";
         QVERIFY(sent.contains("SECRET-CAMERA-SERIAL") && sent.contains("Masha's home"));
         const PictureMaker::Result made = PictureMaker::fromJpeg(sent);
         QCOMPARE(made.refusal, Refusal::None);
@@ -236,7 +342,18 @@ private slots:
             QVERIFY(!kept.contains("SECRET-CAMERA-SERIAL"));
             QVERIFY(!kept.contains("Masha"));
             QVERIFY(!kept.contains("Exif"));
+            QVERIFY(!kept.contains("THUMB"));
+            QVERIFY(kept.endsWith("\xff\xd9"));
         }
+        QCOMPARE(QImage::fromData(made.picture.image, "JPEG"),
+                 QImage::fromData(jpegWithMetadata(), "JPEG"));
+        // Colours that an Adobe segment explains are decoded and encoded again, not kept.
+        QByteArray adobe = encoded(filled(QSize(64, 48), qRgb(20, 90, 200)), "JPEG", 90);
+        adobe.insert(2, segment('\xee', QByteArray("Adobe\0\x64\0\0\0\0\1", 12)));
+        const PictureMaker::Result decoded = PictureMaker::fromJpeg(adobe);
+        QCOMPARE(decoded.refusal, Refusal::None);
+        QVERIFY(!decoded.picture.image.contains("Adobe"));
+        QCOMPARE(QImage::fromData(decoded.picture.image, "JPEG").size(), QSize(64, 48));
     }
 
     // A parent's drawing: grey pencil lines become the pure black a fill stops at.

@@ -102,6 +102,26 @@ private slots:
         QVERIFY(QFileInfo(picture->path).isFile());
     }
 
+    // What every program has read from a sent work's answer stays its first line; the receipt
+    // comes after it, so a program that knows nothing of receipts sees the success it saw.
+    void theUploadsAnswerKeepsItsFirstLine() {
+        auto client = m_site->client();
+        ProgramClient program{*client};
+        const QString name = QStringLiteral("Answer0001.jpg");
+        QCOMPARE(program.announce(name, QStringLiteral("Маша"), QStringLiteral("5"))->status, 200);
+        const httplib::Result answer = program.upload(name, jpegOf(QSize(40, 30), Qt::blue));
+        QCOMPARE(answer->status, 200);
+        QCOMPARE(answer->get_header_value("Content-Type"),
+                 std::string("text/plain; charset=utf-8"));
+        const QStringList lines = QString::fromStdString(answer->body).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0),
+                 QStringLiteral("Рисунок получен. Он появится на сайте после проверки"));
+        static const QRegularExpression receipt(
+            QStringLiteral("^Страница работы: w/\\d+\\?k=[0-9a-f]{32}$"));
+        QVERIFY2(receipt.match(lines.value(1)).hasMatch(), qPrintable(lines.value(1)));
+        QCOMPARE(lines.size(), 3); // and the final line end
+    }
+
     void cleanupTestCase() { QVERIFY(m_site->stop()); }
 };
 

@@ -55,10 +55,13 @@ private slots:
         QVERIFY(gallery);
         QVERIFY(!QString::fromStdString(gallery->body).contains(QStringLiteral("Маша")));
         site::Store store(db->address);
-        const QList<site::Work> waiting = store.waiting(10);
+        const QList<site::Work> waiting = store.waiting(site::Store::AnyGroup, 0, 10);
         QCOMPARE(waiting.size(), 1);
         const qint64 id = waiting[0].id;
         QCOMPARE(waiting[0].fileName, picture->fileName);
+        // The parent's receipt came with the answer, and waits beside the picture.
+        QCOMPARE(sequence.receipt().path(), QStringLiteral("/w/%1").arg(id));
+        QVERIFY(QFileInfo(sequence.receiptFile()).isFile());
         const std::string path = "/img/" + std::to_string(id) + ".jpg";
         QCOMPARE(client->Get(path.c_str())->status, 404);
         QCOMPARE(client->Get(("/baby.php?id=" + std::to_string(id)).c_str())->status, 404);

@@ -61,19 +61,6 @@ QByteArray withFrameBytes(std::initializer_list<std::pair<int, char>> changes) {
     return jpeg;
 }
 
-QByteArray progressiveJpeg(QSize size) {
-    QImage image = filled(size, qRgb(30, 160, 90));
-    for (int y = 0; y < size.height(); y += 7)
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), qRgb(250, 250, 0));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
 // A progressive JPEG whose last scan comes again and again: a few kilobytes that would be
 // decoded once per scan.
 QByteArray scanBomb(int extraScans) {
@@ -160,7 +147,7 @@ private slots:
         QVERIFY(m_site->start());
         m_store = std::make_unique<site::Store>(site::DatabaseAddress::parse(db));
         QCOMPARE(upload(jpegOf(QSize(200, 150), qRgb(10, 20, 200))), 200);
-        m_picture = m_store->waiting(10).first().id;
+        m_picture = m_store->waiting(site::Store::AnyGroup, 0, 10).first().id;
         QVERIFY(m_store->approve(m_picture, 1'700'000'000));
         auto client = m_site->client();
         m_pictureBytes = QByteArray::fromStdString(
@@ -605,7 +592,7 @@ private slots:
         AdminBrowser admin(site);
         QCOMPARE(admin.login("пароль взрослого"), 303);
         site::Store store(site::DatabaseAddress::parse(db));
-        const qint64 id = store.waiting(10).first().id;
+        const qint64 id = store.waiting(site::Store::AnyGroup, 0, 10).first().id;
         QCOMPARE(admin.act("reject", id), 303);
         QVERIFY(!store.work(id));
         QVERIFY(site.running());
