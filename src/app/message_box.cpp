@@ -28,6 +28,8 @@ void presentInBox(const Message& m) {
                                                    : QMessageBox::Information,
                     m.caption, m.text, QMessageBox::Ok, visibleOwner());
     box.setTextFormat(Qt::PlainText); // else Qt guesses, and renders what looks like HTML
+    // A parent copies what a box names (the work's page on the site, a file's path).
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!m.details.isEmpty())
         box.setDetailedText(m.details);
     box.exec();
