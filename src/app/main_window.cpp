@@ -146,7 +146,12 @@ void TForm1::wireColouring() {
         c.addTool(row.literal, {row.make(), row.pressClip, row.loopClip, row.readChoices});
     c.areaSize = [this] { return PaintBox1->size(); };
     c.askLetGo = [this](const QString& reason) {
-        return letUnkeptPageGo(reason, [this] { return savePageAs(); });
+        // The save dialog shows the whole computer: an adult's, behind the gate.
+        return letUnkeptPageGo(reason, [this] {
+            bool saved = false;
+            m_childLock->forParents([&] { saved = savePageAs(); });
+            return saved;
+        });
     };
     PaintBox1->setPage(&c.page().PageBitmap()); // the colouring lives as long as the window
     PaintBox1->setOverlay([this](QPainter& painter) {
@@ -320,20 +325,24 @@ void TForm1::FormShow() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A close the system asks for (a logout, a signal) never waits for the parents' gate.
-    if (!systemEnding() && !m_childLock->askParents()) {
-        event->ignore();
-        return;
-    }
+    bool closes = false;
+    const auto close = [&] { closes = finishClose(); };
+    if (systemEnding())
+        close();
+    else
+        m_childLock->forParents(close);
+    event->setAccepted(closes);
+}
+
+bool TForm1::finishClose() {
     // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
     // the parent has answered, and keeps the window open if they keep the page on the canvas.
     session::Colouring::Keep kept = session::Colouring::Keep::NothingKept;
     guarded([&] { kept = m_colouring->keepInAlbum(); });
-    if (kept == session::Colouring::Keep::Stays) {
-        event->ignore();
-        return;
-    }
+    if (kept == session::Colouring::Keep::Stays)
+        return false;
     guarded([this] { FormClose(); });
-    event->accept();
+    return true;
 }
 
 void TForm1::FormClose() {

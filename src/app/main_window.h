@@ -240,6 +240,8 @@ private:
     void openRandomPage(library::RandomPage::Draw draw);
     void applyScale();
     void readSettings();
+    // The close's own steps, once it may go ahead: false when the page stays on the canvas.
+    bool finishClose();
     void syncAlbumBranch();
     void openFilm(film::Film film, const QString& caption);
     QNetworkAccessManager& network();

@@ -11,9 +11,7 @@ namespace app {
 std::function<void()> TForm1::parentsCommand(std::function<void()> command) {
     return [this, command = std::move(command)] {
         guarded([&] {
-            if (m_childLock->askParents())
-                command();
-            else // a refused language item must not stay ticked
+            if (!m_childLock->forParents(command)) // a refused language item must not stay ticked
                 (AppState.Language == core::language::English ? N4 : N3)->setChecked(true);
         });
     };

@@ -71,14 +71,6 @@ QString albumFile(Started& s, const QString& key) {
     return albumFile(s.form->AppState.folders.album, key);
 }
 
-// "Случайная" until it opens a page.
-void randomPage(Started& s) {
-    const library::Catalogue& c = s.form->catalogue();
-    do
-        s.form->Button_RndRaskraskaClick();
-    while (!c.isPageNode(s.form->AppState.CurrentPageIndex));
-}
-
 QToolButton* filmButtonOf(Started& s, int node) {
     return qobject_cast<QToolButton*>(s.form->TreeView1->itemWidget(s.item(node), 1));
 }
@@ -96,7 +88,7 @@ private slots:
     void aScriptedColouringReplaysToTheHistorysPages() {
         Started s;
         tickingClock(s.form);
-        randomPage(s); // a film from here, with the clock set
+        s.randomPage(); // a film from here, with the clock set
         const canvas::Page& page = s.form->page();
         std::vector<QImage> expected{page.PageBitmap()};
         const auto step = [&](const char* what, bool recorded) {
@@ -246,7 +238,7 @@ private slots:
         fill(s);
         fill(s);
         const QImage coloured = s.form->page().PageBitmap();
-        randomPage(s);
+        s.randomPage();
         const int node = s.form->catalogue().albumNode() + 1;
         QCOMPARE(s.form->catalogue().pageKey(node), key);
         QToolButton* button = filmButtonOf(s, node);
@@ -273,7 +265,7 @@ private slots:
 
         QVERIFY(QFile::remove(paths.film));
         fill(s);
-        randomPage(s); // the album is shown again
+        s.randomPage(); // the album is shown again
         QVERIFY(
             !filmButtonOf(s, s.form->catalogue().albumPageNode(library::Album::fileNameFor(key))));
     }
@@ -291,7 +283,7 @@ private slots:
         Started s;
         const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
         fill(s);
-        randomPage(s);
+        s.randomPage();
         const film::FilmPaths paths = film::filmPaths(s.form->AppState.folders.album, key);
         const QByteArray kept = [&] {
             QFile f(paths.film);
@@ -317,7 +309,7 @@ private slots:
         QCOMPARE(s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex), key);
         fill(s);
         const QImage more = s.form->page().PageBitmap();
-        randomPage(s);
+        s.randomPage();
         QVERIFY(messages.messages.empty());
         QCOMPARE(library::Album::open(albumFile(s, key), more.size()), more);
         const film::Film film = film::newestFilm(paths);
@@ -331,7 +323,7 @@ private slots:
         Started s;
         s.program->options()->CheckBox_Album->setChecked(false);
         fill(s);
-        randomPage(s);
+        s.randomPage();
         fill(s);
         QVERIFY(!s.form->colouring().film().isRecording());
         QVERIFY(QDir(s.form->AppState.folders.album).entryList({"*.film*"}, QDir::Files).isEmpty());

@@ -73,6 +73,7 @@ PICTURES = {
     "tree_pack": "tree_pack.png",      # catalogue rows
     "tree_page": "tree_page.png",
     "tree_own": "tree_own.png",
+    "film": "glyph_film.png",          # the film button of a page in "Мой альбом"
 }
 
 LAYOUT = {
