@@ -6,6 +6,7 @@
 #include "app/work_sender.h"
 #include "core/cp1251.h"
 #include "core/random_source.h"
+#include "library/album.h"
 #include "modal_script.h"
 #include "started.h"
 #include "test_registry.h"
@@ -668,6 +669,33 @@ private slots:
         QTRY_VERIFY(!s.form->filmWindow());
         QVERIFY(QTest::qWaitForWindowActive(s.form));
         QVERIFY(QTest::qWaitFor([&] { return h.heldFor(s.form, s.form); }));
+    }
+
+    // A page the album cannot take asks the parent; its "Сохранить как..." shows the whole
+    // computer's files, so a child who presses it meets the gate first.
+    void theAlbumsSaveAsAsksTheGate() {
+        Locked s;
+        const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
+        const QPoint at = whitePoint(s.form->page().PageBitmap());
+        s.form->PaintBox1MouseDown(Qt::LeftButton, at.x(), at.y());
+        s.form->PaintBox1MouseUp(Qt::LeftButton, at.x(), at.y());
+        // A folder where the page's file would go: the album refuses the page.
+        QVERIFY(QDir(s.form->AppState.folders.album).mkpath(library::Album::fileNameFor(key)));
+        const auto isBox = [](QWidget* w) { return w->findChild<QPushButton*>("Button_SaveAs"); };
+        const auto press = [](const char* button) {
+            return [button](QWidget* w) {
+                QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+            };
+        };
+        ModalScript script;
+        script.then(isBox, press("Button_SaveAs"))
+            .then(isGate, cancel)
+            .then(isBox, press("Button_SaveAs"))
+            .then(isGate, answerRight)
+            .then(isBox, press("Button_Keep"));
+        s.form->findChild<QAbstractButton*>("Button_RndRaskraska")->click();
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QCOMPARE(s.asked, QStringList{"save"}); // once, after the right answer
     }
 
     // The answer box takes digits only.
