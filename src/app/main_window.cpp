@@ -361,11 +361,10 @@ void TForm1::FormClose() {
 }
 
 void TForm1::menu_exitClick() {
-    // Ends at once: the window is not closed, so the settings and the statistics of this run are
-    // not written. The colouring is kept as at every close.
-    if (m_colouring->keepInAlbum() == session::Colouring::Keep::Stays)
-        return;
-    endMessageLoop();
+    // The same close as the close box's, which full screen has none of: the colouring, the
+    // statistics and the settings are kept. Run behind the gate, it asks for no second one.
+    if (close())
+        endMessageLoop();
 }
 
 void TForm1::menu_optionsClick() {

@@ -491,7 +491,9 @@ private slots:
             QVERIFY(ran());
         }
         QVERIFY(script.finished());
-        QVERIFY(s.form->isVisible());
+        // "Выход" closes the window as the close box does, with no second gate.
+        QCOMPARE(s.form->isVisible(), control != "menu_exit");
+        QCOMPARE(s.statWritten(), control == "menu_exit");
     }
 
     // "Детский замок" is a box of the group "Для малышей"; ticked, the lock is on as soon as

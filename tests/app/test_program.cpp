@@ -303,24 +303,31 @@ private slots:
         QVERIFY(!written.contains(core::toCp1251("Свое")));
     }
 
-    void exitLeavesTheSettingsFileUntouched() {
+    // Full screen has no close box: "Выход" is the way out, and it keeps what the close box
+    // keeps, the parent's option and this run's statistics record.
+    void exitKeepsTheSettingsAndTheStatistics() {
         QTemporaryDir dir;
-        const QByteArray before = core::toCp1251("[Настройки]\nЗвук=0\n");
         QFile f(dir.filePath("config.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(before);
+        f.write(core::toCp1251("[Настройки]\r\nЗвук=0\r\n"));
         f.close();
         app::Program program(dir.path());
         program.start();
-        QVERIFY(showAndWait(program.mainWindow()));
-        program.options()->CheckBox_Sound->setChecked(true);
-        program.mainWindow()->findChild<QAction*>("menu_exit")->trigger();
-        QCoreApplication::processEvents();
-        QCOMPARE(readAll(dir.filePath("config.ini")), before);
-        // The exit stays pending and would end every later dialog at once; a run of the
-        // application's own loop clears it.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        app::TForm1* form = program.mainWindow();
+        bool ended = false;
+        form->endMessageLoop = [&ended] { ended = true; };
+        form->showAsSet();
+        QVERIFY(showAndWait(form));
+        QVERIFY(QTest::qWaitFor([form] { return form->isFullScreen(); }));
+        QVERIFY(!program.options()->CheckBox_Sound->isChecked());
+        QTest::mouseClick(program.options()->CheckBox_Sound, Qt::LeftButton);
+        const QPoint at = form->PaintBox1->rect().center();
+        QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, at);
+        form->findChild<QAction*>("menu_exit")->trigger();
+        QVERIFY(ended);
+        QVERIFY(!form->isVisible());
+        QVERIFY(readAll(dir.filePath("config.ini")).contains(core::toCp1251("Звук=1\r\n")));
+        QCOMPARE(QFileInfo(dir.filePath("stat.dat")).size(), 68);
     }
 
     void largestWindowSizeIsTheScreenPlusTheFrame() {

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(album[0].caption, form->catalogue().node(page).caption);
         const QString file = QDir(form->AppState.folders.album).filePath(album[0].file);
         QCOMPARE(library::Album::open(file, coloured.size()), coloured);
-        if (action != "close") {
+        if (action != "close" && action != "exit") {
             // The branch shows it, last of the top level, after "Мои раскраски".
             const int node = form->catalogue().albumNode();
             QCOMPARE(node, form->catalogue().size() - 2);
@@ -101,10 +101,9 @@ private slots:
             QCOMPARE(form->TreeView1->topLevelItem(6)->childCount(), 1);
         }
         if (action == "exit") {
-            // "Выход" keeps the page, and still writes neither the settings nor the statistics.
+            // "Выход" keeps the page as the close does, with the settings and the statistics.
             const QDir data(form->AppState.folders.data);
-            s->program.reset(); // the window goes without being closed
-            QVERIFY(!data.exists("config.ini") && !data.exists("stat.dat"));
+            QVERIFY(data.exists("config.ini") && data.exists("stat.dat"));
         }
     }
 
