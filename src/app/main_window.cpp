@@ -105,6 +105,22 @@ TForm1::Asks fileQuestions(TForm1* form) {
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     asks.makePhotoPage = [form](const QImage& photo) { return askPhotoPage(photo, form); };
+    asks.replaceOwnPage = [](const QString& taken, const QString& freeName) {
+        std::vector<Answer> answers = {
+            {QStringLiteral("Button_Replace"), QStringLiteral("Заменить")},
+            {QStringLiteral("Button_Cancel"), QStringLiteral("Отмена")}};
+        if (!freeName.isEmpty())
+            answers.insert(answers.begin() + 1,
+                           {QStringLiteral("Button_OtherName"),
+                            QStringLiteral("Сохранить как «%1»").arg(freeName)});
+        const int cancel = int(answers.size()) - 1;
+        const int chosen =
+            ask(QStringLiteral("В папке «Мои раскраски» уже есть другая картинка «%1». "
+                               "Заменить её?")
+                    .arg(taken),
+                QStringLiteral("Мои раскраски"), answers, cancel);
+        return chosen == 0 ? taken : chosen == cancel ? QString() : freeName;
+    };
     return asks; // the film window asks for its file itself unless told otherwise
 }
 

@@ -95,6 +95,10 @@ public:
         std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage;
         // The film window's save dialog; empty: the window's own.
         std::function<QString(const QString& proposed)> chooseFilmFile;
+        // "Мои раскраски" holds another picture under the name a new own page would take: the
+        // name to store it under (the taken one replaces it, freeName keeps both), or empty to
+        // store nothing.
+        std::function<QString(const QString& taken, const QString& freeName)> replaceOwnPage;
     } asks;
 
     // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's
@@ -248,6 +252,9 @@ private:
     // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
     // its page opened.
     void openOwnPicture(const QString& name);
+    // Stores a new own page under name, asking before another picture of that name is replaced;
+    // the name it went under, empty when the parent stored nothing.
+    QString storeOwnPage(const QImage& page, const QString& name);
 
     library::Catalogue m_catalogue;
     CatalogueTree* m_tree = nullptr;

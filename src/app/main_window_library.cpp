@@ -212,15 +212,37 @@ void TForm1::menu_openClick() {
         return;
     // A parent chose this file: a picture that cannot be read or written is told.
     try {
-        // Stored no larger than the largest drawing area this screen allows.
-        const QSize screenSize = screen() ? screen()->size() : QSize();
-        const QString name =
-            library::OwnPicture::import(chosen, AppState.folders.myPages, screenSize);
-        openOwnPicture(name);
+        const QString folder = AppState.folders.myPages;
+        // A page of "Мои раскраски" already (the dialog opens there) is the parent's own file:
+        // it opens as it is, never rewritten.
+        QString name = library::OwnPicture::ownPageName(chosen, folder);
+        if (name.isEmpty()) {
+            // Stored no larger than the largest drawing area this screen allows.
+            const QSize screenSize = screen() ? screen()->size() : QSize();
+            name = storeOwnPage(library::OwnPicture::prepare(chosen, screenSize),
+                                library::OwnPicture::bmpName(chosen));
+        }
+        if (!name.isEmpty())
+            openOwnPicture(name);
     } catch (const core::Error& e) {
         showMessage(
             {e.text(), QStringLiteral("Открыть свою раскраску"), MessageIcon::Warning, e.detail()});
     }
+}
+
+QString TForm1::storeOwnPage(const QImage& page, const QString& name) {
+    const QString folder = AppState.folders.myPages;
+    const library::OwnPicture::Place place = library::OwnPicture::place(page, folder, name);
+    QString stored = name;
+    if (place.kind == library::OwnPicture::Place::Kind::Same)
+        return stored;
+    if (place.kind == library::OwnPicture::Place::Kind::Taken) {
+        stored = asks.replaceOwnPage(name, place.freeName);
+        if (stored.isEmpty())
+            return {};
+    }
+    library::OwnPicture::store(page, folder, stored);
+    return stored;
 }
 
 void TForm1::openOwnPicture(const QString& name) {

@@ -9,6 +9,7 @@
 #include "app_fixture.h"
 #include "core/random_source.h"
 #include "library/pack_writer.h"
+#include "modal_script.h"
 #include "started.h"
 #include "test_registry.h"
 
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -328,6 +330,107 @@ private slots:
         QImage saved(target);
         QCOMPARE(saved.depth(), 8);
         QCOMPARE(saved.size(), s.form->page().PageBitmap().size());
+    }
+
+    // A parent's own files in "Мои раскраски" (where the open dialog starts), opened through
+    // "Открыть свою раскраску...": each opens as the page of its node and stays byte for byte as
+    // it was (a large one was once stored again reduced, its greys made black), and nothing is
+    // written beside it.
+    void aParentsOwnFilesStayAsTheyAre() {
+        // White, with a grey band across the middle.
+        const auto greyBand = [](QSize size, QRgb grey) {
+            QImage picture(size, QImage::Format_RGB32);
+            picture.fill(Qt::white);
+            for (int y = size.height() * 2 / 5; y < size.height() * 3 / 5; ++y)
+                std::fill_n(reinterpret_cast<QRgb*>(picture.scanLine(y)), size.width(), grey);
+            return picture;
+        };
+        Started s(true, [&](const QDir& folder) {
+            QVERIFY(folder.mkpath("Мои раскраски"));
+            QVERIFY(greyBand({3000, 2000}, qRgb(0x70, 0x70, 0x70))
+                        .convertToFormat(QImage::Format_RGB888)
+                        .save(folder.filePath("Мои раскраски/большой.bmp"), "BMP"));
+            QVERIFY(greyBand({400, 300}, qRgb(0x40, 0x40, 0x40))
+                        .save(folder.filePath("Мои раскраски/серый.png"), "PNG"));
+        });
+        const QDir my(s.form->AppState.folders.myPages);
+        const QStringList files = my.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        for (const QString& name : {QString("большой.bmp"), QString("серый.png")}) {
+            QFile f(my.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray before = f.readAll();
+            f.close();
+            const int nodes = s.form->catalogue().size();
+            const QImage page = s.form->page().PageBitmap();
+            s.form->asks.chooseOwnPicture = [&] { return my.filePath(name); };
+            s.form->findChild<QAction*>("menu_open")->trigger();
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY2(f.readAll() == before, qPrintable(name));
+            f.close();
+            QCOMPARE(s.form->catalogue().size(), nodes);
+            QCOMPARE(s.form->catalogue().node(s.form->AppState.CurrentPageIndex).caption, name);
+            QVERIFY(s.form->page().PageBitmap() != page);
+        }
+        QCOMPARE(my.entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    }
+
+    // A picture from elsewhere whose name another picture of "Мои раскраски" holds: the parent
+    // is asked, and only "Заменить" replaces that one; another name keeps both; "Отмена" writes
+    // and opens nothing.
+    void aPictureOfATakenNameIsNeverStoredUnasked_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("opened"); // empty: nothing
+        QTest::newRow("replace") << "Button_Replace"
+                                 << "кот.bmp";
+        QTest::newRow("another name") << "Button_OtherName"
+                                      << "кот (2).bmp";
+        QTest::newRow("cancel") << "Button_Cancel"
+                                << "";
+    }
+    void aPictureOfATakenNameIsNeverStoredUnasked() {
+        QFETCH(QString, answer);
+        QFETCH(QString, opened);
+        QImage theirs(60, 40, QImage::Format_RGB888);
+        theirs.fill(Qt::white);
+        Started s(true, [&](const QDir& folder) {
+            QVERIFY(folder.mkpath("Мои раскраски"));
+            QVERIFY(theirs.save(folder.filePath("Мои раскраски/кот.bmp"), "BMP"));
+        });
+        const QDir my(s.form->AppState.folders.myPages);
+        const QByteArray before = [&] {
+            QFile f(my.filePath("кот.bmp"));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QTemporaryDir elsewhere;
+        QImage picture(50, 50, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QVERIFY(picture.save(elsewhere.filePath("кот.png"), "PNG"));
+        const QImage page = s.form->page().PageBitmap();
+        QString question;
+        ModalScript script;
+        script.then([](QWidget* w) { return w->findChild<QPushButton*>("Button_Replace"); },
+                    [&](QWidget* w) {
+                        question = static_cast<QMessageBox*>(w)->text();
+                        QTest::mouseClick(w->findChild<QPushButton*>(answer), Qt::LeftButton);
+                    });
+        s.form->asks.chooseOwnPicture = [&] { return elsewhere.filePath("кот.png"); };
+        s.form->findChild<QAction*>("menu_open")->trigger();
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QVERIFY2(question.contains("уже есть другая картинка «кот.bmp»"), qPrintable(question));
+        QCOMPARE(QImage(my.filePath("кот.bmp")).size(),
+                 answer == "Button_Replace" ? picture.size() : theirs.size());
+        if (answer != "Button_Replace") {
+            QFile f(my.filePath("кот.bmp"));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+        QCOMPARE(my.exists("кот (2).bmp"), answer == "Button_OtherName");
+        if (opened.isEmpty()) {
+            QCOMPARE(s.form->page().PageBitmap(), page);
+        } else {
+            QCOMPARE(s.form->catalogue().node(s.form->AppState.CurrentPageIndex).caption, opened);
+            QCOMPARE(s.form->catalogue().ownPictureNode(opened), s.form->AppState.CurrentPageIndex);
+        }
     }
 
     // A parent who opens a picture that cannot become a page is told why; the catalogue and the

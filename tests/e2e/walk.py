@@ -1145,6 +1145,7 @@ class Walk:
 
     def open_own_picture(self):
         s = self.s
+        self.memo["own_picture"] = (s.folder / "Мои раскраски" / "e2e-test.png").read_bytes()
         s.file_menu("open")
         # The dialog's title is Qt's own ("Open"), so Russian here means the translation works.
         title = s.wait_dialog("Открыть", also="Open")
@@ -1177,8 +1178,12 @@ class Walk:
 
         s.wait_page("the own picture on the page", purple_block)
         image = s.shot("own-picture")
-        check((s.folder / "Мои раскраски" / "e2e-test.bmp").is_file(),
-              "the own picture was not copied into 'Мои раскраски' as a BMP")
+        # The picture is one of "Мои раскраски" already: it opens as it is, never written again.
+        own = s.folder / "Мои раскраски"
+        check(not (own / "e2e-test.bmp").exists(),
+              "the own picture was copied again into 'Мои раскраски' as a BMP")
+        check((own / "e2e-test.png").read_bytes() == self.memo["own_picture"],
+              "the own picture in 'Мои раскраски' was rewritten")
         # Colour the ring, so the saved page carries colouring too.
         s.click("red", image)
         page = s.page(image)
