@@ -246,9 +246,12 @@ void TForm1::readSettings() {
     // the settings installed beside the program apply.
     const QString own = settingsPath(AppState.folders);
     const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
-    const settings::SettingsReadResult read =
-        settings::SettingsFile(QFileInfo::exists(own) ? own : installed).read();
+    const bool ownFile = QFileInfo::exists(own) || QFileInfo(own).isSymLink();
+    const settings::SettingsFile file(ownFile ? own : installed);
+    const settings::SettingsReadResult read = file.read();
     m_settings.setAll(read.settings);
+    if (!read.unreadable.isEmpty())
+        keepUnreadableSettings(file, read.unreadable, ownFile);
 
     // The addresses and the time as the program understands them, which is also how they are
     // written back.
@@ -264,6 +267,12 @@ void TForm1::readSettings() {
     Label_Error2->setText(SiteAddress.toDisplayString());
     // What the last check found shows again until the next one.
     m_newVersion->readKept(AppState.folders.data, SiteAddress);
+    // A new address from the options: sending, links and the version check go there.
+    m_settings.onChange(&Values::siteAddress, this, [this](const QString& address) {
+        SiteAddress = online::siteFromSetting(address);
+        Label_Error2->setText(SiteAddress.toDisplayString());
+        m_newVersion->setSite(SiteAddress);
+    });
     PageControl1->setCurrentIndex(m_settings.values().babyTab ? 0 : 1);
     if (m_settings.values().fullScreen) // no maximise box
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -273,6 +282,31 @@ void TForm1::readSettings() {
     if (read.failed)
         showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
+}
+
+void TForm1::keepUnreadableSettings(const settings::SettingsFile& file, const QString& why,
+                                    bool ownFile) {
+    // The parent's file is never written over in silence: it goes aside for them to mend, and
+    // where it cannot, this run leaves it as it is.
+    QString text = QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!\n"
+                                  "Файл не прочитан: %1. ")
+                       .arg(why);
+    QString reason;
+    const QString aside = ownFile ? file.keepAside(&reason) : QString();
+    if (!ownFile)
+        text += QStringLiteral("Программа начинает с настройками по умолчанию.");
+    else if (!aside.isEmpty())
+        text += QStringLiteral("Он сохранён рядом как %1, а программа начинает с настройками "
+                               "по умолчанию.")
+                    .arg(QFileInfo(aside).fileName());
+    else
+        text += QStringLiteral("Его не удалось отложить (%1), поэтому программа его не "
+                               "изменит: настройки этого запуска не сохранятся.")
+                    .arg(reason);
+    m_settingsWritable = !ownFile || !aside.isEmpty();
+    showMessage(
+        {text, QStringLiteral("Предупреждение"), MessageIcon::Warning,
+         QDir::toNativeSeparators(aside.isEmpty() ? settingsPath(AppState.folders) : aside)});
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -367,6 +401,8 @@ void TForm1::FormClose() {
     guarded([this] { Statsave(); });
     m_colouring->finish();
     m_settings.set(&settings::Values::babyTab, PageControl1->currentIndex() == 0);
+    if (!m_settingsWritable)
+        return; // the parent's file that could not be read nor moved stays as it is
     QString reason, detail;
     if (!settings::SettingsFile(settingsPath(AppState.folders))
              .write(m_settings.values(), &reason, &detail))

@@ -244,6 +244,9 @@ private:
     void openRandomPage(library::RandomPage::Draw draw);
     void applyScale();
     void readSettings();
+    // A config.ini that cannot be read: kept aside (the user's own) and the parent told.
+    void keepUnreadableSettings(const settings::SettingsFile& file, const QString& why,
+                                bool ownFile);
     // The close's own steps, once it may go ahead: false when the page stays on the canvas.
     bool finishClose();
     void syncAlbumBranch();
@@ -268,6 +271,7 @@ private:
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
     settings::Settings m_settings;
+    bool m_settingsWritable = true; // false: the parent's unreadable file stays untouched
     std::unique_ptr<session::Colouring> m_colouring;
     // The first show runs FormShow once the window is on the screen.
     enum class Start { Hidden, WaitingForScreen, Shown };

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/new_version.h"
 #include "app/options_dialog.h"
 #include "app/program.h"
 #include "app/splash.h"
@@ -301,6 +302,61 @@ private slots:
         const QByteArray written = readAll(dir.filePath("config.ini"));
         QCOMPARE(written.left(five.size()), five);
         QVERIFY(!written.contains(core::toCp1251("Свое")));
+    }
+
+    // The parent's settings as a text editor saved them, in UTF-8 with either line end: read as
+    // written (the site is not asked when they say not to), and written back in Windows-1251. A
+    // file of garbage: the parent is told, it is kept aside as config.ini.bad, and the settings
+    // are written anew beside it.
+    void aSettingsFileAsAnEditorSavedIt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = "[Настройки]\r\nЗвук=0\r\nCheckVersion=0\r\n";
+        QString lf = text;
+        lf.remove('\r');
+        QTest::newRow("UTF-8, CRLF") << text.toUtf8();
+        QTest::newRow("UTF-8, LF") << lf.toUtf8();
+        QByteArray garbage;
+        for (int i = 0; i < 500; ++i)
+            garbage += char(i * 31 % 256);
+        QTest::newRow("garbage") << garbage;
+    }
+    void aSettingsFileAsAnEditorSavedIt() {
+        QFETCH(QByteArray, bytes);
+        const bool garbage = QTest::currentDataTag() == QByteArray("garbage");
+        QTemporaryDir dir;
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QVERIFY(showAndWait(form));
+        QCOMPARE(program.options()->CheckBox_Sound->isChecked(), garbage);
+        QCOMPARE(program.options()->CheckBox_CheckVersion->isChecked(), garbage);
+        if (!garbage) {
+            form->newVersion().check();
+            QVERIFY(!form->newVersion().isChecking());
+            QVERIFY(messages.messages.empty());
+        } else {
+            QCOMPARE(int(messages.messages.size()), 1);
+            const app::Message& told = messages.messages[0];
+            QCOMPARE(told.caption, QString("Предупреждение"));
+            QVERIFY2(told.text.startsWith("Ошибка при загрузке файла конфигурации config.ini!") &&
+                         told.text.contains("нет раздела [Настройки]") &&
+                         told.text.contains("сохранён рядом как config.ini.bad"),
+                     qPrintable(told.text));
+            QCOMPARE(readAll(dir.filePath("config.ini.bad")), bytes);
+        }
+        QVERIFY(form->close());
+        const QByteArray written = readAll(dir.filePath("config.ini"));
+        QVERIFY(written.startsWith(core::toCp1251("[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\n"
+                                                  "Экран=1\r\nЗвук=") +
+                                   (garbage ? "1" : "0")));
+        QCOMPARE(written.contains("CheckVersion=0\r\n"), !garbage);
+        if (garbage)
+            QCOMPARE(readAll(dir.filePath("config.ini.bad")), bytes);
     }
 
     // Full screen has no close box: "Выход" is the way out, and it keeps what the close box

@@ -112,8 +112,8 @@ LAYOUT = {
 }
 
 # Items of the menu "Файл", counted from the top (separators are skipped by the keys).
-FILE_MENU = {"open": 1, "photo": 2, "save": 3, "open_folder": 4, "options": 5, "print": 6,
-             "exit": 7}
+FILE_MENU = {"open": 1, "photo": 2, "save": 3, "film": 4, "open_folder": 5, "options": 6,
+             "print": 7, "exit": 8}
 
 # The statistics chart (src/app/main_window_stats.cpp): the bars of earlier runs and of this run,
 # and the swatch of the favourite colour "Красный".
