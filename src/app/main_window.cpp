@@ -39,6 +39,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -105,6 +107,16 @@ TForm1::Asks fileQuestions(TForm1* form) {
         return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     };
     asks.makePhotoPage = [form](const QImage& photo) { return askPhotoPage(photo, form); };
+    asks.choosePrinter = [form](QPrinter& printer) {
+        // Made anew at every print: it asks the system for its printers then, so one added while
+        // the program runs is there too. Qt's own printer to a PDF file is always among them.
+        QPrintDialog dialog(&printer, form);
+        dialog.setObjectName(QStringLiteral("Fm_Print"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile |
+                          QAbstractPrintDialog::PrintShowPageSize |
+                          QAbstractPrintDialog::PrintCollateCopies);
+        return dialog.exec() == QDialog::Accepted;
+    };
     asks.replaceOwnPage = [](const QString& taken, const QString& freeName) {
         std::vector<Answer> answers = {
             {QStringLiteral("Button_Replace"), QStringLiteral("Заменить")},

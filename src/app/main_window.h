@@ -99,6 +99,8 @@ public:
         // name to store it under (the taken one replaces it, freeName keeps both), or empty to
         // store nothing.
         std::function<QString(const QString& taken, const QString& freeName)> replaceOwnPage;
+        // The print dialog: the printer set up to print on; false when the parent cancelled.
+        std::function<bool(QPrinter& printer)> choosePrinter;
     } asks;
 
     // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's

@@ -28,7 +28,6 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QUrl>
@@ -280,18 +279,22 @@ bool TForm1::savePageAs() {
 }
 
 void TForm1::menu_printClick() {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        showMessage(
-            {QStringLiteral("Принтер не найден. Подключите принтер и выберите его принтером "
-                            "по умолчанию."),
-             QStringLiteral("Печать раскраски"), MessageIcon::Warning});
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true); // dots are counted from the sheet's corner
+    printer.setDocName(m_colouring->pageCaption());
+    if (!asks.choosePrinter(printer))
+        return;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString where =
+        toFile ? QDir::toNativeSeparators(printer.outputFileName()) : printer.printerName();
     if (!printPage(printer, page().PageBitmap()))
-        throw core::Error(QStringLiteral("Не удалось напечатать раскраску на принтере %1.")
-                              .arg(printer.printerName()));
+        throw core::Error(
+            toFile ? QStringLiteral("Не удалось напечатать раскраску в файл %1.").arg(where)
+                   : QStringLiteral("Не удалось напечатать раскраску на принтере "
+                                    "«%1».")
+                         .arg(where));
+    showMessage({toFile ? QStringLiteral("Раскраска напечатана в файл %1.").arg(where)
+                        : QStringLiteral("Раскраска отправлена на принтер «%1».").arg(where),
+                 QStringLiteral("Печать раскраски"), MessageIcon::Information});
 }
 
 void TForm1::menu_openfolderClick() {

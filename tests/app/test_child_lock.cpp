@@ -18,7 +18,6 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QToolButton>
@@ -405,8 +404,6 @@ private slots:
     }
     void eachCommandAsksTheGate() {
         QFETCH(QString, control);
-        if (control == "menu_print" && !QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is set up here: the command would print");
         Locked s;
         MessageRecorder messages;
         FolderOpened folders;
@@ -421,7 +418,6 @@ private slots:
             {"menu_photo", [&] { return s.asked == QStringList{"open"}; }},
             {"menu_Save", [&] { return s.asked == QStringList{"save"}; }},
             {"menu_openfolder", [&] { return folders.urls.size() == 1; }},
-            {"menu_print", [&] { return messages.messages.size() == 1; }},
             {"menu_ColroingSend", [&] { return s.asked == QStringList{"send"}; }},
             {"menu_ColoringView", [&] { return s.asked.size() == 1; }},
             {"N5", [&] { return s.asked.size() == 1; }},
@@ -434,6 +430,7 @@ private slots:
         };
         // The commands that open a dialog of their own: it is closed at once.
         const std::map<QString, QString> dialogs = {{"menu_options", "Fm_Options"},
+                                                    {"menu_print", "Fm_Print"},
                                                     {"menu_Menu_About", "Fm_About"},
                                                     {"N18", "Fm_Update"},
                                                     {"menu_packs", "Fm_Packs"}};

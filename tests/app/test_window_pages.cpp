@@ -16,13 +16,14 @@
 #include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QImageReader>
 #include <QLabel>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QStackedWidget>
@@ -474,47 +475,128 @@ private slots:
         QVERIFY(!QFile::exists(s.dir.filePath("Мои раскраски/фото.bmp")));
     }
 
-    void withoutAPrinterItSaysSoAndPrintsNothing() {
-        if (!QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("this machine has a default printer");
+    // "Печать раскраски" shows the print dialog, which always offers Qt's printer to a PDF file;
+    // printed, the parent is told where it went. Cancelled, nothing is printed or said.
+    void printsThroughTheDialog() {
         Started s;
         MessageRecorder messages;
+        QTemporaryDir out;
+        const QString pdf = out.filePath("раскраска.pdf");
+        bool offersPdf = false;
+        ModalScript script;
+        const auto isPrint = [](QWidget* w) { return w->objectName() == "Fm_Print"; };
+        script.then(isPrint, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
         s.form->findChild<QAction*>("menu_print")->trigger();
-        QCOMPARE(messages.messages.size(), size_t(1));
-        QVERIFY(messages.messages[0].text.startsWith("Принтер не найден"));
+        QVERIFY(script.finished());
+        QVERIFY(messages.messages.empty());
+
+        script.then(isPrint, [&](QWidget* w) {
+            auto* printers = w->findChild<QComboBox*>("printers");
+            QVERIFY(printers);
+            const int toFile = printers->findText("PDF", Qt::MatchContains);
+            offersPdf = toFile >= 0;
+            printers->setCurrentIndex(toFile);
+            w->findChild<QLineEdit*>("filename")->setText(pdf);
+            static_cast<QDialog*>(w)->accept();
+        });
+        s.form->findChild<QAction*>("menu_print")->trigger();
+        QVERIFY(script.finished());
+        QVERIFY(offersPdf);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(int(messages.messages.size()), 1);
+        QCOMPARE(messages.messages[0].caption, QString("Печать раскраски"));
+        QCOMPARE(messages.messages[0].text, "Раскраска напечатана в файл " + pdf + ".");
     }
 
-    void printsThreeTimesThePageSize() {
+    // On an A4 sheet either way round, a page of either orientation fills the printable area:
+    // as wide or as high as it, its shape kept, centred the other way, and turned a quarter
+    // clockwise when its orientation is not the sheet's (its top left corner then at the
+    // sheet's top right).
+    void thePageFillsTheSheet_data() {
+        QTest::addColumn<QSize>("page");
+        QTest::addColumn<int>("sheet");
+        for (const QSize page : {QSize(400, 300), QSize(300, 420)})
+            for (const int sheet : {int(QPageLayout::Portrait), int(QPageLayout::Landscape)})
+                QTest::newRow(
+                    qPrintable(QString("%1 x %2 page, %3 sheet")
+                                   .arg(page.width())
+                                   .arg(page.height())
+                                   .arg(sheet == QPageLayout::Portrait ? "portrait" : "landscape")))
+                    << page << sheet;
+    }
+    void thePageFillsTheSheet() {
         if (QStandardPaths::findExecutable("pdftoppm").isEmpty())
             QSKIP("pdftoppm (poppler-utils) is not installed");
-        Started s;
-        QImage page(120, 80, QImage::Format_RGB32);
-        page.fill(Qt::black); // a black page prints as a black 360 x 240 dot rectangle
-        s.form->page().setPageBitmap(page);
+        QFETCH(QSize, page);
+        QFETCH(int, sheet);
+        // A black frame with a black mark near the top left corner.
+        QImage picture(page, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        QPainter paint(&picture);
+        paint.fillRect(picture.rect().adjusted(6, 6, -6, -6), Qt::white);
+        paint.fillRect(QRect(20, 20, 40, 40), Qt::black);
+        paint.end();
         QTemporaryDir out;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(out.filePath("page.pdf"));
-        printer.setResolution(150);
-        printer.setFullPage(true);
-        QVERIFY(app::printPage(printer, s.form->page().PageBitmap()));
-        QCOMPARE(QProcess::execute("pdftoppm", {"-r", "150", "-png", "-singlefile",
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(QPageLayout::Orientation(sheet));
+        QVERIFY(app::printPage(printer, picture));
+        constexpr int Dpi = 60;
+        QCOMPARE(QProcess::execute("pdftoppm", {"-r", QString::number(Dpi), "-png", "-singlefile",
                                                 out.filePath("page.pdf"), out.filePath("page")}),
                  0);
-        const QImage sheet(out.filePath("page.png"));
-        QVERIFY(!sheet.isNull());
-        QRect black;
-        for (int y = 0; y < sheet.height(); ++y)
-            for (int x = 0; x < std::min(sheet.width(), 600); ++x)
-                if (qGray(sheet.pixel(x, y)) < 64)
-                    black |= QRect(x, y, 1, 1);
-        QVERIFY2(std::abs(black.width() - 360) <= 2 && std::abs(black.height() - 240) <= 2,
-                 qPrintable(QString("printed %1 x %2 at %3,%4")
-                                .arg(black.width())
-                                .arg(black.height())
-                                .arg(black.x())
-                                .arg(black.y())));
-        QVERIFY(black.x() <= 2 && black.y() <= 2);
+        const QImage printed =
+            QImage(out.filePath("page.png")).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!printed.isNull());
+        const QRectF points = printer.pageLayout().paintRect(QPageLayout::Point);
+        const QRect printable(
+            QPoint(qRound(points.left() * Dpi / 72), qRound(points.top() * Dpi / 72)),
+            QPoint(qRound(points.right() * Dpi / 72) - 1, qRound(points.bottom() * Dpi / 72) - 1));
+        QRect dark, mark;
+        for (int y = 0; y < printed.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(printed.constScanLine(y));
+            for (int x = 0; x < printed.width(); ++x)
+                if (qGray(line[x]) < 128)
+                    dark |= QRect(x, y, 1, 1);
+        }
+        const auto near = [](int a, int b) { return std::abs(a - b) <= 2; };
+        const QString shown = QString("printed %1,%2 %3 x %4 in %5,%6 %7 x %8")
+                                  .arg(dark.x())
+                                  .arg(dark.y())
+                                  .arg(dark.width())
+                                  .arg(dark.height())
+                                  .arg(printable.x())
+                                  .arg(printable.y())
+                                  .arg(printable.width())
+                                  .arg(printable.height());
+        QVERIFY2(printable.adjusted(-2, -2, 2, 2).contains(dark), qPrintable(shown));
+        const bool turned = (page.width() > page.height()) != (sheet == QPageLayout::Landscape);
+        const QSize upright = turned ? page.transposed() : page;
+        const bool acrossTheWidth =
+            upright.width() * printable.height() > upright.height() * printable.width();
+        if (acrossTheWidth)
+            QVERIFY2(near(dark.left(), printable.left()) && near(dark.right(), printable.right()) &&
+                         near(dark.top() - printable.top(), printable.bottom() - dark.bottom()),
+                     qPrintable(shown));
+        else
+            QVERIFY2(near(dark.top(), printable.top()) && near(dark.bottom(), printable.bottom()) &&
+                         near(dark.left() - printable.left(), printable.right() - dark.right()),
+                     qPrintable(shown));
+        QVERIFY2(std::abs(double(dark.width()) / dark.height() -
+                          double(upright.width()) / upright.height()) < 0.02,
+                 qPrintable(shown));
+        // The mark: dark inside the frame, in the quarter where the page's top left went.
+        const QRect inner = dark.adjusted(dark.width() / 20, dark.height() / 20, -dark.width() / 20,
+                                          -dark.height() / 20);
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                if (qGray(printed.pixel(x, y)) < 128)
+                    mark |= QRect(x, y, 1, 1);
+        QVERIFY2(!mark.isEmpty(), qPrintable(shown));
+        QCOMPARE(mark.center().x() > dark.center().x(), turned);
+        QVERIFY(mark.center().y() < dark.center().y());
     }
 };
 RASKRASKA_TEST(TestWindowPages)
