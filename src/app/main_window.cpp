@@ -25,6 +25,7 @@
 #include "core/system_error.h"
 #include "core/version.h"
 #include "library/album.h"
+#include "library/page_saver.h"
 #include "online/site.h"
 #include "sound/qt_clip_player.h"
 #include "stats/counters.h"
@@ -99,12 +100,35 @@ TForm1::Asks fileQuestions(TForm1* form) {
             QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
     };
     asks.chooseSaveFile = [form](const QString& proposed) {
+        // A BMP as ever, or a PNG or a JPEG, which any other program opens too; the name's
+        // ending follows the kind chosen.
+        static const QStringList filters = {QStringLiteral("Рисунок BMP (*.bmp)"),
+                                            QStringLiteral("Рисунок PNG (*.png)"),
+                                            QStringLiteral("Рисунок JPEG (*.jpg *.jpeg)")};
+        static const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("png"),
+                                             QStringLiteral("jpg")};
         QFileDialog dialog(form, QStringLiteral("Сохранить раскраску"), proposed,
-                           QStringLiteral("*.bmp"));
+                           filters.join(QStringLiteral(";;")));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        dialog.setDefaultSuffix(suffixes[0]);
         dialog.selectFile(proposed);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             const QString suffix = suffixes.value(int(filters.indexOf(filter)));
+                             dialog.setDefaultSuffix(suffix);
+                             const QString typed = dialog.selectedFiles().value(0);
+                             if (!typed.isEmpty())
+                                 dialog.selectFile(QFileInfo(typed).completeBaseName() +
+                                                   QLatin1Char('.') + suffix);
+                         });
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        QString chosen = dialog.selectedFiles().value(0);
+        // A name ending otherwise ("кот.gif") is given the ending of the kind chosen.
+        if (!chosen.isEmpty() && !library::PageSaver::formatOf(chosen))
+            chosen += QLatin1Char('.') +
+                      suffixes.value(int(filters.indexOf(dialog.selectedNameFilter())));
+        return chosen;
     };
     asks.makePhotoPage = [form](const QImage& photo) { return askPhotoPage(photo, form); };
     asks.choosePrinter = [form](QPrinter& printer) {

@@ -140,6 +140,8 @@ public:
     void menu_SaveClick();
     // The save dialog and the writing of "Сохранить раскраску..."; false when cancelled.
     bool savePageAs();
+    // What was saved and where, with "Открыть папку" to see it there.
+    void tellSaved(const QString& what, const QString& file, const QString& caption);
     void menu_printClick();
     void menu_openfolderClick();
     void menu_photoClick(); // "Сделать раскраску из фото..."

@@ -29,6 +29,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QUrl>
 #include <numeric>
@@ -265,7 +266,9 @@ void TForm1::menu_SaveClick() {
 }
 
 bool TForm1::savePageAs() {
-    const QString folder = AppState.folders.savedPages;
+    // The desktop's pictures folder first, where a parent looks for pictures.
+    const QString folder =
+        firstSaveFolder(QStandardPaths::PicturesLocation, AppState.folders.savedPages);
     if (const int error = core::makeOwnFolder(folder))
         throw core::Error(QStringLiteral("Не удалось создать папку %1: %2.")
                               .arg(QDir::toNativeSeparators(folder), core::russianReason(error)),
@@ -275,7 +278,19 @@ bool TForm1::savePageAs() {
     if (chosen.isEmpty())
         return false;
     library::PageSaver::save(page().PageBitmap(), chosen, PaintBox1->size());
+    tellSaved(QStringLiteral("Раскраска сохранена"), chosen, QStringLiteral("Сохранить раскраску"));
     return true;
+}
+
+void TForm1::tellSaved(const QString& what, const QString& file, const QString& caption) {
+    const QString folder = QFileInfo(file).absolutePath();
+    showMessage({QStringLiteral("%1 под именем «%2» в папку\n%3")
+                     .arg(what, QFileInfo(file).fileName(), QDir::toNativeSeparators(folder)),
+                 caption,
+                 MessageIcon::Information,
+                 {},
+                 {{QStringLiteral("Button_OpenFolder"), QStringLiteral("Открыть папку"),
+                   [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }}}});
 }
 
 void TForm1::menu_printClick() {

@@ -158,17 +158,6 @@ bool endsTheLoop(const std::function<void()>& act) {
 
 } // namespace
 
-// Records the program's own folder when it asks the desktop to open one.
-class FolderOpened : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    FolderOpened() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~FolderOpened() override { QDesktopServices::unsetUrlHandler("file"); }
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
-
 class TestParentsGate : public QObject {
     Q_OBJECT
 private slots:

@@ -214,11 +214,17 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([w] { return !w->isSaving() && w->Label_Saved->isVisible(); }, 120000));
         QVERIFY2(w->lastSave().ok, qPrintable(w->lastSave().error));
-        QCOMPARE(w->Label_Saved->text(), "Фильм сохранён: " + name);
+        QCOMPARE(w->Label_Saved->text(),
+                 "Фильм сохранён под именем «" + name + "» в папку " + s.dir.path());
         QVERIFY(!w->Progress_Save->isVisible());
         QVERIFY(QFileInfo(path).size() > 0);
+        // A desktop without a videos folder: the program's own folder of saved pictures.
         QCOMPARE(QFileInfo(proposed).dir(), QDir(s.form->AppState.folders.savedPages));
         QVERIFY(QFileInfo(proposed).fileName().startsWith("Фильм - "));
+        FolderOpened folders;
+        QVERIFY(w->Button_OpenFolder->isVisible());
+        clickButton(w, "Button_OpenFolder");
+        QCOMPARE(folders.urls, QList<QUrl>{QUrl::fromLocalFile(s.dir.path())});
 
         QVERIFY(QFile::remove(path));
         clickButton(w, "Button_SaveFilm");
@@ -227,6 +233,24 @@ private slots:
         QVERIFY(w->lastSave().cancelled);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!w->Label_Saved->isVisible());
+        QVERIFY(!w->Button_OpenFolder->isVisible());
+    }
+
+    // On a desktop with a videos folder ("Видео"), a film is proposed in its "Раскраски",
+    // which is made for it.
+    void aFilmGoesToTheVideosFolder() {
+        DesktopFolders desktop;
+        Started s;
+        fill(s);
+        QString proposed;
+        s.form->asks.chooseFilmFile = [&](const QString& p) {
+            proposed = p;
+            return QString();
+        };
+        s.form->menu_filmClick();
+        clickButton(s.form->filmWindow(), "Button_SaveFilm");
+        QCOMPARE(QFileInfo(proposed).absolutePath(), desktop.videos + "/Раскраски");
+        QVERIFY(QFileInfo(desktop.videos + "/Раскраски").isDir());
     }
 
     // A page kept in the album has a film button; it shows the film up to the kept page. A page

@@ -31,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
 
 class TestWindowPages : public QObject {
     Q_OBJECT
@@ -326,11 +327,62 @@ private slots:
             proposed = p;
             return target;
         };
+        MessageRecorder messages;
         s.form->findChild<QAction*>("menu_Save")->trigger();
         QCOMPARE(QFileInfo(proposed).fileName(), QString("Ребенок1.bmp"));
         QImage saved(target);
         QCOMPARE(saved.depth(), 8);
         QCOMPARE(saved.size(), s.form->page().PageBitmap().size());
+    }
+
+    // "Сохранить раскраску..." proposes the desktop's pictures folder ("Изображения" on a
+    // Russian desktop), in a "Раскраски" made for it, or the program's own folder where the
+    // desktop has none; it writes a BMP, a PNG or a JPEG as the name's ending says, and says
+    // where it went, offering "Открыть папку".
+    void savesAsBmpPngOrJpegWhereItSays_data() {
+        QTest::addColumn<bool>("desktop");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("BMP into the pictures folder") << true << "Маша.bmp" << QByteArray("bmp");
+        QTest::newRow("PNG") << true << "Маша.png" << QByteArray("png");
+        QTest::newRow("JPEG") << true << "Маша.jpg" << QByteArray("jpeg");
+        QTest::newRow("JPEG, any case") << true << "Маша.JPEG" << QByteArray("jpeg");
+        QTest::newRow("no pictures folder: the program's own")
+            << false << "Маша.png" << QByteArray("png");
+    }
+    void savesAsBmpPngOrJpegWhereItSays() {
+        QFETCH(bool, desktop);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        std::optional<DesktopFolders> folders;
+        if (desktop)
+            folders.emplace();
+        Started s;
+        const QString expected = desktop ? folders->pictures + "/Раскраски"
+                                         : QDir::cleanPath(s.form->AppState.folders.savedPages);
+        QString proposed, target;
+        s.form->asks.chooseSaveFile = [&](const QString& p) {
+            proposed = p;
+            return target = QFileInfo(p).dir().filePath(name);
+        };
+        MessageRecorder messages;
+        s.form->findChild<QAction*>("menu_Save")->trigger();
+        QCOMPARE(proposed, expected + "/Ребенок1.bmp");
+        QImageReader reader(target);
+        QCOMPARE(reader.format(), format);
+        const QImage saved = reader.read().convertToFormat(QImage::Format_RGB32);
+        const QImage page = s.form->page().PageBitmap().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(saved.size(), page.size());
+        if (format == "png")
+            QCOMPARE(saved, page); // every pixel as it is
+        QCOMPARE(int(messages.messages.size()), 1);
+        const app::Message& told = messages.messages[0];
+        QCOMPARE(told.text, "Раскраска сохранена под именем «" + name + "» в папку\n" + expected);
+        QCOMPARE(told.actions.size(), std::size_t(1));
+        QCOMPARE(told.actions[0].text, QString("Открыть папку"));
+        FolderOpened opened;
+        told.actions[0].run();
+        QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(expected)});
     }
 
     // A parent's own files in "Мои раскраски" (where the open dialog starts), opened through
