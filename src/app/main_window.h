@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -246,6 +247,7 @@ private:
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
     std::function<void()> parentsCommand(std::function<void()> command);
     void openRandomPage(library::RandomPage::Draw draw);
+    void tellUnpackErrors(const library::UnpackReport& report);
     void applyScale();
     void readSettings();
     // A config.ini that cannot be read: kept aside (the user's own) and the parent told.
@@ -275,7 +277,8 @@ private:
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
     settings::Settings m_settings;
-    bool m_settingsWritable = true; // false: the parent's unreadable file stays untouched
+    bool m_settingsWritable = true;   // false: the parent's unreadable file stays untouched
+    QSet<QString> m_toldUnpackErrors; // what damaged packs and pages were said this run
     std::unique_ptr<session::Colouring> m_colouring;
     // The first show runs FormShow once the window is on the screen.
     enum class Start { Hidden, WaitingForScreen, Shown };

@@ -44,12 +44,19 @@ void setPageName(core::AppState& state, int index, const QString& caption) {
         state.PageCounts[std::size_t(index)].name = caption;
 }
 
-void tellUnpackErrors(const library::UnpackReport& report) {
-    if (!report.errors.isEmpty())
-        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
-}
-
 } // namespace
+
+void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
+    // Each damaged pack or page is said once a run: the catalogue built again after a pack came
+    // from the site does not say it again.
+    QStringList news;
+    for (const QString& error : report.errors)
+        if (!m_toldUnpackErrors.contains(error))
+            news << error;
+    m_toldUnpackErrors.unite(QSet<QString>(news.begin(), news.end()));
+    if (!news.isEmpty())
+        showError(news.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+}
 
 void TForm1::LoadTreeFile() {
     library::SplashHooks hooks;
@@ -160,12 +167,25 @@ void TForm1::Button_RndRaskraskaClick() {
 }
 
 void TForm1::openRandomPage(library::RandomPage::Draw draw) {
-    const library::RandomPageChoice choice =
-        library::RandomPage::choose(m_catalogue, AppState.CurrentPageIndex,
-                                    AppState.folders.myPages, AppState.folders.unpack, draw);
+    // A page that does not open (damaged in its pack) is passed over for another: the start
+    // never shows an empty canvas while a good page is there.
+    std::vector<int> refused;
+    library::RandomPageChoice choice;
+    for (;;) {
+        choice = library::RandomPage::choose(m_catalogue, AppState.CurrentPageIndex,
+                                             AppState.folders.myPages, AppState.folders.unpack,
+                                             draw, refused);
+        if (choice.kind != library::RandomPageChoice::Page)
+            break;
+        try {
+            LoadKartinka(choice.file);
+            break;
+        } catch (const core::Error&) {
+            refused.push_back(choice.index);
+        }
+    }
     switch (choice.kind) {
     case library::RandomPageChoice::Page:
-        LoadKartinka(choice.file);
         AppState.CurrentPageIndex = choice.index;
         setPageName(AppState, choice.index, choice.caption);
         break;

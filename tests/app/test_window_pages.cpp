@@ -265,6 +265,68 @@ private slots:
         QCOMPARE(s.form->page().PageBitmap(), loaded);
     }
 
+    // Pages of a pack that do not decode: the start draws again until a page opens, whatever
+    // the draw, and says nothing (the child chose nothing).
+    void theStartPassesOverAPageThatDoesNotOpen() {
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        QPainter(&picture).fillRect(5, 5, 10, 10, Qt::black);
+        QByteArray bmp;
+        QBuffer buffer(&bmp);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(picture.save(&buffer, "BMP"));
+        std::vector<library::PackEntry> pages;
+        for (int i = 0; i < 12; ++i)
+            pages.push_back({QString("Битая%1.bmp").arg(i), "BM not a picture"});
+        pages.push_back({"Целая.bmp", bmp});
+        for (quint64 seed = 1; seed <= 3; ++seed) {
+            MessageRecorder messages;
+            core::RandomSource::instance().setFixedSeed(seed);
+            Started s(false, [&](const QDir& folder) {
+                library::PackWriter::writeFile(folder.filePath("pak/Пакет.pak"), pages);
+            });
+            core::RandomSource::instance().clearFixedSeed();
+            QCOMPARE(s.form->AppState.CurrentPageIndex, 13);
+            const QImage page = s.form->page().PageBitmap();
+            bool black = false;
+            for (int y = 0; y < page.height() && !black; y += 4)
+                for (int x = 0; x < page.width() && !black; x += 4)
+                    black = (page.pixel(x, y) & 0xFFFFFF) == 0;
+            QVERIFY2(black, "the canvas is empty");
+            QVERIFY(messages.messages.empty());
+        }
+    }
+
+    // A pack cut short is named once, at the start, and not again when the catalogue is built
+    // anew; the page it cut is not in the catalogue.
+    void aPackCutShortIsSaidOnce() {
+        MessageRecorder messages;
+        Started s(true, [](const QDir& folder) {
+            QFile pack(folder.filePath("pak/Оборванный.pak"));
+            QVERIFY(pack.open(QIODevice::WriteOnly));
+            library::PackWriter::writeRecord(pack, {"Первая.bmp", "BM whole enough"});
+            QByteArray cut;
+            QBuffer buffer(&cut);
+            buffer.open(QIODevice::WriteOnly);
+            library::PackWriter::writeRecord(buffer, {"Вторая.bmp", QByteArray(100, 'x')});
+            pack.write(cut.chopped(40));
+        });
+        QCOMPARE(int(messages.messages.size()), 1);
+        QVERIFY2(messages.messages[0].text.contains(
+                     "Пакет раскрасок Оборванный.pak повреждён: он обрывается на странице "
+                     "«Вторая.bmp», эта страница пропущена."),
+                 qPrintable(messages.messages[0].text));
+        const library::Catalogue& c = s.form->catalogue();
+        bool cutShown = false, wholeShown = false;
+        for (int i = 0; i < c.size(); ++i) {
+            cutShown = cutShown || c.node(i).caption == "Вторая";
+            wholeShown = wholeShown || c.node(i).caption == "Первая";
+        }
+        QVERIFY(wholeShown && !cutShown);
+        s.form->reloadCatalogue();
+        QCOMPARE(int(messages.messages.size()), 1);
+    }
+
     void aPageThatDoesNotDecodeIsToldAndChangesNothing() {
         core::RandomSource::instance().setFixedSeed(11);
         MessageRecorder messages;
