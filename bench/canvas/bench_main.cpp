@@ -46,13 +46,15 @@ const char* const Usage = R"(Usage: raskraska-bench COMMAND [--OPTION VALUE ...]
 Times the colouring book's raster work. Each command prints the median of its repeats by the
 wall clock and by the time every thread of the process spent on a core (cpu); --cpu makes the
 cpu time the figure each line leads with. --threads N lets OpenCV (the photo page) use N
-threads (default 1). Nothing is written but the picture of --out.
+threads (default 1). --cold empties the caches after each copy of the page (fill, rotate,
+effects), so the work reads its page from memory at every size. Nothing is written but the
+picture of --out.
 
   fill    --image FILE --at X,Y --kind ordinary|special --colour RRGGBB
           [--pattern FILE | --texture] [--close-gaps [GAP]] [--out FILE] [--repeat N]
           [--passes]
   load    --image FILE --size WxH [--out FILE] [--repeat N]
-  rotate  --image FILE --angle A [--out FILE] [--repeat N]
+  rotate  --image FILE --angle A [--out FILE] [--repeat N] [--passes]
   history --image FILE --strokes N
   stroke  [--size WxH] [--events N] [--pen P] [--image FILE] [--rounds R]
   effects [--size WxH] [--image FILE] [--only waves|mosaic|invert|snow] [--repeat N]
@@ -81,6 +83,18 @@ QImage readPage(const QString& path) {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+// --cold: the caches emptied of the page after each copy, as after other work.
+bool coldPages = false;
+
+// Reads and writes a buffer four times the size of this machine's last cache (32 MB): a page
+// copied in just before (33 MB at 4K) otherwise waits mostly in that cache, where an 8K one
+// (133 MB) cannot, so the work on it reads the memory at 8K and the cache at 4K.
+void emptyCaches() {
+    static std::vector<char> other(size_t(128) << 20, 1);
+    for (size_t i = 0; i < other.size(); i += 64)
+        other[i] = char(other[i] + 1);
+}
+
 // The original copied into `page`: one buffer of the kind the program keeps its page in (huge
 // pages where offered), made at the first call and kept, as the program keeps its page.
 void restorePage(QImage& page, const QImage& original) {
@@ -88,6 +102,8 @@ void restorePage(QImage& page, const QImage& original) {
         page = canvas::allocateImage(original.size(), original.format());
     for (int y = 0; y < original.height(); ++y)
         std::memcpy(page.scanLine(y), original.constScanLine(y), size_t(original.bytesPerLine()));
+    if (coldPages)
+        emptyCaches();
 }
 
 using bench::cpuFigure;
@@ -329,6 +345,26 @@ int rotate(const Options& o) {
         [&] { canvas::RotateBitmap(page, qRgb(255, 255, 255), angle); });
     std::printf("rotate %g: %s, %dx%d -> %dx%d\n", angle, qPrintable(shown(t)), original.width(),
                 original.height(), page.width(), page.height());
+    if (o.contains("passes")) {
+        // The memory's own share of a turn: the same fresh page buffer, every pixel read once
+        // and written once, in order, and the old buffer let go.
+        QImage copy;
+        const Timing pass = medianOf(
+            o.value("repeat", "1").toInt(),
+            [&] {
+                copy = QImage();
+                page = QImage();
+                restorePage(page, original);
+            },
+            [&] {
+                const QImage old = std::move(page);
+                copy = canvas::allocateImage(old.size());
+                for (int y = 0; y < old.height(); ++y)
+                    std::memcpy(copy.scanLine(y), old.constScanLine(y), size_t(old.bytesPerLine()));
+            });
+        std::printf("one copy into a new page buffer %s: the turn is %.2f passes (by cpu %.2f)\n",
+                    qPrintable(shown(pass)), t.wall / pass.wall, t.cpu / pass.cpu);
+    }
     save(page, o);
     return 0;
 }
@@ -795,6 +831,7 @@ int main(int argc, char** argv) {
     // OpenCV (the photo page) on as many threads as the peer's, one unless told: set through
     // OpenCV itself, which holds its TBB pool to it as well. The CPU printed is every thread's.
     cv::setNumThreads(o.value("threads", "1").toInt());
+    coldPages = o.contains("cold");
     const QMap<QString, std::function<int(const Options&)>> commands = {
         {"fill", fill},       {"load", load},     {"rotate", rotate},
         {"history", history}, {"stroke", stroke}, {"effects", effects},

@@ -12,10 +12,7 @@ PhotoPageDialog::PhotoPageDialog(const QImage& photo, QWidget* parent)
     setObjectName(QStringLiteral("Fm_PhotoPage"));
     setWindowTitle(QStringLiteral("Раскраска из фото"));
     setModal(true);
-    const int side = library::PhotoPage::MaxSide;
-    m_photo = photo.width() > side || photo.height() > side
-                  ? photo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-                  : photo;
+    m_photo = library::PhotoPage::workingPhoto(photo);
 
     auto* layout = new QVBoxLayout(this);
     Image_Preview = new QLabel(this);

@@ -58,7 +58,7 @@ tjscalingfactor chooseScale(QSize full, int leastSide) {
 
 } // namespace
 
-JpegPicture decodeJpeg(const QByteArray& bytes, int leastSide) {
+JpegPicture decodeJpeg(const QByteArray& bytes, int leastSide, bool quick) {
     JpegPicture result;
     Decompressor jpeg;
     if (!jpeg.handle)
@@ -88,9 +88,9 @@ JpegPicture decodeJpeg(const QByteArray& bytes, int leastSide) {
     // A warning (a file cut short, stray bytes after the picture) still gives a whole picture,
     // as Qt's reader gives it; only an error refuses. LIMITSCANS stops a progressive file of
     // endless scans.
+    const int flags = TJFLAG_LIMITSCANS | (quick ? TJFLAG_FASTUPSAMPLE | TJFLAG_FASTDCT : 0);
     if (tjDecompress2(jpeg.handle, data, size, decoded.bits(), decode.width(),
-                      int(decoded.bytesPerLine()), decode.height(), pixelFormat,
-                      TJFLAG_LIMITSCANS) != 0 &&
+                      int(decoded.bytesPerLine()), decode.height(), pixelFormat, flags) != 0 &&
         tjGetErrorCode(jpeg.handle) != TJERR_WARNING)
         return result;
     result.status = JpegPicture::Status::Ok;

@@ -25,6 +25,9 @@ struct JpegPicture {
 // at least `leastSide`, among those within PageLoader::MaxDecodedBytes; else at the smallest of
 // its other eighths that reaches it; where none does, at the largest within. So leastSide =
 // INT_MAX decodes at full size wherever that fits.
-JpegPicture decodeJpeg(const QByteArray& bytes, int leastSide = INT_MAX);
+// `quick`: the decoder's faster, coarser steps (the colours' half-size planes doubled by
+// repeating, not by blending neighbours; the fast inverse DCT), for a photo that is reduced and
+// smoothed after.
+JpegPicture decodeJpeg(const QByteArray& bytes, int leastSide = INT_MAX, bool quick = false);
 
 } // namespace canvas

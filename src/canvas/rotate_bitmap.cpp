@@ -28,75 +28,134 @@ inline int roundEven(double v) {
 #endif
 }
 
-// 90: new (x, y) = old (y, H-1-x); 270: new (x, y) = old (W-1-y, x). The new bitmap is made in
-// tiles, each read from a band of source rows and written to a band of new rows, so both stay
-// in the cache (a whole new row at 8K reads 4,320 source rows, more pages than the address cache
-// holds), four by four pixels turned in registers.
+// The pixels of a quarter turn, W x H the source's size. Both turns walk the source in the same
+// order: the pixel of the 90 turn's (x, y), old (y, H-1-x), is the 270 turn's (H-1-x, W-1-y).
+struct QuarterTurn {
+    const quint32* from;
+    qsizetype in; // quint32 a source row
+    quint32* to;
+    qsizetype out; // quint32 a new row
+    int W, H;
+};
+
+// 256 new columns from as many source rows, 128 new rows from 512 bytes of each: a tile's
+// 256 KB stay in the processor's second cache (the rows' lengths were measured at 4K and 8K:
+// shorter stretches of a source row leave its lines to be fetched one by one).
+constexpr int TileX = 256, TileY = 128;
+
+// The new bitmap in tiles, each read from a band of source rows and written to a band of new
+// rows, so both stay in the cache (a whole new row at 8K reads 4,320 source rows, more pages
+// than the address cache holds), four by four pixels turned in registers. `Stream`: the new
+// rows keep four pixels on a 16-byte boundary, and the stores go straight to memory (the new
+// bitmap is written once and not read here) instead of fetching the lines first. Compiled once
+// for each turn and kind of store, so the inner loop tests neither.
+template <bool Clockwise, bool Stream> void turnTiles(const QuarterTurn& t) {
+    const quint32* const from = t.from;
+    quint32* const to = t.to;
+    const qsizetype in = t.in, out = t.out;
+    const int W = t.W, H = t.H;
+    // Where the 90 turn's (x, y) goes.
+    const auto target = [&](int x, int y) {
+        return Clockwise ? to + y * out + x : to + (W - 1 - y) * out + (H - 1 - x);
+    };
+    const auto one = [&](int x, int y) { *target(x, y) = from[(H - 1 - x) * in + y]; };
+#ifdef __SSE2__
+    // While a tile is turned, the next one's source lines are asked for, one a block of four by
+    // four (a tile has as many blocks as lines): its 256 short stretches of rows are too many
+    // for the processor's own prefetching to foresee, and at 8K they come from memory, not the
+    // last cache, so each was waited for in turn.
+    constexpr int LinesPerRow = TileY * 4 / 64;
+#endif
+    for (int ty = 0; ty < W; ty += TileY) {
+        const int yEnd = std::min(W, ty + TileY);
+        for (int tx = 0; tx < H; tx += TileX) {
+            const int xEnd = std::min(H, tx + TileX);
+            int x0 = tx;
+#ifdef __SSE2__
+            const bool last = tx + TileX >= H; // the next tile starts the next band
+            const int nextX = last ? 0 : tx + TileX, nextY = last ? ty + TileY : ty;
+            int block = 0;
+            // Sixteen source rows at a time down the tile's new rows: each new row gets 64
+            // bytes at once, a whole line where the rows keep lines whole, which a streamed
+            // store then sends out whole (a stretch of four pixels a row, before, left the lines
+            // of 64 rows open at once).
+            for (; x0 + 16 <= xEnd; x0 += 16) {
+                int y = ty;
+                for (; y + 4 <= yEnd; y += 4)
+                    for (int x = x0; x < x0 + 16; x += 4) {
+                        {
+                            const int px = nextX + block / LinesPerRow;
+                            const int py = nextY + block % LinesPerRow * 16;
+                            ++block;
+                            if (px < H && py < W)
+                                _mm_prefetch(
+                                    reinterpret_cast<const char*>(from + (H - 1 - px) * in + py),
+                                    _MM_HINT_T0);
+                        }
+                        // Four source rows' four pixels, which are the new rows' columns.
+                        __m128i r[4];
+                        for (int i = 0; i < 4; ++i)
+                            r[i] = _mm_loadu_si128(
+                                reinterpret_cast<const __m128i*>(from + (H - 1 - x - i) * in + y));
+                        const __m128i a = _mm_unpacklo_epi32(r[0], r[1]),
+                                      b = _mm_unpacklo_epi32(r[2], r[3]);
+                        const __m128i c = _mm_unpackhi_epi32(r[0], r[1]),
+                                      d = _mm_unpackhi_epi32(r[2], r[3]);
+                        const __m128i column[4] = {
+                            _mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
+                            _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
+                        // Column k of the source block is the 90 turn's row y + k, pixels x to
+                        // x + 3; the 270 turn's row W-1-y-k, the same pixels backwards.
+                        for (int k = 0; k < 4; ++k) {
+                            const __m128i row =
+                                Clockwise ? column[k] : _mm_shuffle_epi32(column[k], 0x1B);
+                            auto* at = reinterpret_cast<__m128i*>(
+                                Clockwise ? to + (y + k) * out + x
+                                          : to + (W - 1 - y - k) * out + (H - 4 - x));
+                            if constexpr (Stream)
+                                _mm_stream_si128(at, row);
+                            else
+                                _mm_storeu_si128(at, row);
+                        }
+                    }
+                for (; y < yEnd; ++y)
+                    for (int x = x0; x < x0 + 16; ++x)
+                        one(x, y);
+            }
+#endif
+            for (int y = ty; y < yEnd; ++y)
+                for (int x = x0; x < xEnd; ++x)
+                    one(x, y);
+        }
+    }
+#ifdef __SSE2__
+    if constexpr (Stream)
+        _mm_sfence(); // streamed lines are visible before the bitmap is handed on
+#endif
+}
+
 void quarterTurn(QImage& bitmap, const QImage& src, bool clockwise) {
     const int W = src.width(), H = src.height();
     bitmap = allocateImage(QSize(H, W));
     if (bitmap.isNull())
         return;
-    const auto* from = reinterpret_cast<const quint32*>(src.constBits());
-    const qsizetype in = src.bytesPerLine() / 4;
-    auto* to = reinterpret_cast<quint32*>(bitmap.bits());
-    const qsizetype out = bitmap.bytesPerLine() / 4;
-    const auto source = [&](int x, int y) {
-        return clockwise ? from[(H - 1 - x) * in + y] : from[x * in + (W - 1 - y)];
-    };
+    const QuarterTurn t{reinterpret_cast<const quint32*>(src.constBits()),
+                        src.bytesPerLine() / 4,
+                        reinterpret_cast<quint32*>(bitmap.bits()),
+                        bitmap.bytesPerLine() / 4,
+                        W,
+                        H};
 #ifdef __SSE2__
-    // The new bitmap is written once and not read here: where its rows keep four pixels on a
-    // 16-byte boundary, the stores go straight to memory instead of fetching the lines first.
-    const bool stream = out % 4 == 0 && (reinterpret_cast<quintptr>(to) & 15) == 0;
+    // New rows of a whole number of blocks (H a multiple of four, which the 270 turn's blocks,
+    // starting at H-4-x, need as well) on a 16-byte boundary.
+    const bool stream = t.out % 4 == 0 && (reinterpret_cast<quintptr>(t.to) & 15) == 0;
+#else
+    const bool stream = false;
 #endif
-    // 256 new columns from as many source rows, 128 new rows from 512 bytes of each: a tile's
-    // 256 KB stay in the processor's second cache (the rows' lengths were measured at 4K and
-    // 8K: shorter stretches of a source row leave its lines to be fetched one by one).
-    constexpr int TileX = 256, TileY = 128;
-    for (int ty = 0; ty < W; ty += TileY) {
-        const int yEnd = std::min(W, ty + TileY);
-        for (int tx = 0; tx < H; tx += TileX) {
-            const int xEnd = std::min(H, tx + TileX);
-            int y = ty;
-            for (; y + 4 <= yEnd; y += 4) {
-                int x = tx;
-#ifdef __SSE2__
-                for (; x + 4 <= xEnd; x += 4) {
-                    // Four source rows' four pixels, which are the new rows' columns.
-                    __m128i r[4];
-                    for (int i = 0; i < 4; ++i)
-                        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(
-                            clockwise ? from + (H - 1 - x - i) * in + y
-                                      : from + (x + i) * in + (W - 4 - y)));
-                    const __m128i a = _mm_unpacklo_epi32(r[0], r[1]),
-                                  b = _mm_unpacklo_epi32(r[2], r[3]);
-                    const __m128i c = _mm_unpackhi_epi32(r[0], r[1]),
-                                  d = _mm_unpackhi_epi32(r[2], r[3]);
-                    const __m128i column[4] = {_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b),
-                                               _mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d)};
-                    // Column k of the source block is new row y + k (90) or y + 3 - k (270).
-                    for (int k = 0; k < 4; ++k) {
-                        auto* at = reinterpret_cast<__m128i*>(
-                            to + (y + (clockwise ? k : 3 - k)) * out + x);
-                        if (stream)
-                            _mm_stream_si128(at, column[k]);
-                        else
-                            _mm_storeu_si128(at, column[k]);
-                    }
-                }
-#endif
-                for (; x < xEnd; ++x)
-                    for (int j = 0; j < 4; ++j)
-                        to[(y + j) * out + x] = source(x, y + j);
-            }
-            for (; y < yEnd; ++y)
-                for (int x = tx; x < xEnd; ++x)
-                    to[y * out + x] = source(x, y);
-        }
-    }
-#ifdef __SSE2__
-    _mm_sfence(); // streamed lines are visible before the bitmap is handed on
-#endif
+    if (clockwise)
+        stream ? turnTiles<true, true>(t) : turnTiles<true, false>(t);
+    else
+        stream ? turnTiles<false, true>(t) : turnTiles<false, false>(t);
 }
 
 // New row y is old row H-1-y read backwards; done in place, pairing rows from both ends.

@@ -135,7 +135,7 @@ QImage OwnPicture::read(const QString& sourcePath, QSize maxSize) {
 QImage OwnPicture::readPhoto(const QString& sourcePath, int side) {
     const QByteArray bytes = readFile(sourcePath);
     if (bytes.startsWith("\xFF\xD8\xFF")) { // a JPEG, whatever its name
-        const canvas::JpegPicture jpeg = canvas::decodeJpeg(bytes, side);
+        const canvas::JpegPicture jpeg = canvas::decodeJpeg(bytes, side, true);
         if (jpeg.status == canvas::JpegPicture::Status::Ok) {
             refuseCutShort(bytes, sourcePath);
             return oriented(jpeg.image, bytes);

@@ -1,5 +1,6 @@
 #include "library/photo_page.h"
 
+#include "library/colour_edges.h"
 #include "library/small_parts.h"
 
 #include <algorithm>
@@ -11,131 +12,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#endif
 
 namespace library {
 
 namespace {
-
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define RASKRASKA_PHOTO_AVX2 1
-// Sixteen bytes widened to sixteen 16-bit lanes.
-__attribute__((target("avx2"))) inline __m256i load16(const uchar* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-// Sixteen pixels a step of steepestGradient's rows, from x while x + 17 <= w; returns where it
-// stopped. The same sums as the eight-pixel loop below.
-__attribute__((target("avx2"))) int steepestAvx2(const uchar* const (&rows)[3][3], short* X,
-                                                 short* Y, int x, int w) {
-    const __m256i zero = _mm256_setzero_si256();
-    for (; x + 17 <= w; x += 16) {
-        __m256i bestX = zero, bestY = zero, best = _mm256_set1_epi16(-1);
-        for (int c = 0; c < 3; ++c) {
-            const uchar* const* r = rows[c];
-            const __m256i ul = load16(r[0] + x - 1), uc = load16(r[0] + x),
-                          ur = load16(r[0] + x + 1);
-            const __m256i ml = load16(r[1] + x - 1), mr = load16(r[1] + x + 1);
-            const __m256i dl = load16(r[2] + x - 1), dc = load16(r[2] + x),
-                          dr = load16(r[2] + x + 1);
-            const __m256i gx = _mm256_add_epi16(
-                _mm256_add_epi16(_mm256_sub_epi16(ur, ul), _mm256_sub_epi16(dr, dl)),
-                _mm256_slli_epi16(_mm256_sub_epi16(mr, ml), 1));
-            const __m256i gy = _mm256_sub_epi16(
-                _mm256_add_epi16(_mm256_add_epi16(dl, dr), _mm256_slli_epi16(dc, 1)),
-                _mm256_add_epi16(_mm256_add_epi16(ul, ur), _mm256_slli_epi16(uc, 1)));
-            const __m256i m = _mm256_add_epi16(_mm256_abs_epi16(gx), _mm256_abs_epi16(gy));
-            const __m256i take = _mm256_cmpgt_epi16(m, best);
-            best = _mm256_max_epi16(m, best);
-            bestX = _mm256_blendv_epi8(bestX, gx, take);
-            bestY = _mm256_blendv_epi8(bestY, gy, take);
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(X + x), bestX);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(Y + x), bestY);
-    }
-    return x;
-}
-
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-// The Sobel gradient (dx, dy) of the channel that changes most at each pixel (|dx| + |dy|, the
-// first of equals), as Canny takes it for a colour picture; rows and columns past the edges
-// repeat the edge's. One pass reads the three channels once.
-void steepestGradient(const cv::Mat (&planes)[3], cv::Mat& dx, cv::Mat& dy) {
-    const int w = planes[0].cols, h = planes[0].rows;
-    dx.create(h, w, CV_16S);
-    dy.create(h, w, CV_16S);
-    // Sobel at x of one channel, from the rows above, at and below.
-    auto at = [w](const uchar* up, const uchar* mid, const uchar* down, int x, int& gx, int& gy) {
-        const int l = std::max(x - 1, 0), r = std::min(x + 1, w - 1);
-        gx = (up[r] - up[l]) + 2 * (mid[r] - mid[l]) + (down[r] - down[l]);
-        gy = (down[l] + 2 * down[x] + down[r]) - (up[l] + 2 * up[x] + up[r]);
-    };
-    for (int y = 0; y < h; ++y) {
-        const uchar* rows[3][3];
-        for (int c = 0; c < 3; ++c) {
-            rows[c][0] = planes[c].ptr<uchar>(std::max(y - 1, 0));
-            rows[c][1] = planes[c].ptr<uchar>(y);
-            rows[c][2] = planes[c].ptr<uchar>(std::min(y + 1, h - 1));
-        }
-        auto* X = dx.ptr<short>(y);
-        auto* Y = dy.ptr<short>(y);
-        auto one = [&](int x) {
-            int best = -1;
-            for (int c = 0; c < 3; ++c) {
-                int gx = 0, gy = 0;
-                at(rows[c][0], rows[c][1], rows[c][2], x, gx, gy);
-                if (std::abs(gx) + std::abs(gy) > best) {
-                    best = std::abs(gx) + std::abs(gy);
-                    X[x] = short(gx);
-                    Y[x] = short(gy);
-                }
-            }
-        };
-        one(0);
-        int x = 1;
-#ifdef RASKRASKA_PHOTO_AVX2
-        if (hasAvx2)
-            x = steepestAvx2(rows, X, Y, x, w);
-#endif
-#ifdef __SSE2__
-        // Eight pixels at a time; Sobel's values reach 4 * 255 each way, so they and the sums of
-        // their sizes fit in 16 bits.
-        const __m128i zero = _mm_setzero_si128();
-        auto load = [&](const uchar* p) {
-            return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-        };
-        auto size = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(zero, v)); };
-        for (; x + 9 <= w; x += 8) {
-            __m128i bestX = zero, bestY = zero, best = _mm_set1_epi16(-1);
-            for (int c = 0; c < 3; ++c) {
-                const uchar* const* r = rows[c];
-                const __m128i ul = load(r[0] + x - 1), uc = load(r[0] + x), ur = load(r[0] + x + 1);
-                const __m128i ml = load(r[1] + x - 1), mr = load(r[1] + x + 1);
-                const __m128i dl = load(r[2] + x - 1), dc = load(r[2] + x), dr = load(r[2] + x + 1);
-                const __m128i gx =
-                    _mm_add_epi16(_mm_add_epi16(_mm_sub_epi16(ur, ul), _mm_sub_epi16(dr, dl)),
-                                  _mm_slli_epi16(_mm_sub_epi16(mr, ml), 1));
-                const __m128i gy =
-                    _mm_sub_epi16(_mm_add_epi16(_mm_add_epi16(dl, dr), _mm_slli_epi16(dc, 1)),
-                                  _mm_add_epi16(_mm_add_epi16(ul, ur), _mm_slli_epi16(uc, 1)));
-                const __m128i m = _mm_add_epi16(size(gx), size(gy));
-                const __m128i take = _mm_cmpgt_epi16(m, best);
-                best = _mm_max_epi16(m, best);
-                bestX = _mm_or_si128(_mm_and_si128(take, gx), _mm_andnot_si128(take, bestX));
-                bestY = _mm_or_si128(_mm_and_si128(take, gy), _mm_andnot_si128(take, bestY));
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(X + x), bestX);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(Y + x), bestY);
-        }
-#endif
-        for (; x < w; ++x)
-            one(x);
-    }
-}
 
 // The page's pixels from the lines (non-zero: black); returns how many are black.
 qint64 paintPage(const cv::Mat& lines, QImage& page) {
@@ -171,10 +51,57 @@ qint64 paintPage(const cv::Mat& lines, QImage& page) {
 // The working pictures, kept from one page to the next on this thread (the dialog makes the
 // page again at every step of its slider): freshly mapped memory costs a fault per 4 KB.
 struct Scratch {
-    cv::Mat colour, median, planes[3], dx, dy, lines;
+    cv::Mat colour, median, channels[4], lines;
 };
 
+// The photo as it comes from the decoder (Format_RGB32: B, G, R, 0xFF in memory), or with
+// alpha: four bytes a pixel either way.
+QImage asColours(const QImage& photo) {
+    return photo.format() == QImage::Format_RGB32 || photo.format() == QImage::Format_ARGB32
+               ? photo
+               : photo.convertToFormat(QImage::Format_RGB32);
+}
+
+cv::Mat matOf(const QImage& rgb) {
+    return cv::Mat(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
+                   size_t(rgb.bytesPerLine()));
+}
+
+double reduction(cv::Size size) {
+    return std::min(1.0, double(PhotoPage::MaxSide) / std::max(size.width, size.height));
+}
+
+bool needsReducing(cv::Size size) {
+    return reduction(size) < 1.0;
+}
+
+cv::Size reducedSize(cv::Size size) {
+    const double scale = reduction(size);
+    return {std::max(1, int(size.width * scale)), std::max(1, int(size.height * scale))};
+}
+
+// The photo reduced to the working size before anything else is done, so no work goes into
+// pixels the page does not keep. A decoded photo is at most twice the working size, where
+// sampling between neighbours is as good as averaging under the smoothing that follows; a
+// larger one is averaged by area. Into `out` as it is where it has the size already.
+void reduce(const cv::Mat& source, cv::Mat& out) {
+    cv::resize(source, out, reducedSize(source.size()), 0, 0,
+               reduction(source.size()) > 0.5 ? cv::INTER_LINEAR : cv::INTER_AREA);
+}
+
 } // namespace
+
+QImage PhotoPage::workingPhoto(const QImage& photo) {
+    const QImage rgb = asColours(photo);
+    const cv::Mat source = matOf(rgb);
+    if (photo.isNull() || !needsReducing(source.size()))
+        return rgb;
+    const cv::Size size = reducedSize(source.size());
+    QImage reduced(size.width, size.height, rgb.format());
+    cv::Mat out = matOf(reduced);
+    reduce(source, out);
+    return reduced;
+}
 
 PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     Result result;
@@ -183,26 +110,13 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     detail = std::clamp(detail, LeastDetail, MostDetail);
     const double more = double(detail - LeastDetail) / (MostDetail - LeastDetail); // 0 .. 1
 
-    // The photo as it comes from the decoder (Format_RGB32: B, G, R, 0xFF in memory), reduced
-    // to the working size before anything else is done, so no work goes into pixels the page
-    // does not keep. A decoded photo is at most twice the working size, where sampling between
-    // neighbours is as good as averaging under the smoothing that follows; a larger one is
-    // averaged by area.
-    const QImage rgb =
-        photo.format() == QImage::Format_RGB32 || photo.format() == QImage::Format_ARGB32
-            ? photo
-            : photo.convertToFormat(QImage::Format_RGB32);
-    const cv::Mat source(rgb.height(), rgb.width(), CV_8UC4, const_cast<uchar*>(rgb.constBits()),
-                         size_t(rgb.bytesPerLine()));
-    const double scale = std::min(1.0, double(MaxSide) / std::max(source.cols, source.rows));
     thread_local Scratch work;
+    const QImage rgb = asColours(photo);
+    const cv::Mat source = matOf(rgb);
     cv::Mat colour = source;
-    if (scale < 1.0) {
+    if (needsReducing(source.size())) {
         colour = work.colour;
-        cv::resize(
-            source, colour,
-            cv::Size(std::max(1, int(source.cols * scale)), std::max(1, int(source.rows * scale))),
-            0, 0, scale > 0.5 ? cv::INTER_LINEAR : cv::INTER_AREA);
+        reduce(source, colour);
         work.colour = colour;
     }
 
@@ -213,16 +127,14 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     // each pixel the gradient of the channel that changes most is kept, as Canny does for a
     // colour picture.
     const double sigma = 1.5 * (1.6 - 0.8 * more);
-    cv::Mat &dx = work.dx, &dy = work.dy;
     cv::medianBlur(colour, work.median, 3);
     cv::medianBlur(work.median, work.median, 3);
-    for (cv::Mat& plane : work.planes)
-        plane.create(colour.size(), CV_8UC1);
-    const int fromTo[] = {0, 0, 1, 1, 2, 2}; // one read of the colours for the three planes
-    cv::mixChannels(&work.median, 1, work.planes, 3, fromTo, 3);
-    for (cv::Mat& plane : work.planes)
+    // The four channels apart (OpenCV's own split, a tenth of a millisecond where picking three
+    // of them took half of one); the fourth, alpha, is not used.
+    cv::split(work.median, work.channels);
+    cv::Mat planes[3] = {work.channels[0], work.channels[1], work.channels[2]};
+    for (cv::Mat& plane : planes)
         cv::GaussianBlur(plane, plane, cv::Size(5, 5), sigma);
-    steepestGradient(work.planes, dx, dy);
 
     // Edges with hysteresis: only strong edges start a line, which weak ones may continue. The
     // blur weakens a faint edge as well as the grain: with more detail the thresholds come down
@@ -231,7 +143,7 @@ PhotoPage::Result PhotoPage::make(const QImage& photo, int detail) {
     const double kept = 1 - 0.28 * more;
     const double high = (90 - 55 * more) * kept;
     cv::Mat& lines = work.lines;
-    cv::Canny(dx, dy, lines, high / 2, high, true);
+    colourEdges(planes, high / 2, high, lines);
     // Broken outlines are joined (a closing), then thickened so the page's lines survive being
     // shown smaller and stay closed for a 4-connected fill.
     const int side = std::max(lines.cols, lines.rows);

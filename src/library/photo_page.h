@@ -18,6 +18,11 @@ public:
         bool blank = false; // no outline was found: the page is all white
     };
 
+    // The photo reduced as `make` reduces it (RGB32 or ARGB32), at most MaxSide on its longer
+    // side: `make` of it gives the same page as of the photo itself, with no reduction of its
+    // own, for a page made again and again from one photo.
+    static QImage workingPhoto(const QImage& photo);
+
     // Edge-preserving smoothing, edges, closing of broken lines, removal of specks and of areas
     // smaller than a child can fill. `detail` from LeastDetail to MostDetail.
     static Result make(const QImage& photo, int detail = DefaultDetail);

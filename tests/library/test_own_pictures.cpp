@@ -1,3 +1,4 @@
+#include "canvas/jpeg_decoder.h"
 #include "core/error.h"
 #include "library/own_picture.h"
 #include "library/page_encoder.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -139,6 +141,7 @@ private slots:
     void photo_turned_as_exif_says_data();
     void photo_turned_as_exif_says();
     void photo_not_jpeg_or_damaged();
+    void photo_decoded_quickly_close_to_the_careful_way();
     void damaged_pictures_are_refused_data();
     void damaged_pictures_are_refused();
 };
@@ -546,6 +549,49 @@ void TestOwnPictures::photo_decoded_reduced() {
              qRgb(255, 0, 0));
     QCOMPARE(quarterColour(photo.pixel(decoded.width() * 3 / 4, decoded.height() * 3 / 4)),
              qRgb(255, 255, 255));
+}
+
+// A photo is decoded by the decoder's quicker, coarser steps (its halved colour planes doubled by
+// repeating, the fast inverse DCT): on average within 2.5 levels of the careful decode (1.4 here),
+// and fewer than 2 % of the values more than 24 off (0.6 %, along the sharpest changes of colour).
+void TestOwnPictures::photo_decoded_quickly_close_to_the_careful_way() {
+    QImage image(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / 399, y * 255 / 299, (x + y) * 255 / 698));
+    QPainter painter(&image);
+    painter.setPen(Qt::NoPen);
+    const QColor colours[] = {Qt::red, Qt::darkGreen, Qt::blue, Qt::yellow, Qt::magenta};
+    for (int k = 0; k < 5; ++k) {
+        painter.setBrush(colours[k]);
+        painter.drawEllipse(QPoint(40 + 80 * k, 150), 30 + 5 * k, 50 - 5 * k);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(image.save(&buffer, "JPEG", 90));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("фото.jpg");
+    fixture::write(path, bytes);
+
+    const QImage quick = library::OwnPicture::readPhoto(path, 400);
+    const canvas::JpegPicture careful = canvas::decodeJpeg(bytes);
+    QCOMPARE(careful.status, canvas::JpegPicture::Status::Ok);
+    QCOMPARE(quick.size(), careful.image.size());
+    qint64 sum = 0, far = 0;
+    for (int y = 0; y < quick.height(); ++y)
+        for (int x = 0; x < quick.width(); ++x) {
+            const QRgb a = quick.pixel(x, y), b = careful.image.pixel(x, y);
+            for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                sum += std::abs(d);
+                far += std::abs(d) > 24;
+            }
+        }
+    const qint64 values = 3 * qint64(quick.width()) * quick.height();
+    QVERIFY2(sum < values * 5 / 2,
+             qPrintable(QString("mean difference %1").arg(double(sum) / values)));
+    QVERIFY2(far < values / 50, qPrintable(QString("%1 values more than 24 off").arg(far)));
 }
 
 // Turned as the EXIF orientation says, as Qt's own reader turns it, at full size and reduced.

@@ -160,6 +160,34 @@ private slots:
         QCOMPARE(result.page.size(), QSize(1200, 900));
         QVERIFY(!result.blank);
     }
+
+    // The photo reduced once, as the dialog keeps it for every step of its slider, gives the
+    // same page as the photo itself: sampled between neighbours (up to twice the working size),
+    // averaged by area (larger), and as it is (small enough already, in another format).
+    void workingPhotoGivesTheSamePage_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QSize>("working");
+        QTest::newRow("sampled") << QSize(2000, 1500) << QImage::Format_RGB32 << QSize(1200, 900);
+        QTest::newRow("averaged") << QSize(1500, 3100) << QImage::Format_RGB32 << QSize(580, 1200);
+        QTest::newRow("as it is") << QSize(480, 360) << QImage::Format_RGB888 << QSize(480, 360);
+    }
+    void workingPhotoGivesTheSamePage() {
+        QFETCH(QSize, size);
+        QFETCH(QImage::Format, format);
+        QFETCH(QSize, working);
+        const QImage photo = shapesPhoto()
+                                 .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(format);
+        const QImage reduced = PhotoPage::workingPhoto(photo);
+        QCOMPARE(reduced.size(), working);
+        QCOMPARE(reduced.format(), QImage::Format_RGB32);
+        for (const int detail : {PhotoPage::LeastDetail, PhotoPage::MostDetail}) {
+            const PhotoPage::Result direct = PhotoPage::make(photo, detail);
+            QVERIFY(!direct.blank);
+            QCOMPARE(PhotoPage::make(reduced, detail).page, direct.page);
+        }
+    }
 };
 
 RASKRASKA_TEST(TestPhotoPage)
