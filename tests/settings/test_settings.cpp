@@ -12,10 +12,14 @@
 
 namespace {
 
-void writeCp1251(const QString& path, const QString& text) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(core::toCp1251(text));
+    f.write(bytes);
+}
+
+void writeCp1251(const QString& path, const QString& text) {
+    writeBytes(path, core::toCp1251(text));
 }
 
 } // namespace
@@ -132,10 +136,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        f.close();
+        writeBytes(path, bytes);
         const settings::SettingsReadResult r = settings::SettingsFile(path).read();
         QVERIFY(!r.failed);
         QCOMPARE(r.unreadable, QString());
@@ -143,6 +144,7 @@ private slots:
         QVERIFY(!v.babyTab && v.mouseGuard && !v.fullScreen && !v.soundOff && !v.checkVersion);
         QCOMPARE(v.siteAddress, QString("http://сайт.example:8080"));
         QVERIFY(settings::SettingsFile(path).write(v));
+        QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray written = f.readAll();
         QVERIFY(written.startsWith(core::toCp1251(
@@ -173,11 +175,7 @@ private slots:
         QFETCH(QString, told);
         QTemporaryDir dir;
         const QString path = dir.filePath("config.ini");
-        const auto put = [&](const QByteArray& b) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(b);
-        };
+        const auto put = [&](const QByteArray& b) { writeBytes(path, b); };
         put(bytes);
         const settings::SettingsFile file(path);
         const settings::SettingsReadResult r = file.read();
