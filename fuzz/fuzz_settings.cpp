@@ -1,6 +1,7 @@
 // The settings reader on any bytes. Properties: reading never fails (Windows-1251 decodes every
-// byte), and what was read, written and read again is the same settings; through the file the
-// written bytes are exactly the encoded lines, and a file over the cap reads as the defaults.
+// byte, and UTF-8 is taken only where it decodes), and what was read, written and read again is
+// the same settings, which read as a settings file of ours; through the file the written bytes
+// are exactly the encoded lines, and a file over the cap reads as the defaults and is told.
 #include "check.h"
 #include "settings/settings_file.h"
 
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!first.failed);
     const QByteArray written = settings::SettingsFile::encode(first.settings);
     const settings::SettingsReadResult second = settings::SettingsFile::decode(written);
-    check(!second.failed && same(first.settings, second.settings));
+    check(!second.failed && second.unreadable.isEmpty() && same(first.settings, second.settings));
 
     // The file itself for some inputs (the sync before each rename is slow): read, write, read.
     if (size % 64 == 1) {
@@ -37,10 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(file.write(bytes) == bytes.size());
         }
         const settings::SettingsFile settings(path);
-        const settings::Values read = settings.read().settings;
-        // Too large to be ours: the defaults.
-        check(same(read, size > quint64(settings::SettingsFile::MaxBytes) ? settings::Values{}
-                                                                          : first.settings));
+        const settings::SettingsReadResult result = settings.read();
+        const settings::Values& read = result.settings;
+        // Too large to be ours: the defaults, and the parent told.
+        const bool tooLarge = size > quint64(settings::SettingsFile::MaxBytes);
+        check(same(read, tooLarge ? settings::Values{} : first.settings));
+        check(tooLarge ? !result.unreadable.isEmpty() : result.unreadable == first.unreadable);
         check(settings.write(read));
         QFile file(path);
         check(file.open(QIODevice::ReadOnly) &&

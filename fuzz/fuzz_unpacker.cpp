@@ -1,7 +1,8 @@
 // The unpacker on a pack file in a temporary folder. Properties: nothing is written outside the
 // unpack folder; every file there has a safe name and holds exactly the data of the first record
-// of that name; only names too long for the file system are reported; the catalogue has one page
-// node per record; no temporary file is left.
+// of that name; only names too long for the file system and a pack cut short are reported; the
+// catalogue has one page node per whole record (a record the pack ends inside has none, and no
+// file); no temporary file is left.
 #include "check.h"
 #include "library/catalogue.h"
 #include "library/pack_reader.h"
@@ -50,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QHash<QString, QByteArray> expected;
     int records = 0;
     int tooLong = 0; // names the file system cannot hold: reported, no file
+    int cut = 0;     // the record the pack ends inside: reported, no node, no file
     {
         QBuffer device;
         device.setData(pack);
@@ -60,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray page;
         QSet<QString> seen;
         while (nextRecord(reader, record, page)) {
+            if (record.truncated) {
+                ++cut;
+                continue;
+            }
             ++records;
             if (!library::isSafePageName(record.name) || seen.contains(record.name))
                 continue;
@@ -75,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     library::Catalogue catalogue;
     const library::UnpackReport report =
         library::Unpacker(packFolder, unpackFolder).unpack(catalogue);
-    check(report.errors.size() == tooLong);
+    check(cut <= 1 && report.errors.size() == tooLong + cut);
     check(report.pages == records && report.packs == 1);
     check(report.written + report.kept == expected.size());
     check(catalogue.size() == 1 + records);

@@ -11,6 +11,32 @@
 
 namespace app {
 
+namespace {
+
+// The windows a person moves between: not a menu, a tooltip or the splash.
+bool isOwnWindow(const QWidget* widget) {
+    if (!widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+// The window of ours a window handle shows: the main window or one it owns (a dialog, a box
+// opened over another of its windows). A window of the program that belongs to none of them is
+// treated as another program's.
+bool ownedBy(const QWidget* main, const QWindow* window) {
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window) {
+            for (; w; w = w->parentWidget())
+                if (w == main)
+                    return true;
+            return false;
+        }
+    return false;
+}
+
+} // namespace
+
 ChildLock::ChildLock(QWidget* window, std::unique_ptr<InputGrab> grab)
     : QObject(window)
     , m_window(window)
@@ -24,17 +50,31 @@ ChildLock::~ChildLock() {
 }
 
 bool ChildLock::askParents() {
-    if (!m_on)
+    if (!m_on || m_parents > 0)
         return true;
     if (m_gateOpen)
         return false;
     m_gateOpen = true;
     const auto closed = qScopeGuard([this] { m_gateOpen = false; });
-    GateDialog gate(m_gate, m_window);
-    const bool passed = gate.exec() == QDialog::Accepted;
-    // Back in front, so the lock holds again even where no window manager hands the focus back.
-    m_window->activateWindow();
-    return passed;
+    // Over the window in front (the film window, a box), so it never opens behind it.
+    QWidget* over = QApplication::activeModalWidget();
+    if (!over)
+        over = QApplication::activeWindow();
+    GateDialog gate(m_gate, over ? over : m_window);
+    return gate.exec() == QDialog::Accepted;
+}
+
+bool ChildLock::forParents(const std::function<void()>& command) {
+    if (!askParents())
+        return false;
+    ++m_parents;
+    update(); // an adult is here: nothing is held while the command runs
+    const auto done = qScopeGuard([this] {
+        --m_parents;
+        updateSoon();
+    });
+    command();
+    return true;
 }
 
 void ChildLock::setGrab(std::unique_ptr<InputGrab> grab) {
@@ -58,10 +98,18 @@ void ChildLock::setOn(bool on) {
     update();
 }
 
-bool ChildLock::wanted() const {
-    const QWindow* window = m_window->windowHandle();
-    return m_on && window && m_window->isVisible() && !m_window->isMinimized() &&
-           QGuiApplication::focusWindow() == window && !QGuiApplication::modalWindow();
+QWindow* ChildLock::keysWindow() const {
+    const QWindow* main = m_window->windowHandle();
+    if (!m_on || m_parents > 0 || !main || !m_window->isVisible() || m_window->isMinimized())
+        return nullptr;
+    // No window of ours has the focus: another program's window is in front.
+    QWindow* focus = QGuiApplication::focusWindow();
+    if (!focus || !ownedBy(m_window, focus))
+        return nullptr;
+    // A modal window of ours (the gate, a box) takes the keys even before the window manager has
+    // given it the focus.
+    QWindow* modal = QGuiApplication::modalWindow();
+    return modal && modal->isVisible() ? modal : focus;
 }
 
 void ChildLock::update() {
@@ -69,12 +117,14 @@ void ChildLock::update() {
     // them go when it closes, and then the lock takes them back.
     if (QApplication::activePopupWidget())
         return;
-    if (!wanted() || !m_grab->possible()) {
+    QWindow* keys = keysWindow();
+    if (!keys || !m_grab->possible()) {
         m_renew.stop();
         letGo();
         return;
     }
-    m_holding = m_grab->take(m_window->windowHandle());
+    // The pointer stays over the main window, which covers its whole screen.
+    m_holding = m_grab->take(keys, m_window->windowHandle());
     if (!m_renew.isActive())
         m_renew.start();
 }
@@ -94,6 +144,19 @@ void ChildLock::bringBack(QWidget* minimised) {
     (front ? front : m_window)->activateWindow();
 }
 
+void ChildLock::bringFront(QWidget* owner) {
+    if (!m_on || !m_window->isVisible())
+        return;
+    QWidget* front = QApplication::activeModalWidget();
+    if (!front && owner && owner->window()->isVisible() && !owner->window()->isMinimized())
+        front = owner->window();
+    if (!front)
+        front = m_window;
+    front->raise();
+    front->activateWindow();
+    update();
+}
+
 void ChildLock::letGo() {
     if (m_holding)
         m_grab->release();
@@ -101,9 +164,12 @@ void ChildLock::letGo() {
 }
 
 bool ChildLock::eventFilter(QObject* watched, QEvent* event) {
+    if (!watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::WindowStateChange:
-        if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget->isWindow()) {
+        if (widget->isWindow()) {
             // The gate's title bar may have a minimise button, and the window manager hides the
             // window below with it: the child would be on the desktop. Nothing of a locked
             // program stays minimised.
@@ -114,11 +180,20 @@ bool ChildLock::eventFilter(QObject* watched, QEvent* event) {
             updateSoon();
         }
         break;
-    case QEvent::Show:
     case QEvent::Hide:
+        // A window of ours closed (a box answered, the film window's "Закрыть"): the window
+        // manager may hand the focus to no one, or to another program.
+        if (widget != m_window && isOwnWindow(widget))
+            QTimer::singleShot(0, this, [this, owner = QPointer<QWidget>(widget->parentWidget())] {
+                bringFront(owner);
+            });
+        if (widget->isWindow())
+            updateSoon();
+        break;
+    case QEvent::Show:
     case QEvent::WindowActivate:
     case QEvent::WindowDeactivate:
-        if (watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+        if (widget->isWindow())
             updateSoon();
         break;
     default:

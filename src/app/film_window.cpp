@@ -4,6 +4,8 @@
 
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -83,6 +85,9 @@ FilmWindow::FilmWindow(film::Film film, const QString& proposedFile, QWidget* pa
     layout->addLayout(saveRow());
     wire();
 
+    openFolder = [](const QString& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    };
     chooseFile = [this](const QString& proposed) {
         return QFileDialog::getSaveFileName(
             this, QStringLiteral("Сохранить фильм"), proposed,
@@ -146,6 +151,10 @@ QLayout* FilmWindow::saveRow() {
     Label_Saved->setTextFormat(Qt::PlainText); // it names a file the user chose
     Label_Saved->hide();
     row->addWidget(Label_Saved, 1);
+    Button_OpenFolder = new QPushButton(QStringLiteral("Открыть папку"), this);
+    Button_OpenFolder->setObjectName(QStringLiteral("Button_OpenFolder"));
+    Button_OpenFolder->hide();
+    row->addWidget(Button_OpenFolder);
     return row;
 }
 
@@ -155,6 +164,10 @@ void FilmWindow::wire() {
     connect(Button_SaveFilm, &QPushButton::clicked, this, [this] { saveFilm(); });
     connect(Button_CancelSave, &QPushButton::clicked, this, [this] { cancelSave(); });
     connect(Button_Close, &QPushButton::clicked, this, &QWidget::close);
+    connect(Button_OpenFolder, &QPushButton::clicked, this, [this] {
+        if (openFolder)
+            openFolder(QFileInfo(m_savingTo).absolutePath());
+    });
     connect(&m_saving, &QFutureWatcher<film::ExportResult>::progressValueChanged, Progress_Save,
             &QProgressBar::setValue);
     connect(&m_saving, &QFutureWatcher<film::ExportResult>::finished, this,
@@ -266,6 +279,7 @@ void FilmWindow::saveFilm() {
     m_savingTo = path;
     m_savingNow = true;
     Label_Saved->hide();
+    Button_OpenFolder->hide();
     Progress_Save->setValue(0);
     Progress_Save->show();
     Button_CancelSave->show();
@@ -295,9 +309,12 @@ void FilmWindow::finishSave() {
     Button_SaveFilm->setEnabled(true);
     m_lastSave = m_saving.future().resultCount() > 0 ? m_saving.result() : film::ExportResult{};
     if (m_lastSave.ok) {
+        const QFileInfo saved(m_savingTo);
         Label_Saved->setText(
-            QStringLiteral("Фильм сохранён: %1").arg(QFileInfo(m_savingTo).fileName()));
+            QStringLiteral("Фильм сохранён под именем «%1» в папку %2")
+                .arg(saved.fileName(), QDir::toNativeSeparators(saved.absolutePath())));
         Label_Saved->show();
+        Button_OpenFolder->show();
     } else if (!m_lastSave.cancelled && !m_lastSave.error.isEmpty()) {
         showMessage({m_lastSave.error, QStringLiteral("Сохранить фильм"), MessageIcon::Warning});
     }

@@ -48,6 +48,8 @@ public:
 
     // The save dialog: the chosen file or empty. Tests answer it instead of a person.
     std::function<QString(const QString& proposed)> chooseFile;
+    // "Открыть папку" after a save: shows the folder in the file browser.
+    std::function<void(const QString& folder)> openFolder;
 
     void play();
     void pause();
@@ -73,6 +75,7 @@ public:
     QProgressBar* Progress_Save;
     QPushButton* Button_CancelSave;
     QLabel* Label_Saved;
+    QPushButton* Button_OpenFolder; // where the film went, after a save
     QPushButton* Button_Close;
 
 signals:

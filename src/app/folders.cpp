@@ -79,6 +79,15 @@ void removeLeftovers(const core::Folders& f) {
             core::FileReplacer::removeLeftovers(folder, names);
 }
 
+QString firstSaveFolder(QStandardPaths::StandardLocation kind, const QString& fallback) {
+    const QString desktop = QStandardPaths::writableLocation(kind);
+    // A desktop without that folder names the home folder itself, or one that is not there.
+    if (desktop.isEmpty() || QDir(desktop) == QDir::home() || !QFileInfo(desktop).isDir())
+        return fallback;
+    const QString ours = QDir(desktop).filePath(QStringLiteral("Раскраски"));
+    return core::makeOwnFolder(ours) == 0 ? ours : fallback;
+}
+
 QString settingsPath(const core::Folders& folders) {
     return folders.data + QStringLiteral("/config.ini");
 }

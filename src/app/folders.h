@@ -1,6 +1,8 @@
 #pragma once
 #include "core/app_state.h"
 
+#include <QStandardPaths>
+
 namespace app {
 
 // Whether files can be created in a folder, found by creating one: permission bits do not tell
@@ -24,6 +26,12 @@ QString packDownloadFolder(const core::Folders& folders);
 // of the user's (core::makeOwnFolder); returns 0, or the errno value of the first that could not
 // be made or is not such a folder (a link, someone else's).
 int createWritableFolders(const core::Folders& folders);
+
+// Where the save dialogs open first: the desktop's own folder of that kind (XDG; "Изображения"
+// for pictures, "Видео" for films on a Russian desktop) with a subfolder "Раскраски" made in it,
+// a real folder of the user's. The fallback (the program's own folder for saved pictures) where
+// the desktop names no such folder, it is missing or the subfolder cannot be made.
+QString firstSaveFolder(QStandardPaths::StandardLocation kind, const QString& fallback);
 
 // config.ini and stat.dat, in the data folder.
 QString settingsPath(const core::Folders& folders);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace app {
@@ -46,6 +47,10 @@ GateDialog::GateDialog(ParentsGate& gate, QWidget* parent)
     Edit_Answer = new QLineEdit(this);
     Edit_Answer->setObjectName(QStringLiteral("Edit_Answer"));
     Edit_Answer->setMaxLength(8);
+    // Digits only: whatever else a child presses writes nothing here.
+    Edit_Answer->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    Edit_Answer->setInputMethodHints(Qt::ImhDigitsOnly);
     Label_Note = new QLabel(this);
     Label_Note->setObjectName(QStringLiteral("Label_Note"));
     Label_Note->setTextFormat(Qt::PlainText);

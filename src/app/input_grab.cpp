@@ -8,24 +8,27 @@ namespace app {
 
 namespace {
 
-// Active grabs on the X server: the pointer confined to the window (confine_to, which the server
-// applies to every motion, warps included), the keyboard taken so that the window manager's own
-// keys (Alt+Tab, Alt+F4, Super) never fire. Both are the window's own client's, so the window's
-// widgets get their events as before. The server drops them by itself when the window is unmapped.
+// Active grabs on the X server: the pointer confined to the area's window (confine_to, which the
+// server applies to every motion, warps included), the keyboard taken so that the window
+// manager's own keys (Alt+Tab, Alt+F4, Super) never fire. Both report to our own windows as
+// before (owner events), so every window of the program, the one in front and the main window
+// below it, gets its events; what would go to another client goes to the keys' window. The
+// server drops them by itself when that window is unmapped.
 class X11Grab : public InputGrab {
 public:
     explicit X11Grab(xcb_connection_t* connection)
         : m_connection(connection) {}
     ~X11Grab() override { release(); }
 
-    bool take(QWindow* window) override {
-        const auto id = xcb_window_t(window->winId());
+    bool take(QWindow* keys, QWindow* area) override {
+        const auto id = xcb_window_t(keys->winId());
+        const auto confine = xcb_window_t(area->winId());
         const uint16_t events = XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                 XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
                                 XCB_EVENT_MASK_LEAVE_WINDOW;
         const xcb_grab_pointer_cookie_t pointer =
             xcb_grab_pointer(m_connection, 1, id, events, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC,
-                             id, XCB_NONE, XCB_CURRENT_TIME);
+                             confine, XCB_NONE, XCB_CURRENT_TIME);
         const xcb_grab_keyboard_cookie_t keyboard = xcb_grab_keyboard(
             m_connection, 1, id, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
         bool held = succeeded(xcb_grab_pointer_reply(m_connection, pointer, nullptr));
@@ -53,7 +56,7 @@ private:
 
 class NoGrab : public InputGrab {
 public:
-    bool take(QWindow*) override { return false; }
+    bool take(QWindow*, QWindow*) override { return false; }
     void release() override {}
     bool possible() const override { return false; }
 };

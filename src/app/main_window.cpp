@@ -25,6 +25,7 @@
 #include "core/system_error.h"
 #include "core/version.h"
 #include "library/album.h"
+#include "library/page_saver.h"
 #include "online/site.h"
 #include "sound/qt_clip_player.h"
 #include "stats/counters.h"
@@ -39,6 +40,8 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -97,14 +100,63 @@ TForm1::Asks fileQuestions(TForm1* form) {
             QStringLiteral("Форматы файлов (*.bmp *.jpg *.jpeg *.png)"));
     };
     asks.chooseSaveFile = [form](const QString& proposed) {
+        // A BMP as ever, or a PNG or a JPEG, which any other program opens too; the name's
+        // ending follows the kind chosen.
+        static const QStringList filters = {QStringLiteral("Рисунок BMP (*.bmp)"),
+                                            QStringLiteral("Рисунок PNG (*.png)"),
+                                            QStringLiteral("Рисунок JPEG (*.jpg *.jpeg)")};
+        static const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("png"),
+                                             QStringLiteral("jpg")};
         QFileDialog dialog(form, QStringLiteral("Сохранить раскраску"), proposed,
-                           QStringLiteral("*.bmp"));
+                           filters.join(QStringLiteral(";;")));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("bmp"));
+        dialog.setDefaultSuffix(suffixes[0]);
         dialog.selectFile(proposed);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& filter) {
+                             const QString suffix = suffixes.value(int(filters.indexOf(filter)));
+                             dialog.setDefaultSuffix(suffix);
+                             const QString typed = dialog.selectedFiles().value(0);
+                             if (!typed.isEmpty())
+                                 dialog.selectFile(QFileInfo(typed).completeBaseName() +
+                                                   QLatin1Char('.') + suffix);
+                         });
+        if (dialog.exec() != QDialog::Accepted)
+            return QString();
+        QString chosen = dialog.selectedFiles().value(0);
+        // A name ending otherwise ("кот.gif") is given the ending of the kind chosen.
+        if (!chosen.isEmpty() && !library::PageSaver::formatOf(chosen))
+            chosen += QLatin1Char('.') +
+                      suffixes.value(int(filters.indexOf(dialog.selectedNameFilter())));
+        return chosen;
     };
     asks.makePhotoPage = [form](const QImage& photo) { return askPhotoPage(photo, form); };
+    asks.choosePrinter = [form](QPrinter& printer) {
+        // Made anew at every print: it asks the system for its printers then, so one added while
+        // the program runs is there too. Qt's own printer to a PDF file is always among them.
+        QPrintDialog dialog(&printer, form);
+        dialog.setObjectName(QStringLiteral("Fm_Print"));
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile |
+                          QAbstractPrintDialog::PrintShowPageSize |
+                          QAbstractPrintDialog::PrintCollateCopies);
+        return dialog.exec() == QDialog::Accepted;
+    };
+    asks.replaceOwnPage = [](const QString& taken, const QString& freeName) {
+        std::vector<Answer> answers = {
+            {QStringLiteral("Button_Replace"), QStringLiteral("Заменить")},
+            {QStringLiteral("Button_Cancel"), QStringLiteral("Отмена")}};
+        if (!freeName.isEmpty())
+            answers.insert(answers.begin() + 1,
+                           {QStringLiteral("Button_OtherName"),
+                            QStringLiteral("Сохранить как «%1»").arg(freeName)});
+        const int cancel = int(answers.size()) - 1;
+        const int chosen =
+            ask(QStringLiteral("В папке «Мои раскраски» уже есть другая картинка «%1». "
+                               "Заменить её?")
+                    .arg(taken),
+                QStringLiteral("Мои раскраски"), answers, cancel);
+        return chosen == 0 ? taken : chosen == cancel ? QString() : freeName;
+    };
     return asks; // the film window asks for its file itself unless told otherwise
 }
 
@@ -146,7 +198,12 @@ void TForm1::wireColouring() {
         c.addTool(row.literal, {row.make(), row.pressClip, row.loopClip, row.readChoices});
     c.areaSize = [this] { return PaintBox1->size(); };
     c.askLetGo = [this](const QString& reason) {
-        return letUnkeptPageGo(reason, [this] { return savePageAs(); });
+        // The save dialog shows the whole computer: an adult's, behind the gate.
+        return letUnkeptPageGo(reason, [this] {
+            bool saved = false;
+            m_childLock->forParents([&] { saved = savePageAs(); });
+            return saved;
+        });
     };
     PaintBox1->setPage(&c.page().PageBitmap()); // the colouring lives as long as the window
     PaintBox1->setOverlay([this](QPainter& painter) {
@@ -225,9 +282,12 @@ void TForm1::readSettings() {
     // the settings installed beside the program apply.
     const QString own = settingsPath(AppState.folders);
     const QString installed = AppState.folders.shared + QStringLiteral("/config.ini");
-    const settings::SettingsReadResult read =
-        settings::SettingsFile(QFileInfo::exists(own) ? own : installed).read();
+    const bool ownFile = QFileInfo::exists(own) || QFileInfo(own).isSymLink();
+    const settings::SettingsFile file(ownFile ? own : installed);
+    const settings::SettingsReadResult read = file.read();
     m_settings.setAll(read.settings);
+    if (!read.unreadable.isEmpty())
+        keepUnreadableSettings(file, read.unreadable, ownFile);
 
     // The addresses and the time as the program understands them, which is also how they are
     // written back.
@@ -243,6 +303,12 @@ void TForm1::readSettings() {
     Label_Error2->setText(SiteAddress.toDisplayString());
     // What the last check found shows again until the next one.
     m_newVersion->readKept(AppState.folders.data, SiteAddress);
+    // A new address from the options: sending, links and the version check go there.
+    m_settings.onChange(&Values::siteAddress, this, [this](const QString& address) {
+        SiteAddress = online::siteFromSetting(address);
+        Label_Error2->setText(SiteAddress.toDisplayString());
+        m_newVersion->setSite(SiteAddress);
+    });
     PageControl1->setCurrentIndex(m_settings.values().babyTab ? 0 : 1);
     if (m_settings.values().fullScreen) // no maximise box
         setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -252,6 +318,31 @@ void TForm1::readSettings() {
     if (read.failed)
         showMessage({QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!"),
                      QStringLiteral("Предупреждение"), MessageIcon::Warning});
+}
+
+void TForm1::keepUnreadableSettings(const settings::SettingsFile& file, const QString& why,
+                                    bool ownFile) {
+    // The parent's file is never written over in silence: it goes aside for them to mend, and
+    // where it cannot, this run leaves it as it is.
+    QString text = QStringLiteral("Ошибка при загрузке файла конфигурации config.ini!\n"
+                                  "Файл не прочитан: %1. ")
+                       .arg(why);
+    QString reason;
+    const QString aside = ownFile ? file.keepAside(&reason) : QString();
+    if (!ownFile)
+        text += QStringLiteral("Программа начинает с настройками по умолчанию.");
+    else if (!aside.isEmpty())
+        text += QStringLiteral("Он сохранён рядом как %1, а программа начинает с настройками "
+                               "по умолчанию.")
+                    .arg(QFileInfo(aside).fileName());
+    else
+        text += QStringLiteral("Его не удалось отложить (%1), поэтому программа его не "
+                               "изменит: настройки этого запуска не сохранятся.")
+                    .arg(reason);
+    m_settingsWritable = !ownFile || !aside.isEmpty();
+    showMessage(
+        {text, QStringLiteral("Предупреждение"), MessageIcon::Warning,
+         QDir::toNativeSeparators(aside.isEmpty() ? settingsPath(AppState.folders) : aside)});
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -320,20 +411,24 @@ void TForm1::FormShow() {
 
 void TForm1::closeEvent(QCloseEvent* event) {
     // A close the system asks for (a logout, a signal) never waits for the parents' gate.
-    if (!systemEnding() && !m_childLock->askParents()) {
-        event->ignore();
-        return;
-    }
+    bool closes = false;
+    const auto close = [&] { closes = finishClose(); };
+    if (systemEnding())
+        close();
+    else
+        m_childLock->forParents(close);
+    event->setAccepted(closes);
+}
+
+bool TForm1::finishClose() {
     // The colouring on the canvas is never lost: a page that cannot be kept holds the close until
     // the parent has answered, and keeps the window open if they keep the page on the canvas.
     session::Colouring::Keep kept = session::Colouring::Keep::NothingKept;
     guarded([&] { kept = m_colouring->keepInAlbum(); });
-    if (kept == session::Colouring::Keep::Stays) {
-        event->ignore();
-        return;
-    }
+    if (kept == session::Colouring::Keep::Stays)
+        return false;
     guarded([this] { FormClose(); });
-    event->accept();
+    return true;
 }
 
 void TForm1::FormClose() {
@@ -342,6 +437,8 @@ void TForm1::FormClose() {
     guarded([this] { Statsave(); });
     m_colouring->finish();
     m_settings.set(&settings::Values::babyTab, PageControl1->currentIndex() == 0);
+    if (!m_settingsWritable)
+        return; // the parent's file that could not be read nor moved stays as it is
     QString reason, detail;
     if (!settings::SettingsFile(settingsPath(AppState.folders))
              .write(m_settings.values(), &reason, &detail))
@@ -352,11 +449,10 @@ void TForm1::FormClose() {
 }
 
 void TForm1::menu_exitClick() {
-    // Ends at once: the window is not closed, so the settings and the statistics of this run are
-    // not written. The colouring is kept as at every close.
-    if (m_colouring->keepInAlbum() == session::Colouring::Keep::Stays)
-        return;
-    endMessageLoop();
+    // The same close as the close box's, which full screen has none of: the colouring, the
+    // statistics and the settings are kept. Run behind the gate, it asks for no second one.
+    if (close())
+        endMessageLoop();
 }
 
 void TForm1::menu_optionsClick() {

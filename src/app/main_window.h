@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <functional>
 #include <map>
@@ -95,6 +96,12 @@ public:
         std::function<std::optional<QImage>(const QImage& photo)> makePhotoPage;
         // The film window's save dialog; empty: the window's own.
         std::function<QString(const QString& proposed)> chooseFilmFile;
+        // "Мои раскраски" holds another picture under the name a new own page would take: the
+        // name to store it under (the taken one replaces it, freeName keeps both), or empty to
+        // store nothing.
+        std::function<QString(const QString& taken, const QString& freeName)> replaceOwnPage;
+        // The print dialog: the printer set up to print on; false when the parent cancelled.
+        std::function<bool(QPrinter& printer)> choosePrinter;
     } asks;
 
     // Ends the message loop ("Выход"). Tests record it instead: an exit outside the program's
@@ -134,6 +141,8 @@ public:
     void menu_SaveClick();
     // The save dialog and the writing of "Сохранить раскраску..."; false when cancelled.
     bool savePageAs();
+    // What was saved and where, with "Открыть папку" to see it there.
+    void tellSaved(const QString& what, const QString& file, const QString& caption);
     void menu_printClick();
     void menu_openfolderClick();
     void menu_photoClick(); // "Сделать раскраску из фото..."
@@ -238,14 +247,23 @@ private:
     // A command that leaves colouring: shown errors, and the gate first while the lock is on.
     std::function<void()> parentsCommand(std::function<void()> command);
     void openRandomPage(library::RandomPage::Draw draw);
+    void tellUnpackErrors(const library::UnpackReport& report);
     void applyScale();
     void readSettings();
+    // A config.ini that cannot be read: kept aside (the user's own) and the parent told.
+    void keepUnreadableSettings(const settings::SettingsFile& file, const QString& why,
+                                bool ownFile);
+    // The close's own steps, once it may go ahead: false when the page stays on the canvas.
+    bool finishClose();
     void syncAlbumBranch();
     void openFilm(film::Film film, const QString& caption);
     QNetworkAccessManager& network();
     // An own picture stored in "Мои раскраски" under name: its node (added when new) chosen and
     // its page opened.
     void openOwnPicture(const QString& name);
+    // Stores a new own page under name, asking before another picture of that name is replaced;
+    // the name it went under, empty when the parent stored nothing.
+    QString storeOwnPage(const QImage& page, const QString& name);
 
     library::Catalogue m_catalogue;
     CatalogueTree* m_tree = nullptr;
@@ -259,6 +277,8 @@ private:
     TFm_Splash* m_splash; // only while the window is being made
     QString m_programFolder;
     settings::Settings m_settings;
+    bool m_settingsWritable = true;   // false: the parent's unreadable file stays untouched
+    QSet<QString> m_toldUnpackErrors; // what damaged packs and pages were said this run
     std::unique_ptr<session::Colouring> m_colouring;
     // The first show runs FormShow once the window is on the screen.
     enum class Start { Hidden, WaitingForScreen, Shown };

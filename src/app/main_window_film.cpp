@@ -2,10 +2,13 @@
 // the "Файл" menu and from the film button of an album page.
 #include "app/main_window.h"
 
+#include "app/child_lock.h"
 #include "app/film_window.h"
+#include "app/folders.h"
 #include "app/message_box.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 namespace app {
 
@@ -52,13 +55,24 @@ void TForm1::openFilm(film::Film film, const QString& caption) {
         }
         m_filmWindow->close();
     }
+    // The desktop's videos folder first, where a film is looked for.
+    const QString folder =
+        firstSaveFolder(QStandardPaths::MoviesLocation, AppState.folders.savedPages);
     const QString proposed =
-        QDir(AppState.folders.savedPages)
-            .filePath(QStringLiteral("Фильм - %1.mp4").arg(fileNameOf(caption)));
-    QDir().mkpath(AppState.folders.savedPages);
+        QDir(folder).filePath(QStringLiteral("Фильм - %1.mp4").arg(fileNameOf(caption)));
     m_filmWindow = new FilmWindow(std::move(film), proposed, this);
-    if (asks.chooseFilmFile)
-        m_filmWindow->chooseFile = asks.chooseFilmFile;
+    // The film window is a child's (the album's film button opens it), and keeps the lock while
+    // it is in front; its save dialog shows the whole computer, so that is behind the gate.
+    const auto choose = asks.chooseFilmFile ? asks.chooseFilmFile : m_filmWindow->chooseFile;
+    m_filmWindow->chooseFile = [this, choose](const QString& file) {
+        QString chosen;
+        m_childLock->forParents([&] { chosen = choose(file); });
+        return chosen;
+    };
+    // So does the file browser, another program in front.
+    m_filmWindow->openFolder = [this, open = m_filmWindow->openFolder](const QString& folder) {
+        m_childLock->forParents([&] { open(folder); });
+    };
     // Most of the main window's size, on any screen.
     const QSize room = size() * 3 / 4;
     m_filmWindow->resize(std::max(640, room.width()), std::max(480, room.height()));

@@ -28,8 +28,8 @@
 #include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPrinter>
-#include <QPrinterInfo>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTreeWidget>
 #include <QUrl>
 #include <numeric>
@@ -44,12 +44,19 @@ void setPageName(core::AppState& state, int index, const QString& caption) {
         state.PageCounts[std::size_t(index)].name = caption;
 }
 
-void tellUnpackErrors(const library::UnpackReport& report) {
-    if (!report.errors.isEmpty())
-        showError(report.errors.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
-}
-
 } // namespace
+
+void TForm1::tellUnpackErrors(const library::UnpackReport& report) {
+    // Each damaged pack or page is said once a run: the catalogue built again after a pack came
+    // from the site does not say it again.
+    QStringList news;
+    for (const QString& error : report.errors)
+        if (!m_toldUnpackErrors.contains(error))
+            news << error;
+    m_toldUnpackErrors.unite(QSet<QString>(news.begin(), news.end()));
+    if (!news.isEmpty())
+        showError(news.join(QLatin1Char('\n')), report.details.join(QLatin1Char('\n')));
+}
 
 void TForm1::LoadTreeFile() {
     library::SplashHooks hooks;
@@ -160,12 +167,25 @@ void TForm1::Button_RndRaskraskaClick() {
 }
 
 void TForm1::openRandomPage(library::RandomPage::Draw draw) {
-    const library::RandomPageChoice choice =
-        library::RandomPage::choose(m_catalogue, AppState.CurrentPageIndex,
-                                    AppState.folders.myPages, AppState.folders.unpack, draw);
+    // A page that does not open (damaged in its pack) is passed over for another: the start
+    // never shows an empty canvas while a good page is there.
+    std::vector<int> refused;
+    library::RandomPageChoice choice;
+    for (;;) {
+        choice = library::RandomPage::choose(m_catalogue, AppState.CurrentPageIndex,
+                                             AppState.folders.myPages, AppState.folders.unpack,
+                                             draw, refused);
+        if (choice.kind != library::RandomPageChoice::Page)
+            break;
+        try {
+            LoadKartinka(choice.file);
+            break;
+        } catch (const core::Error&) {
+            refused.push_back(choice.index);
+        }
+    }
     switch (choice.kind) {
     case library::RandomPageChoice::Page:
-        LoadKartinka(choice.file);
         AppState.CurrentPageIndex = choice.index;
         setPageName(AppState, choice.index, choice.caption);
         break;
@@ -212,15 +232,37 @@ void TForm1::menu_openClick() {
         return;
     // A parent chose this file: a picture that cannot be read or written is told.
     try {
-        // Stored no larger than the largest drawing area this screen allows.
-        const QSize screenSize = screen() ? screen()->size() : QSize();
-        const QString name =
-            library::OwnPicture::import(chosen, AppState.folders.myPages, screenSize);
-        openOwnPicture(name);
+        const QString folder = AppState.folders.myPages;
+        // A page of "Мои раскраски" already (the dialog opens there) is the parent's own file:
+        // it opens as it is, never rewritten.
+        QString name = library::OwnPicture::ownPageName(chosen, folder);
+        if (name.isEmpty()) {
+            // Stored no larger than the largest drawing area this screen allows.
+            const QSize screenSize = screen() ? screen()->size() : QSize();
+            name = storeOwnPage(library::OwnPicture::prepare(chosen, screenSize),
+                                library::OwnPicture::bmpName(chosen));
+        }
+        if (!name.isEmpty())
+            openOwnPicture(name);
     } catch (const core::Error& e) {
         showMessage(
             {e.text(), QStringLiteral("Открыть свою раскраску"), MessageIcon::Warning, e.detail()});
     }
+}
+
+QString TForm1::storeOwnPage(const QImage& page, const QString& name) {
+    const QString folder = AppState.folders.myPages;
+    const library::OwnPicture::Place place = library::OwnPicture::place(page, folder, name);
+    QString stored = name;
+    if (place.kind == library::OwnPicture::Place::Kind::Same)
+        return stored;
+    if (place.kind == library::OwnPicture::Place::Kind::Taken) {
+        stored = asks.replaceOwnPage(name, place.freeName);
+        if (stored.isEmpty())
+            return {};
+    }
+    library::OwnPicture::store(page, folder, stored);
+    return stored;
 }
 
 void TForm1::openOwnPicture(const QString& name) {
@@ -244,7 +286,9 @@ void TForm1::menu_SaveClick() {
 }
 
 bool TForm1::savePageAs() {
-    const QString folder = AppState.folders.savedPages;
+    // The desktop's pictures folder first, where a parent looks for pictures.
+    const QString folder =
+        firstSaveFolder(QStandardPaths::PicturesLocation, AppState.folders.savedPages);
     if (const int error = core::makeOwnFolder(folder))
         throw core::Error(QStringLiteral("Не удалось создать папку %1: %2.")
                               .arg(QDir::toNativeSeparators(folder), core::russianReason(error)),
@@ -254,22 +298,38 @@ bool TForm1::savePageAs() {
     if (chosen.isEmpty())
         return false;
     library::PageSaver::save(page().PageBitmap(), chosen, PaintBox1->size());
+    tellSaved(QStringLiteral("Раскраска сохранена"), chosen, QStringLiteral("Сохранить раскраску"));
     return true;
 }
 
+void TForm1::tellSaved(const QString& what, const QString& file, const QString& caption) {
+    const QString folder = QFileInfo(file).absolutePath();
+    showMessage({QStringLiteral("%1 под именем «%2» в папку\n%3")
+                     .arg(what, QFileInfo(file).fileName(), QDir::toNativeSeparators(folder)),
+                 caption,
+                 MessageIcon::Information,
+                 {},
+                 {{QStringLiteral("Button_OpenFolder"), QStringLiteral("Открыть папку"),
+                   [folder] { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }}}});
+}
+
 void TForm1::menu_printClick() {
-    if (QPrinterInfo::defaultPrinter().isNull()) {
-        showMessage(
-            {QStringLiteral("Принтер не найден. Подключите принтер и выберите его принтером "
-                            "по умолчанию."),
-             QStringLiteral("Печать раскраски"), MessageIcon::Warning});
-        return;
-    }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setFullPage(true); // dots are counted from the sheet's corner
+    printer.setDocName(m_colouring->pageCaption());
+    if (!asks.choosePrinter(printer))
+        return;
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat;
+    const QString where =
+        toFile ? QDir::toNativeSeparators(printer.outputFileName()) : printer.printerName();
     if (!printPage(printer, page().PageBitmap()))
-        throw core::Error(QStringLiteral("Не удалось напечатать раскраску на принтере %1.")
-                              .arg(printer.printerName()));
+        throw core::Error(
+            toFile ? QStringLiteral("Не удалось напечатать раскраску в файл %1.").arg(where)
+                   : QStringLiteral("Не удалось напечатать раскраску на принтере "
+                                    "«%1».")
+                         .arg(where));
+    showMessage({toFile ? QStringLiteral("Раскраска напечатана в файл %1.").arg(where)
+                        : QStringLiteral("Раскраска отправлена на принтер «%1».").arg(where),
+                 QStringLiteral("Печать раскраски"), MessageIcon::Information});
 }
 
 void TForm1::menu_openfolderClick() {

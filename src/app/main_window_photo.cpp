@@ -39,10 +39,10 @@ void TForm1::menu_photoClick() {
         const std::optional<QImage> page = asks.makePhotoPage(photo);
         if (!page)
             return;
-        const QString name = photoPageName(chosen);
-        library::OwnPicture::store(page->convertToFormat(QImage::Format_RGB888),
-                                   AppState.folders.myPages, name);
-        openOwnPicture(name);
+        const QString name =
+            storeOwnPage(page->convertToFormat(QImage::Format_RGB888), photoPageName(chosen));
+        if (!name.isEmpty())
+            openOwnPicture(name);
     } catch (const core::Error& e) {
         // A parent chose this on purpose: unlike a child's click, a failure is told.
         showMessage({e.text(), caption, MessageIcon::Warning});

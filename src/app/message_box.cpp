@@ -32,7 +32,17 @@ void presentInBox(const Message& m) {
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if (!m.details.isEmpty())
         box.setDetailedText(m.details);
+    std::vector<std::pair<QAbstractButton*, const MessageAction*>> buttons;
+    for (const MessageAction& action : m.actions) {
+        QPushButton* button = box.addButton(action.text, QMessageBox::ActionRole);
+        button->setObjectName(action.name);
+        buttons.emplace_back(button, &action);
+    }
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
+    for (const auto& [button, action] : buttons)
+        if (box.clickedButton() == button && action->run)
+            action->run();
 }
 
 MessagePresenter& presenter() {

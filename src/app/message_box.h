@@ -9,11 +9,19 @@ namespace app {
 
 enum class MessageIcon { Warning, Information };
 
+// A button of a message beside its Ok: what the reader may do next ("Открыть папку").
+struct MessageAction {
+    QString name; // the button's object name
+    QString text;
+    std::function<void()> run;
+};
+
 struct Message {
     QString text;
     QString caption;
     MessageIcon icon;
     QString details = {}; // the system's own wording, shown only on request
+    std::vector<MessageAction> actions = {};
 };
 
 using MessagePresenter = std::function<void(const Message&)>;

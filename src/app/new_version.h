@@ -1,8 +1,10 @@
 #pragma once
 // "Новая версия программы": whether the web site offers a newer program, asked once a day while
 // the parent's option "Проверять новую версию" is on (a failed attempt counts), a few seconds
-// after the start. What it found is kept beside config.ini until the next check, so the menu
-// entry shows at every start of that day. Nothing is ever said: the entry shows or not.
+// after the start, and again as soon as the site's address is another. What it found is kept
+// beside config.ini until the next check, so the menu entry shows at every start of that day.
+// Nothing is ever said unasked: the entry shows or not. "Проверить сейчас" in the options asks
+// at once, whatever the day and the option, and says what it found.
 #include "online/version_check.h"
 
 #include <QDateTime>
@@ -24,12 +26,17 @@ public:
                QObject* parent = nullptr);
 
     // What the last check found, read as strictly as the site's answer, for the site the
-    // program talks to; a program updated since has nothing newer to show.
+    // program talks to, if that is the site it asked; a program updated since has nothing newer
+    // to show.
     void readKept(const QString& dataFolder, const QUrl& site);
-    // Asks the site if a day has passed and the option is on; shows or hides the entry as the
-    // option now says.
+    // Another site's address: what the last one offered shows no more.
+    void setSite(const QUrl& site);
+    // Asks the site if the option is on and a day has passed or the site is not the one asked
+    // last; shows or hides the entry as the option now says.
     void check();
     void checkSoon();
+    // "Проверить сейчас": asks at once and says what it found (checkedNow).
+    void checkNow();
     bool isChecking() const { return m_check && !m_check->isDone(); }
 
     // What the site offers when it is newer than ours.
@@ -43,10 +50,14 @@ public:
 signals:
     // Whether "Новая версия программы" shows.
     void shown(bool visible);
+    // What "Проверить сейчас" found, in words for the parent.
+    void checkedNow(const QString& said);
 
 private:
+    void start();
     void checked();
     void show(std::optional<online::VersionOffer> offer);
+    QString siteText() const;
 
     settings::Settings& m_settings;
     std::function<QNetworkAccessManager&()> m_network;
@@ -54,6 +65,9 @@ private:
     QUrl m_site;
     std::optional<online::VersionOffer> m_offer;
     QPointer<online::VersionCheck> m_check;
+    // "Проверить сейчас" was pressed in this run: what it finds shows whatever the option says.
+    bool m_askedNow = false;
+    bool m_telling = false; // and the check under way says what it found
 };
 
 } // namespace app

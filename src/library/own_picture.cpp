@@ -7,6 +7,7 @@
 #include "core/regular_file.h"
 #include "core/system_error.h"
 #include "library/bmp_file.h"
+#include "library/catalogue.h"
 #include "library/page_encoder.h"
 
 #include <QBuffer>
@@ -146,19 +147,51 @@ QImage OwnPicture::readPhoto(const QString& sourcePath, int side) {
     return decodeWithQt(bytes, sourcePath, {});
 }
 
-QString OwnPicture::import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize) {
+QImage OwnPicture::prepare(const QString& sourcePath, QSize maxSize) {
     QImage picture = read(sourcePath, maxSize);
     // A smooth reduction keeps thin lines as darker pixels, which the line rule then makes
     // black; sampling would drop them.
     const QSize target = fittedInside(picture.size(), maxSize);
     if (target != picture.size())
         picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QImage page =
-        PageEncoder::prepare(picture).convertToFormat(QImage::Format_RGB888); // 24-bit BMP
+    return PageEncoder::prepare(picture).convertToFormat(QImage::Format_RGB888); // 24-bit BMP
+}
 
-    const QString name = bmpName(sourcePath);
-    store(page, myPagesFolder, name);
-    return name;
+QString OwnPicture::ownPageName(const QString& sourcePath, const QString& myPagesFolder) {
+    const QFileInfo source(sourcePath);
+    const QString folder = QDir(myPagesFolder).canonicalPath();
+    if (folder.isEmpty() || QFileInfo(source.absolutePath()).canonicalFilePath() != folder ||
+        !Catalogue::isOwnPictureName(source.fileName()))
+        return {};
+    if (!source.isFile() || source.isSymLink())
+        throw core::Error(QStringLiteral("Не удалось открыть картинку %1: это не файл или его "
+                                         "нельзя прочитать")
+                              .arg(shown(sourcePath)));
+    return source.fileName();
+}
+
+OwnPicture::Place OwnPicture::place(const QImage& page, const QString& myPagesFolder,
+                                    const QString& name) {
+    const QDir folder(myPagesFolder);
+    const QFileInfo there(folder.filePath(name));
+    if (!there.exists() && !there.isSymLink())
+        return {};
+    if (there.isFile() && !there.isSymLink()) {
+        const QByteArray wanted = BmpFile::encode(page);
+        if (there.size() == wanted.size() &&
+            core::readRegularFile(there.filePath(), wanted.size() + 1).bytes == wanted)
+            return {Place::Kind::Same, {}};
+    }
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString extension = dot > 0 ? name.mid(dot) : QString();
+    for (int n = 2; n < 10000; ++n) {
+        const QString other = QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(extension);
+        const QFileInfo taken(folder.filePath(other));
+        if (!taken.exists() && !taken.isSymLink())
+            return {Place::Kind::Taken, other};
+    }
+    return {Place::Kind::Taken, {}}; // only replacing is left
 }
 
 void OwnPicture::store(const QImage& page, const QString& myPagesFolder, const QString& name) {

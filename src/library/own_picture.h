@@ -25,14 +25,33 @@ public:
     // core::Error with read()'s texts.
     static QImage readPhoto(const QString& sourcePath, int side);
 
-    // Reads the picture at sourcePath (a regular file within the page loader's cap; PNG, JPEG or
-    // BMP, told by content, so any case of extension), scales it down smoothly to fit inside
-    // maxSize keeping its proportions (never up; the caller passes the screen's size, the
-    // largest drawing area there can be; an empty maxSize keeps the picture's size), lays it
-    // on white, makes its dark line pixels pure black (PageEncoder::prepare) and writes it as
-    // a 24-bit BMP to myPagesFolder + bmpName(sourcePath), through a temporary file renamed
-    // over an older file of that name. Returns the name. Throws core::Error.
-    static QString import(const QString& sourcePath, const QString& myPagesFolder, QSize maxSize);
+    // The page a picture file makes: the picture at sourcePath (a regular file within the page
+    // loader's cap; PNG, JPEG or BMP, told by content, so any case of extension), scaled down
+    // smoothly to fit inside maxSize keeping its proportions (never up; the caller passes the
+    // screen's size, the largest drawing area there can be; an empty maxSize keeps the
+    // picture's size), laid on white, its dark line pixels made pure black
+    // (PageEncoder::prepare), as 24-bit colour. Throws core::Error.
+    static QImage prepare(const QString& sourcePath, QSize maxSize);
+
+    // The name of the own page sourcePath is when it is one already (a file of the
+    // own-pictures folder that the catalogue lists): it opens as it is and is never written
+    // again. Empty for any other file. Throws core::Error when the page there is not a regular
+    // file.
+    static QString ownPageName(const QString& sourcePath, const QString& myPagesFolder);
+
+    // Whether name is free in the own-pictures folder for page, before anything is written.
+    struct Place {
+        enum class Kind {
+            Free,  // nothing of that name
+            Same,  // that very page is stored under the name already
+            Taken, // something else is: it is never replaced without asking
+        };
+        Kind kind = Kind::Free;
+        // For Taken: the first "name (2).bmp", "name (3).bmp"... not taken (empty when even the
+        // 9999th is).
+        QString freeName;
+    };
+    static Place place(const QImage& page, const QString& myPagesFolder, const QString& name);
 
     // Writes page as a BMP named name into myPagesFolder, made if missing and used only as a
     // real folder of the user's, never through a link. Throws core::Error.

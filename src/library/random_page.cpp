@@ -3,13 +3,14 @@
 #include "core/random_source.h"
 #include "library/catalogue.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace library {
 
 RandomPageChoice RandomPage::choose(const Catalogue& catalogue, int currentIndex,
                                     const QString& myPagesFolder, const QString& unpackFolder,
-                                    Draw draw) {
+                                    Draw draw, const std::vector<int>& refused) {
     RandomPageChoice choice;
     choice.index = currentIndex;
     choice.noPages = true;
@@ -22,6 +23,7 @@ RandomPageChoice RandomPage::choose(const Catalogue& catalogue, int currentIndex
     // The album keeps pages already coloured; a random page is a fresh one.
     for (int i = 0; i < catalogue.size(); ++i)
         if (i != currentIndex && !catalogue.inAlbum(i) &&
+            std::find(refused.begin(), refused.end(), i) == refused.end() &&
             (draw == Draw::AnyNode ? catalogue.node(i).image != PackImage
                                    : catalogue.isPageNode(i)))
             candidates.push_back(i);

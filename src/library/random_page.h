@@ -1,6 +1,7 @@
 #pragma once
 // The random page of the "Случайная" buttons and of the start.
 #include <QString>
+#include <vector>
 
 namespace library {
 
@@ -26,12 +27,13 @@ public:
         PagesOnly // the start: there is no page on the canvas yet, so it must open one
     };
 
-    // Chooses uniformly among the nodes that qualify and are not the current index, with the
-    // program's random source reseeded from the clock; packs and the album never qualify. A
-    // catalogue without such a node gives Blank instead of drawing for ever.
+    // Chooses uniformly among the nodes that qualify and are neither the current index nor
+    // among `refused` (pages drawn before that would not open), with the program's random source
+    // reseeded from the clock; packs and the album never qualify. A catalogue without such a
+    // node gives Blank instead of drawing for ever.
     static RandomPageChoice choose(const Catalogue& catalogue, int currentIndex,
                                    const QString& myPagesFolder, const QString& unpackFolder,
-                                   Draw draw = Draw::AnyNode);
+                                   Draw draw = Draw::AnyNode, const std::vector<int>& refused = {});
 };
 
 } // namespace library

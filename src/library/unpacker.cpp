@@ -86,6 +86,17 @@ void Unpacker::unpackPack(const QString& path, Catalogue& catalogue, UnpackRepor
     int records = 0;
     PackRecord record;
     while (reader.nextHeader(record)) {
+        // A pack cut short (a copy or a download broken off) ends inside its last page: that
+        // page would show half of itself and black below, so it is left out, and said once.
+        if (record.truncated) {
+            report.errors.append(
+                QStringLiteral("Пакет раскрасок %1 повреждён: он обрывается на странице «%2», "
+                               "эта страница пропущена. Скопируйте или скачайте пакет заново.")
+                    .arg(QFileInfo(path).fileName(), shownName(record.name)));
+            if (isSafePageName(record.name) && !m_writtenThisRun.contains(record.name))
+                removePage(record.name); // an earlier start's page of this name is not it
+            continue;
+        }
         ++records;
         catalogue.addPage(pack, pageCaption(record.name));
         ++report.pages;

@@ -57,7 +57,14 @@ const std::vector<Row>& rows() {
          G::Children,
          "CheckBox_CloseGaps",
          u"Заливка не течёт в дырочки"},
-        {QStringLiteral("SiteAddress"), &Values::siteAddress},
+        {QStringLiteral("SiteAddress"),
+         &Values::siteAddress,
+         false,
+         {},
+         {},
+         G::Program,
+         "Edit_SiteAddress",
+         u"Адрес сайта"},
         {QStringLiteral("DownloadAddress"), &Values::downloadAddress},
         {QStringLiteral("UploadNotice"), &Values::uploadNoticeShown, false},
         {QStringLiteral("KeepOutlines"),
@@ -77,6 +84,7 @@ const std::vector<Row>& rows() {
          "CheckBox_CheckVersion",
          u"Проверять новую версию"},
         {QStringLiteral("VersionChecked"), &Values::versionChecked},
+        {QStringLiteral("VersionSite"), &Values::versionSite},
     };
     return table;
 }

@@ -28,6 +28,7 @@ struct Values {
     bool keepOutlines;       // "KeepOutlines": brush, spray, stamps and eraser leave lines black
     bool checkVersion;       // "CheckVersion": ask the site once a day for a newer program
     QString versionChecked;  // "VersionChecked": when it last asked (UTC, ISO 8601)
+    QString versionSite;     // "VersionSite": the site it asked then; another site asks again
 };
 
 // Where the options dialog shows a setting's box.
@@ -46,7 +47,7 @@ struct Row {
     // A flag written as two words instead of 1 and 0: only the first reads as true.
     QString onWord = {}, offWord = {};
     Group group = Group::None;
-    const char* box = nullptr; // the check box's object name
+    const char* box = nullptr; // the object name of its check box (a text's: its line)
     const char16_t* caption = nullptr;
 
     bool holds(Member m) const { return member == m; }

@@ -4,36 +4,67 @@
 #include "core/error.h"
 #include "core/file_replacer.h"
 #include "core/regular_file.h"
+#include "core/system_error.h"
 
+#include <QFileInfo>
 #include <QHash>
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstdio>
 
 namespace settings {
 
 namespace {
 
-const QString Section = QStringLiteral("Настройки");
+const QString SectionName = QStringLiteral("Настройки");
+
+struct Section {
+    QHash<QString, QString> keys;
+    bool found = false;    // the section's header was there
+    bool anything = false; // any line but blanks and comments
+};
 
 // The keys of our one section, as the profile functions see them: names without regard to
 // case, values trimmed, the first occurrence wins.
-QHash<QString, QString> parseSection(const QString& text) {
-    QHash<QString, QString> keys;
+Section parseSection(const QString& text) {
+    Section section;
     bool inSection = false;
     for (QString line : text.split(QLatin1Char('\n'))) {
         line = line.trimmed();
+        section.anything =
+            section.anything || !(line.isEmpty() || line.startsWith(QLatin1Char(';')));
         if (line.startsWith(QLatin1Char('['))) {
             const qsizetype end = line.indexOf(QLatin1Char(']'));
-            inSection = end > 0 &&
-                        line.mid(1, end - 1).trimmed().compare(Section, Qt::CaseInsensitive) == 0;
+            inSection =
+                end > 0 &&
+                line.mid(1, end - 1).trimmed().compare(SectionName, Qt::CaseInsensitive) == 0;
+            section.found = section.found || inSection;
             continue;
         }
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (!inSection || eq <= 0 || line.startsWith(QLatin1Char(';')))
             continue;
         const QString key = line.left(eq).trimmed().toLower();
-        if (!keys.contains(key))
-            keys.insert(key, line.mid(eq + 1).trimmed());
+        if (!section.keys.contains(key))
+            section.keys.insert(key, line.mid(eq + 1).trimmed());
     }
-    return keys;
+    return section;
+}
+
+// The file's text. A byte order mark names its Unicode form; a text editor also saves UTF-8
+// without one, which Windows-1251 text never is (its letters are bytes of 0xC0 and above in a
+// row, which form no UTF-8 sequence). Plain ASCII reads the same either way.
+QString decodedText(const QByteArray& bytes) {
+    if (const std::optional<QStringConverter::Encoding> unicode =
+            QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*unicode); // drops the mark
+        return decoder(bytes);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8(bytes);
+    if (!utf8.hasError())
+        return text;
+    return core::fromCp1251(bytes);
 }
 
 // An integer other than 0 is true; a missing key or a value that is not an integer gives the
@@ -50,25 +81,34 @@ bool readBool(const QHash<QString, QString>& keys, const QString& key, bool fall
 } // namespace
 
 SettingsReadResult SettingsFile::read() const {
-    SettingsReadResult result;
-    // A missing or unreadable file (or something that is not a file) reads as all defaults.
     const core::FileBytes file = core::readRegularFile(m_path, MaxBytes);
-    if (file.status != core::FileBytes::Ok)
-        return result;
-    return decode(file.bytes);
+    if (file.status == core::FileBytes::Ok)
+        return decode(file.bytes);
+    // A missing file reads as the defaults, and so does whatever is no file of the parent's (a
+    // folder, a pipe, a link in its place).
+    SettingsReadResult result;
+    const QFileInfo info(m_path);
+    if (info.isFile() && !info.isSymLink())
+        result.unreadable = file.status == core::FileBytes::TooLarge
+                                ? QStringLiteral("он больше %1 КБ").arg(MaxBytes / 1024)
+                                : QStringLiteral("его нельзя прочитать");
+    return result;
 }
 
 SettingsReadResult SettingsFile::decode(const QByteArray& bytes) {
     SettingsReadResult result;
-    QHash<QString, QString> keys;
+    Section section;
     try {
-        keys = parseSection(core::fromCp1251(bytes));
+        section = parseSection(decodedText(bytes));
     } catch (const core::Error&) {
         result.failed = true;
         result.settings.fullScreen = false;
         result.settings.soundOff = false;
         return result;
     }
+    if (section.anything && !section.found)
+        result.unreadable = QStringLiteral("в нём нет раздела [%1]").arg(SectionName);
+    const QHash<QString, QString>& keys = section.keys;
     Values& s = result.settings;
     for (const Row& row : rows()) {
         if (const auto* text = std::get_if<QString Values::*>(&row.member))
@@ -83,8 +123,27 @@ SettingsReadResult SettingsFile::decode(const QByteArray& bytes) {
     return result;
 }
 
+QString SettingsFile::keepAside(QString* reason) const {
+    for (int n = 1; n < 100; ++n) {
+        const QString aside = m_path + QStringLiteral(".bad") + (n > 1 ? QString::number(n) : "");
+        if (QFileInfo::exists(aside) || QFileInfo(aside).isSymLink())
+            continue;
+        // rename(2) and not QFile::rename, which copies when it cannot rename: the file stays
+        // whole or moves whole.
+        if (std::rename(QFile::encodeName(m_path).constData(),
+                        QFile::encodeName(aside).constData()) == 0)
+            return aside;
+        if (reason)
+            *reason = core::russianReason(errno);
+        return {};
+    }
+    if (reason)
+        *reason = QStringLiteral("рядом уже 99 отложенных файлов настроек");
+    return {};
+}
+
 QByteArray SettingsFile::encode(const Values& s) {
-    QString text = QLatin1Char('[') + Section + QStringLiteral("]\r\n");
+    QString text = QLatin1Char('[') + SectionName + QStringLiteral("]\r\n");
     for (const Row& row : rows()) {
         QString value;
         if (const auto* flag = std::get_if<bool Values::*>(&row.member))

@@ -1,6 +1,7 @@
 #pragma once
-// "config.ini": the settings kept between runs, one line a row of settings::rows(), in
-// Windows-1251 as the file always was.
+// "config.ini": the settings kept between runs, one line a row of settings::rows(), written in
+// Windows-1251 as the file always was. Read in Windows-1251, or in the UTF-8 (or another Unicode
+// form with its byte order mark) a text editor may have saved it in.
 #include "settings/settings.h"
 
 #include <QString>
@@ -10,8 +11,13 @@ namespace settings {
 struct SettingsReadResult {
     Values settings;
     // The file's text could not be decoded (no Windows-1251 codec): warn, and keep every flag
-    // off. A missing or unreadable file is no failure: it reads as the defaults.
+    // off. A missing file is no failure: it reads as the defaults.
     bool failed = false;
+    // The file is there but this program cannot read it (no section "Настройки" in it, too
+    // large to be ours, no right to read it): it reads as the defaults, and it is the parent's,
+    // so it must never be written over unasked. Why, in Russian, to follow a colon; empty when
+    // the file was read (or is missing, or is no regular file at all).
+    QString unreadable;
 };
 
 class SettingsFile {
@@ -27,6 +33,11 @@ public:
     // or half-written. Returns false on failure, with a short Russian reason and the system's
     // own text in reason and detail; the old file then stays.
     bool write(const Values& settings, QString* reason = nullptr, QString* detail = nullptr) const;
+
+    // Moves a file that cannot be read out of the way, to the first free "config.ini.bad",
+    // "config.ini.bad2", ...: the parent's text stays for them to mend, and the settings can be
+    // written anew. The path it went to, or empty with a Russian reason when it cannot be moved.
+    QString keepAside(QString* reason = nullptr) const;
 
     static QByteArray encode(const Values& settings);
     // The file's bytes as read() sees them.

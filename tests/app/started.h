@@ -80,6 +80,12 @@ struct Started {
         return -1;
     }
     QRgb pixel(QPoint at) const { return form->page().PageBitmap().pixel(at) | 0xFF000000u; }
+    // "Случайная" until it opens a page: landing on "Мои раскраски" replaces nothing.
+    void randomPage() {
+        do
+            form->Button_RndRaskraskaClick();
+        while (!form->catalogue().isPageNode(form->AppState.CurrentPageIndex));
+    }
 };
 
 // A press, moves through the points and a release, all with one button held.

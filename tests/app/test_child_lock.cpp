@@ -1,10 +1,12 @@
 #include "app/child_lock.h"
+#include "app/film_window.h"
 #include "app/gate_dialog.h"
 #include "app/options_dialog.h"
 #include "app/parents_gate.h"
 #include "app/work_sender.h"
 #include "core/cp1251.h"
 #include "core/random_source.h"
+#include "library/album.h"
 #include "modal_script.h"
 #include "started.h"
 #include "test_registry.h"
@@ -16,9 +18,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace {
 
@@ -73,10 +76,33 @@ void cancel(QWidget* gate) {
 // A grab that writes down what the lock asks of it instead of asking the X server.
 struct RecordingGrab : app::InputGrab {
     bool* held;
-    explicit RecordingGrab(bool* h)
-        : held(h) {}
-    bool take(QWindow*) override { return *held = true; }
+    QWindow** keys; // the window the keys went to last
+    QWindow** area; // and the one the pointer is kept inside
+    RecordingGrab(bool* h, QWindow** k, QWindow** a)
+        : held(h)
+        , keys(k)
+        , area(a) {}
+    bool take(QWindow* k, QWindow* a) override {
+        *keys = k;
+        *area = a;
+        return *held = true;
+    }
     void release() override { *held = false; }
+};
+
+// What the lock holds now, recorded.
+struct Held {
+    bool held = false;
+    QWindow* keys = nullptr;
+    QWindow* area = nullptr;
+    explicit Held(app::ChildLock& lock) {
+        lock.setGrab(std::make_unique<RecordingGrab>(&held, &keys, &area));
+    }
+    // Held with the keys for this widget's window and the pointer on the main window.
+    bool heldFor(QWidget* front, QWidget* main) const {
+        return held && front->windowHandle() && keys == front->windowHandle() &&
+               area == main->windowHandle();
+    }
 };
 
 // The program started with the child lock on (unless told otherwise) and a clock of its own for
@@ -131,17 +157,6 @@ bool endsTheLoop(const std::function<void()>& act) {
 }
 
 } // namespace
-
-// Records the program's own folder when it asks the desktop to open one.
-class FolderOpened : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    FolderOpened() { QDesktopServices::setUrlHandler("file", this, "open"); }
-    ~FolderOpened() override { QDesktopServices::unsetUrlHandler("file"); }
-public slots:
-    void open(const QUrl& url) { urls << url; }
-};
 
 class TestParentsGate : public QObject {
     Q_OBJECT
@@ -378,8 +393,6 @@ private slots:
     }
     void eachCommandAsksTheGate() {
         QFETCH(QString, control);
-        if (control == "menu_print" && !QPrinterInfo::defaultPrinter().isNull())
-            QSKIP("a printer is set up here: the command would print");
         Locked s;
         MessageRecorder messages;
         FolderOpened folders;
@@ -394,7 +407,6 @@ private slots:
             {"menu_photo", [&] { return s.asked == QStringList{"open"}; }},
             {"menu_Save", [&] { return s.asked == QStringList{"save"}; }},
             {"menu_openfolder", [&] { return folders.urls.size() == 1; }},
-            {"menu_print", [&] { return messages.messages.size() == 1; }},
             {"menu_ColroingSend", [&] { return s.asked == QStringList{"send"}; }},
             {"menu_ColoringView", [&] { return s.asked.size() == 1; }},
             {"N5", [&] { return s.asked.size() == 1; }},
@@ -407,6 +419,7 @@ private slots:
         };
         // The commands that open a dialog of their own: it is closed at once.
         const std::map<QString, QString> dialogs = {{"menu_options", "Fm_Options"},
+                                                    {"menu_print", "Fm_Print"},
                                                     {"menu_Menu_About", "Fm_About"},
                                                     {"N18", "Fm_Update"},
                                                     {"menu_packs", "Fm_Packs"}};
@@ -464,7 +477,9 @@ private slots:
             QVERIFY(ran());
         }
         QVERIFY(script.finished());
-        QVERIFY(s.form->isVisible());
+        // "Выход" closes the window as the close box does, with no second gate.
+        QCOMPARE(s.form->isVisible(), control != "menu_exit");
+        QCOMPARE(s.statWritten(), control == "menu_exit");
     }
 
     // "Детский замок" is a box of the group "Для малышей"; ticked, the lock is on as soon as
@@ -532,45 +547,158 @@ private slots:
                 [&] { return s.form->geometry() == s.form->screen()->geometry(); }));
     }
 
-    // The pointer and the keyboard are held only while the lock is on, the window in front and
-    // no dialog of the program open: the gate lets them go, and so does another window in front.
-    void holdsOnlyWhileTheWindowIsInFront() {
+    // The pointer and the keyboard are held while the lock is on and a window of ours is in
+    // front: the main window, and the gate too, wrong answers and all; the pointer always on the
+    // main window. They are let go from the gate's right answer until the command it let through
+    // ends, and while another program's window is in front; whatever closes, the main window is
+    // back in front and held.
+    void holdsWhileAWindowOfOursIsInFront() {
         Locked s;
-        bool held = false;
-        s.form->childLock().setGrab(std::make_unique<RecordingGrab>(&held));
+        Held h(s.form->childLock());
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
-        QVERIFY(QTest::qWaitFor([&] { return held; }));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(s.form, s.form); }));
 
-        bool heldWhileTheGateShows = true;
+        bool heldByTheGate = false, heldAfterAWrongAnswer = false;
         ModalScript script;
         script.then(isGate, [&](QWidget* w) {
-            heldWhileTheGateShows = !QTest::qWaitFor([&] { return !held; });
+            heldByTheGate = QTest::qWaitFor([&] { return h.heldFor(w, s.form); });
+            typeAndReturn(w->findChild<QLineEdit*>("Edit_Answer"), wrongAnswer(w));
+            heldAfterAWrongAnswer = QTest::qWaitFor([&] { return h.heldFor(w, s.form); });
             cancel(w);
         });
         s.form->findChild<QAction*>("menu_options")->trigger();
         QVERIFY(script.finished());
-        QVERIFY(!heldWhileTheGateShows);
-        QVERIFY(QTest::qWaitFor([&] { return held; })); // back once the gate is gone
+        QVERIFY(heldByTheGate);
+        QVERIFY(heldAfterAWrongAnswer);
+        QVERIFY(QTest::qWaitForWindowActive(s.form));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(s.form, s.form); }));
+
+        bool freeForTheParent = false;
+        script.then(isGate, answerRight)
+            .then([](QWidget* w) { return w->objectName() == "Fm_Options"; },
+                  [&](QWidget* w) {
+                      freeForTheParent = QTest::qWaitFor([&] { return !h.held; });
+                      static_cast<QDialog*>(w)->accept();
+                  });
+        s.form->findChild<QAction*>("menu_options")->trigger();
+        QVERIFY(script.finished());
+        QVERIFY(freeForTheParent);
+        QVERIFY(QTest::qWaitForWindowActive(s.form));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(s.form, s.form); }));
 
         QWidget other;
         other.resize(200, 100);
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QVERIFY(QTest::qWaitFor([&] { return !held; }));
+        QVERIFY(QTest::qWaitFor([&] { return !h.held; }));
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
-        QVERIFY(QTest::qWaitFor([&] { return held; }));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(s.form, s.form); }));
 
         s.form->childLock().setOn(false);
-        QVERIFY(!held);
+        QVERIFY(!h.held);
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         s.form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(s.form));
         QCoreApplication::processEvents();
-        QVERIFY(!held);
+        QVERIFY(!h.held);
+    }
+
+    // The album's film button opens "Фильм раскраски" without the gate: a child's window, which
+    // keeps the lock while it is in front. "Сохранить фильм..." shows the whole computer's files,
+    // so it asks the gate, and only the right answer shows the save dialog, with nothing held.
+    // "Закрыть" brings the main window back to the front, held.
+    void theAlbumsFilmWindowKeepsTheLock() {
+        Locked s;
+        QStringList films;
+        s.form->asks.chooseFilmFile = [&](const QString&) {
+            films << (s.form->childLock().holding() ? "held" : "free");
+            return QString();
+        };
+        const QPoint at = whitePoint(s.form->page().PageBitmap());
+        s.form->PaintBox1MouseDown(Qt::LeftButton, at.x(), at.y());
+        s.form->PaintBox1MouseUp(Qt::LeftButton, at.x(), at.y());
+        s.randomPage(); // the coloured page goes to the album
+        Held h(s.form->childLock());
+        const int node = s.form->catalogue().albumNode() + 1;
+        auto* button = qobject_cast<QToolButton*>(s.form->TreeView1->itemWidget(s.item(node), 1));
+        QVERIFY(button);
+        s.form->Button_FolderClick();
+        ModalScript script;
+        QTest::mouseClick(button, Qt::LeftButton);
+        app::FilmWindow* w = s.form->filmWindow();
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(w, s.form); }));
+
+        bool heldByTheGate = false;
+        script.then(isGate, [&](QWidget* gate) {
+            heldByTheGate = QTest::qWaitFor([&] { return h.heldFor(gate, s.form); });
+            QCOMPARE(gate->parentWidget(), w); // over the film window, not behind it
+            cancel(gate);
+        });
+        QTest::mouseClick(w->Button_SaveFilm, Qt::LeftButton);
+        QVERIFY(script.finished());
+        QVERIFY(heldByTheGate);
+        QVERIFY(films.isEmpty());
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(w, s.form); }));
+
+        script.then(isGate, answerRight);
+        QTest::mouseClick(w->Button_SaveFilm, Qt::LeftButton);
+        QVERIFY(script.finished());
+        QCOMPARE(films, QStringList{"free"});
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(w, s.form); }));
+
+        QTest::mouseClick(w->Button_Close, Qt::LeftButton);
+        QTRY_VERIFY(!s.form->filmWindow());
+        QVERIFY(QTest::qWaitForWindowActive(s.form));
+        QVERIFY(QTest::qWaitFor([&] { return h.heldFor(s.form, s.form); }));
+    }
+
+    // A page the album cannot take asks the parent; its "Сохранить как..." shows the whole
+    // computer's files, so a child who presses it meets the gate first.
+    void theAlbumsSaveAsAsksTheGate() {
+        Locked s;
+        const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
+        const QPoint at = whitePoint(s.form->page().PageBitmap());
+        s.form->PaintBox1MouseDown(Qt::LeftButton, at.x(), at.y());
+        s.form->PaintBox1MouseUp(Qt::LeftButton, at.x(), at.y());
+        // A folder where the page's file would go: the album refuses the page.
+        QVERIFY(QDir(s.form->AppState.folders.album).mkpath(library::Album::fileNameFor(key)));
+        const auto isBox = [](QWidget* w) { return w->findChild<QPushButton*>("Button_SaveAs"); };
+        const auto press = [](const char* button) {
+            return [button](QWidget* w) {
+                QTest::mouseClick(w->findChild<QPushButton*>(button), Qt::LeftButton);
+            };
+        };
+        ModalScript script;
+        script.then(isBox, press("Button_SaveAs"))
+            .then(isGate, cancel)
+            .then(isBox, press("Button_SaveAs"))
+            .then(isGate, answerRight)
+            .then(isBox, press("Button_Keep"));
+        s.form->findChild<QAbstractButton*>("Button_RndRaskraska")->click();
+        QVERIFY2(script.finished(), qPrintable(script.unexpected.join(", ")));
+        QCOMPARE(s.asked, QStringList{"save"}); // once, after the right answer
+    }
+
+    // The answer box takes digits only.
+    void theAnswerTakesDigitsOnly() {
+        ParentsGate gate([] { return 0; });
+        app::GateDialog dialog(gate);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QChar ch : QStringLiteral("1а b2\t3x"))
+            QTest::sendKeyEvent(QTest::Click, dialog.Edit_Answer, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        QCOMPARE(dialog.Edit_Answer->text(), QString("123"));
+        dialog.Edit_Answer->clear();
+        dialog.Edit_Answer->insert(QStringLiteral("сто"));
+        QCOMPARE(dialog.Edit_Answer->text(), QString());
     }
 
     // The gate's minimise button, where the window manager draws one, takes the window below

@@ -13,8 +13,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 
 namespace {
@@ -238,6 +240,79 @@ private slots:
         c.now = Morning.addDays(2);
         QVERIFY(c.check());
         QCOMPARE(c.requests(), 1);
+    }
+
+    // The day's check belongs to the site it asked: another address written into "Адрес сайта"
+    // asks the new site at once, the old site's finding shows no more, and the next start of the
+    // day asks neither again.
+    void anotherSiteAsksAgain() {
+        Checked c;
+        QVERIFY(c.check());
+        QVERIFY(c.entryShown());
+        LocalHttpServer other;
+        other.listen();
+        other.respond = [](const HttpRequest&) {
+            return HttpResponse{200, "OK", {}, answer(core::programVersion())};
+        };
+        const QString address = other.address().toString();
+        ModalScript script;
+        script.then([](QWidget* w) { return w->objectName() == "Fm_Options"; },
+                    [&](QWidget* w) {
+                        auto* line = w->findChild<QLineEdit*>("Edit_SiteAddress");
+                        QVERIFY(line->isVisible());
+                        QCOMPARE(line->text(), c.server.address().toString());
+                        line->setText(address);
+                        QTest::mouseClick(w->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+                    });
+        c.s->form->findChild<QAction*>("menu_options")->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(c.s->form->SiteAddress, QUrl(address));
+        QVERIFY(!c.entryShown()); // the first site's finding
+        QVERIFY(QTest::qWaitFor([&] { return !c.s->form->newVersion().isChecking(); }));
+        QCOMPARE(c.requests(), 1);
+        QCOMPARE(int(other.requests.size()), 1);
+        QVERIFY(!c.entryShown());
+        c.now = Morning.addSecs(3600);
+        c.restart();
+        QVERIFY(c.check());
+        QCOMPARE(int(other.requests.size()), 1);
+        QCOMPARE(c.requests(), 1);
+        QVERIFY(!c.entryShown());
+    }
+
+    // "Проверить сейчас" asks at once, whatever the day and the option, says what it found, and
+    // a newer version shows its entry; a site that does not answer is said so too.
+    void checkNowSaysWhatItFound() {
+        Checked c("CheckVersion=0\r\n");
+        c.s->form->newVersion().timeoutMs = 500;
+        QStringList said;
+        ModalScript script;
+        const auto checkNow = [&](QWidget* w) {
+            auto* button = w->findChild<QPushButton*>("Button_CheckNow");
+            QCOMPARE(button->text(), QString("Проверить сейчас"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            auto* label = w->findChild<QLabel*>("Label_CheckNow");
+            QVERIFY(QTest::qWaitFor([&] { return !c.s->form->newVersion().isChecking(); }));
+            said << label->text();
+            QTest::mouseClick(w->findChild<QPushButton*>("Button1"), Qt::LeftButton);
+        };
+        const auto isOptions = [](QWidget* w) { return w->objectName() == "Fm_Options"; };
+        script.then(isOptions, checkNow);
+        c.s->form->findChild<QAction*>("menu_options")->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(c.requests(), 1);
+        QCOMPARE(said, QStringList{"Есть новая версия 99.1 от 1 марта 2026: «Что нового...» в "
+                                   "меню «Новая версия программы»."});
+        QVERIFY(c.entryShown());
+
+        c.response.hang = true;
+        c.s->form->Fm_Options->setProperty("answered", false); // the same dialog again
+        script.then(isOptions, checkNow);
+        c.s->form->findChild<QAction*>("menu_options")->trigger();
+        QVERIFY(script.finished());
+        QCOMPARE(c.requests(), 2);
+        QCOMPARE(said.value(1), "Узнать не удалось: сайт " + c.server.address().toString() +
+                                    " не ответил как надо.");
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/main_window.h"
+#include "app/new_version.h"
 #include "app/options_dialog.h"
 #include "app/program.h"
 #include "app/splash.h"
@@ -303,24 +304,86 @@ private slots:
         QVERIFY(!written.contains(core::toCp1251("Свое")));
     }
 
-    void exitLeavesTheSettingsFileUntouched() {
+    // The parent's settings as a text editor saved them, in UTF-8 with either line end: read as
+    // written (the site is not asked when they say not to), and written back in Windows-1251. A
+    // file of garbage: the parent is told, it is kept aside as config.ini.bad, and the settings
+    // are written anew beside it.
+    void aSettingsFileAsAnEditorSavedIt_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = "[Настройки]\r\nЗвук=0\r\nCheckVersion=0\r\n";
+        QString lf = text;
+        lf.remove('\r');
+        QTest::newRow("UTF-8, CRLF") << text.toUtf8();
+        QTest::newRow("UTF-8, LF") << lf.toUtf8();
+        QByteArray garbage;
+        for (int i = 0; i < 500; ++i)
+            garbage += char(i * 31 % 256);
+        QTest::newRow("garbage") << garbage;
+    }
+    void aSettingsFileAsAnEditorSavedIt() {
+        QFETCH(QByteArray, bytes);
+        const bool garbage = QTest::currentDataTag() == QByteArray("garbage");
         QTemporaryDir dir;
-        const QByteArray before = core::toCp1251("[Настройки]\nЗвук=0\n");
         QFile f(dir.filePath("config.ini"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(before);
+        f.write(bytes);
+        f.close();
+        MessageRecorder messages;
+        app::Program program(dir.path());
+        program.start();
+        app::TForm1* form = program.mainWindow();
+        QVERIFY(showAndWait(form));
+        QCOMPARE(program.options()->CheckBox_Sound->isChecked(), garbage);
+        QCOMPARE(program.options()->CheckBox_CheckVersion->isChecked(), garbage);
+        if (!garbage) {
+            form->newVersion().check();
+            QVERIFY(!form->newVersion().isChecking());
+            QVERIFY(messages.messages.empty());
+        } else {
+            QCOMPARE(int(messages.messages.size()), 1);
+            const app::Message& told = messages.messages[0];
+            QCOMPARE(told.caption, QString("Предупреждение"));
+            QVERIFY2(told.text.startsWith("Ошибка при загрузке файла конфигурации config.ini!") &&
+                         told.text.contains("нет раздела [Настройки]") &&
+                         told.text.contains("сохранён рядом как config.ini.bad"),
+                     qPrintable(told.text));
+            QCOMPARE(readAll(dir.filePath("config.ini.bad")), bytes);
+        }
+        QVERIFY(form->close());
+        const QByteArray written = readAll(dir.filePath("config.ini"));
+        QVERIFY(written.startsWith(core::toCp1251("[Настройки]\r\nИнтерфейс=Малыш\r\nМышка=0\r\n"
+                                                  "Экран=1\r\nЗвук=") +
+                                   (garbage ? "1" : "0")));
+        QCOMPARE(written.contains("CheckVersion=0\r\n"), !garbage);
+        if (garbage)
+            QCOMPARE(readAll(dir.filePath("config.ini.bad")), bytes);
+    }
+
+    // Full screen has no close box: "Выход" is the way out, and it keeps what the close box
+    // keeps, the parent's option and this run's statistics record.
+    void exitKeepsTheSettingsAndTheStatistics() {
+        QTemporaryDir dir;
+        QFile f(dir.filePath("config.ini"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(core::toCp1251("[Настройки]\r\nЗвук=0\r\n"));
         f.close();
         app::Program program(dir.path());
         program.start();
-        QVERIFY(showAndWait(program.mainWindow()));
-        program.options()->CheckBox_Sound->setChecked(true);
-        program.mainWindow()->findChild<QAction*>("menu_exit")->trigger();
-        QCoreApplication::processEvents();
-        QCOMPARE(readAll(dir.filePath("config.ini")), before);
-        // The exit stays pending and would end every later dialog at once; a run of the
-        // application's own loop clears it.
-        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-        QCoreApplication::exec();
+        app::TForm1* form = program.mainWindow();
+        bool ended = false;
+        form->endMessageLoop = [&ended] { ended = true; };
+        form->showAsSet();
+        QVERIFY(showAndWait(form));
+        QVERIFY(QTest::qWaitFor([form] { return form->isFullScreen(); }));
+        QVERIFY(!program.options()->CheckBox_Sound->isChecked());
+        QTest::mouseClick(program.options()->CheckBox_Sound, Qt::LeftButton);
+        const QPoint at = form->PaintBox1->rect().center();
+        QTest::mouseClick(form->PaintBox1, Qt::LeftButton, {}, at);
+        form->findChild<QAction*>("menu_exit")->trigger();
+        QVERIFY(ended);
+        QVERIFY(!form->isVisible());
+        QVERIFY(readAll(dir.filePath("config.ini")).contains(core::toCp1251("Звук=1\r\n")));
+        QCOMPARE(QFileInfo(dir.filePath("stat.dat")).size(), 68);
     }
 
     void largestWindowSizeIsTheScreenPlusTheFrame() {

@@ -34,14 +34,6 @@ QList<library::AlbumEntry> albumOf(const Started& s) {
     return library::Album(s.form->AppState.folders.album).list();
 }
 
-// "Случайная" until it opens a page: landing on "Мои раскраски" replaces nothing.
-void randomPage(Started& s) {
-    const library::Catalogue& c = s.form->catalogue();
-    do
-        s.form->Button_RndRaskraskaClick();
-    while (!c.isPageNode(s.form->AppState.CurrentPageIndex));
-}
-
 QString thumbnailFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + "/thumbnails/";
 }
@@ -74,7 +66,7 @@ private slots:
         const QImage coloured = form->page().PageBitmap();
 
         if (action == "random") {
-            randomPage(*s);
+            s->randomPage();
         } else if (action == "catalogue") {
             const int other = s->firstPageOfPack(page == s->firstPageOfPack(0) ? 1 : 0);
             s->clickTree(other);
@@ -100,7 +92,7 @@ private slots:
         QCOMPARE(album[0].caption, form->catalogue().node(page).caption);
         const QString file = QDir(form->AppState.folders.album).filePath(album[0].file);
         QCOMPARE(library::Album::open(file, coloured.size()), coloured);
-        if (action != "close") {
+        if (action != "close" && action != "exit") {
             // The branch shows it, last of the top level, after "Мои раскраски".
             const int node = form->catalogue().albumNode();
             QCOMPARE(node, form->catalogue().size() - 2);
@@ -109,10 +101,9 @@ private slots:
             QCOMPARE(form->TreeView1->topLevelItem(6)->childCount(), 1);
         }
         if (action == "exit") {
-            // "Выход" keeps the page, and still writes neither the settings nor the statistics.
+            // "Выход" keeps the page as the close does, with the settings and the statistics.
             const QDir data(form->AppState.folders.data);
-            s->program.reset(); // the window goes without being closed
-            QVERIFY(!data.exists("config.ini") && !data.exists("stat.dat"));
+            QVERIFY(data.exists("config.ini") && data.exists("stat.dat"));
         }
     }
 
@@ -125,7 +116,7 @@ private slots:
         const QImage clean = form->page().PageBitmap();
         colour(s);
         const QImage coloured = form->page().PageBitmap();
-        randomPage(s);
+        s.randomPage();
         QVERIFY(form->page().PageBitmap() != coloured);
 
         const int kept = form->catalogue().albumNode() + 1;
@@ -157,7 +148,7 @@ private slots:
         Started s;
         app::TForm1* form = s.form;
         colour(s);
-        randomPage(s);
+        s.randomPage();
         QImage picture(40, 30, QImage::Format_RGB32);
         picture.fill(Qt::white);
         const QString file = s.dir.filePath("кот.png");
@@ -313,7 +304,7 @@ private slots:
         QCOMPARE(s.form->catalogue().albumNode(), -1);
         QCOMPARE(s.form->TreeView1->topLevelItemCount(), 6);
         colour(s);
-        randomPage(s);
+        s.randomPage();
         QVERIFY(albumOf(s).isEmpty());
     }
 

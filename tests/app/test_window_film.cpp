@@ -71,14 +71,6 @@ QString albumFile(Started& s, const QString& key) {
     return albumFile(s.form->AppState.folders.album, key);
 }
 
-// "Случайная" until it opens a page.
-void randomPage(Started& s) {
-    const library::Catalogue& c = s.form->catalogue();
-    do
-        s.form->Button_RndRaskraskaClick();
-    while (!c.isPageNode(s.form->AppState.CurrentPageIndex));
-}
-
 QToolButton* filmButtonOf(Started& s, int node) {
     return qobject_cast<QToolButton*>(s.form->TreeView1->itemWidget(s.item(node), 1));
 }
@@ -96,7 +88,7 @@ private slots:
     void aScriptedColouringReplaysToTheHistorysPages() {
         Started s;
         tickingClock(s.form);
-        randomPage(s); // a film from here, with the clock set
+        s.randomPage(); // a film from here, with the clock set
         const canvas::Page& page = s.form->page();
         std::vector<QImage> expected{page.PageBitmap()};
         const auto step = [&](const char* what, bool recorded) {
@@ -222,11 +214,17 @@ private slots:
         QVERIFY(
             QTest::qWaitFor([w] { return !w->isSaving() && w->Label_Saved->isVisible(); }, 120000));
         QVERIFY2(w->lastSave().ok, qPrintable(w->lastSave().error));
-        QCOMPARE(w->Label_Saved->text(), "Фильм сохранён: " + name);
+        QCOMPARE(w->Label_Saved->text(),
+                 "Фильм сохранён под именем «" + name + "» в папку " + s.dir.path());
         QVERIFY(!w->Progress_Save->isVisible());
         QVERIFY(QFileInfo(path).size() > 0);
+        // A desktop without a videos folder: the program's own folder of saved pictures.
         QCOMPARE(QFileInfo(proposed).dir(), QDir(s.form->AppState.folders.savedPages));
         QVERIFY(QFileInfo(proposed).fileName().startsWith("Фильм - "));
+        FolderOpened folders;
+        QVERIFY(w->Button_OpenFolder->isVisible());
+        clickButton(w, "Button_OpenFolder");
+        QCOMPARE(folders.urls, QList<QUrl>{QUrl::fromLocalFile(s.dir.path())});
 
         QVERIFY(QFile::remove(path));
         clickButton(w, "Button_SaveFilm");
@@ -235,6 +233,24 @@ private slots:
         QVERIFY(w->lastSave().cancelled);
         QVERIFY(!QFile::exists(path));
         QVERIFY(!w->Label_Saved->isVisible());
+        QVERIFY(!w->Button_OpenFolder->isVisible());
+    }
+
+    // On a desktop with a videos folder ("Видео"), a film is proposed in its "Раскраски",
+    // which is made for it.
+    void aFilmGoesToTheVideosFolder() {
+        DesktopFolders desktop;
+        Started s;
+        fill(s);
+        QString proposed;
+        s.form->asks.chooseFilmFile = [&](const QString& p) {
+            proposed = p;
+            return QString();
+        };
+        s.form->menu_filmClick();
+        clickButton(s.form->filmWindow(), "Button_SaveFilm");
+        QCOMPARE(QFileInfo(proposed).absolutePath(), desktop.videos + "/Раскраски");
+        QVERIFY(QFileInfo(desktop.videos + "/Раскраски").isDir());
     }
 
     // A page kept in the album has a film button; it shows the film up to the kept page. A page
@@ -246,7 +262,7 @@ private slots:
         fill(s);
         fill(s);
         const QImage coloured = s.form->page().PageBitmap();
-        randomPage(s);
+        s.randomPage();
         const int node = s.form->catalogue().albumNode() + 1;
         QCOMPARE(s.form->catalogue().pageKey(node), key);
         QToolButton* button = filmButtonOf(s, node);
@@ -273,7 +289,7 @@ private slots:
 
         QVERIFY(QFile::remove(paths.film));
         fill(s);
-        randomPage(s); // the album is shown again
+        s.randomPage(); // the album is shown again
         QVERIFY(
             !filmButtonOf(s, s.form->catalogue().albumPageNode(library::Album::fileNameFor(key))));
     }
@@ -291,7 +307,7 @@ private slots:
         Started s;
         const QString key = s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex);
         fill(s);
-        randomPage(s);
+        s.randomPage();
         const film::FilmPaths paths = film::filmPaths(s.form->AppState.folders.album, key);
         const QByteArray kept = [&] {
             QFile f(paths.film);
@@ -317,7 +333,7 @@ private slots:
         QCOMPARE(s.form->catalogue().pageKey(s.form->AppState.CurrentPageIndex), key);
         fill(s);
         const QImage more = s.form->page().PageBitmap();
-        randomPage(s);
+        s.randomPage();
         QVERIFY(messages.messages.empty());
         QCOMPARE(library::Album::open(albumFile(s, key), more.size()), more);
         const film::Film film = film::newestFilm(paths);
@@ -331,7 +347,7 @@ private slots:
         Started s;
         s.program->options()->CheckBox_Album->setChecked(false);
         fill(s);
-        randomPage(s);
+        s.randomPage();
         fill(s);
         QVERIFY(!s.form->colouring().film().isRecording());
         QVERIFY(QDir(s.form->AppState.folders.album).entryList({"*.film*"}, QDir::Files).isEmpty());

@@ -239,13 +239,18 @@ private slots:
             QVERIFY2(labels().contains(QString::number(run)), qPrintable(labels().join(" | ")));
     }
 
-    // "Выход" ends the program without closing the window: no record.
-    void exitWritesNoRecord() {
+    // "Выход" closes the window as the close box does: this run's record is written.
+    void exitWritesTheRecord() {
         Started s;
+        bool ended = false;
+        s.form->endMessageLoop = [&ended] { ended = true; };
+        press(s.form);
         press(s.form);
         s.form->menu_exitClick();
-        s.program.reset();
-        QVERIFY(!QFileInfo::exists(s.dir.filePath("stat.dat")));
+        QVERIFY(ended);
+        const std::vector<stats::StatRecord> written = recordsIn(s.dir.path());
+        QCOMPARE(written.size(), std::size_t(1));
+        QCOMPARE(written[0].Clicks, 2);
     }
 
     // A stat.dat that cannot be written: the user is told, the window closes, the settings are

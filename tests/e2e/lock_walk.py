@@ -6,13 +6,16 @@ screen), driven with xdotool and wmctrl.
     lock_walk.py --program build-test/bin/raskraska [--screen 1024x768] [--keep]
 
 The window must cover its monitor; the pointer must not reach the other monitor nor the keys the
-window manager's; a close through the window manager and the menu must ask the parents' gate and
-let the pointer and the keyboard go while it shows, and not stay minimised; the right sum must close the program with
-its settings and statistics written; a termination signal must close it without the gate.
+window manager's, in front of the main window, the parents' gate and the album's film window
+alike; a close through the window manager and the menu must ask the parents' gate, which must not
+stay minimised; whatever window of the program closes, the main window must be back in front and
+held; the right sum must close the program with its settings and statistics written; a
+termination signal must close it without the gate.
 Exit code 0: every step passed; 1: a step failed; 77: the walk cannot run here.
 """
 
 import argparse
+import contextlib
 import ctypes
 import shutil
 import subprocess
@@ -21,6 +24,9 @@ import tempfile
 import time
 import traceback
 from pathlib import Path
+
+import cv2
+import numpy as np
 
 from walk import (SkipWalk, Session, StepFailed, Walk, check, make_test_picture, parse_screen,
                   stat_records, wait_for)
@@ -122,6 +128,73 @@ class LockWalk:
                              check=False).split()
         check(self.s.window_id in windows, "the main window is gone")
 
+    def wait_in_front(self, window, what):
+        wait_for(what, lambda: self.s.active_window() == window)
+
+    @contextlib.contextmanager
+    def another_program(self):
+        """A window of another program on the other monitor, which takes the front when it
+        shows (the lock lets go); the program's window `front` is put back in front by the
+        caller."""
+        s = self.s
+        other = s.spawn(["xlogo", "-geometry", f"200x200+{self.monitor[0] + 50}+50"], "xlogo.log")
+        try:
+            wait_for("the other window in front", lambda: s.run(
+                ["xdotool", "getactivewindow", "getwindowname"], check=False).strip() == "xlogo")
+            self.wait_locked(False)
+            yield
+        finally:
+            other.terminate()
+            other.wait(5)
+
+    def alt_tab_stays_on(self, front, what):
+        """Alt+Tab, which would give another program's window the focus, never reaches the
+        window manager while the lock holds: `front` stays in front."""
+        s = self.s
+        s.key("alt+Tab")
+        # The window manager handles requests in order: once it has answered one made after
+        # the keys, it has seen them.
+        desktops = int(s.run(["xdotool", "get_num_desktops"]).strip())
+        s.run(["xdotool", "set_num_desktops", str(desktops + 1)])
+        wait_for("the window manager to answer",
+                 lambda: s.run(["xdotool", "get_num_desktops"]).strip() == str(desktops + 1))
+        check(s.active_window() == front, f"Alt+Tab reached the window manager over {what}")
+
+    def keys_and_pointer_kept(self, front, what):
+        """In front of `front` (a window of the program): the keys and the pointer are held,
+        the pointer cannot reach the other monitor, and Alt+Tab does not reach the other
+        program's window."""
+        s = self.s
+        with self.another_program():
+            s.run(["xdotool", "windowactivate", "--sync", front])
+            self.wait_in_front(front, f"{what} in front again")
+            self.wait_locked()
+            check(self.inside(self.move_to_the_other_monitor()),
+                  f"the pointer left for the other monitor over {what}: {self.pointer()}")
+            self.alt_tab_stays_on(front, what)
+            self.program_alive()
+
+    def film_window_buttons(self, window):
+        """"Сохранить фильм..." and "Закрыть": the two rightmost buttons of the film window's
+        lowest row (its save row is hidden until a film is saved), found as the outlined
+        shapes there that differ from the window's background."""
+        s = self.s
+        x, y, w, h = s.geometry(window)
+        image = s.shot()[y:y + h, x:x + w]
+        background = image[4, w // 2].astype(int)
+        differs = (np.abs(image.astype(int) - background).max(axis=2) > 24).astype(np.uint8)
+        rows = np.where(differs[:, w // 2:].any(axis=1))[0]
+        check(len(rows), "nothing drawn in the film window")
+        band_bottom = rows.max() + 1
+        band = differs[max(0, band_bottom - 90):band_bottom]
+        count, _, stats, _ = cv2.connectedComponentsWithStats(band)
+        buttons = sorted((stats[i][0], stats[i][1], stats[i][2], stats[i][3])
+                         for i in range(1, count) if stats[i][3] >= 24 and stats[i][2] >= 40)
+        check(len(buttons) >= 2, f"the film window's buttons not found ({buttons})")
+        top = band_bottom - band.shape[0]
+        centre = lambda b: (x + b[0] + b[2] // 2, y + top + b[1] + b[3] // 2)  # noqa: E731
+        return centre(buttons[-2]), centre(buttons[-1])
+
     # -- steps
 
     def the_window_covers_its_monitor(self):
@@ -146,40 +219,21 @@ class LockWalk:
     def another_window_in_front_frees_all_and_alt_tab_does_nothing(self):
         """A window of another program that comes to the front (the window manager gives it the
         focus) takes the screen: the lock lets go. Back in front, the lock holds the keys, and
-        Alt+Tab, which would give the other window the focus, never reaches the window manager."""
-        s = self.s
-        other = s.spawn(["xlogo", "-geometry", f"200x200+{self.monitor[0] + 50}+50"], "xlogo.log")
-        try:
-            wait_for("the other window in front", lambda: s.run(
-                ["xdotool", "getactivewindow", "getwindowname"], check=False).strip() == "xlogo")
-            self.wait_locked(False)
-            s.run(["xdotool", "windowactivate", "--sync", s.window_id])
-            self.wait_locked()
-            s.key("alt+Tab")
-            # The window manager handles requests in order: once it has answered one made after
-            # the keys, it has seen them.
-            desktops = int(s.run(["xdotool", "get_num_desktops"]).strip())
-            s.run(["xdotool", "set_num_desktops", str(desktops + 1)])
-            wait_for("the window manager to answer",
-                     lambda: s.run(["xdotool", "get_num_desktops"]).strip() == str(desktops + 1))
-            active = s.run(["xdotool", "getactivewindow"], check=False).strip()
-            check(active == s.window_id, "Alt+Tab reached the window manager")
-            self.program_alive()
-        finally:
-            other.terminate()
-            other.wait(5)
+        Alt+Tab never reaches the window manager."""
+        self.keys_and_pointer_kept(self.s.window_id, "the main window")
 
-    def a_close_asks_the_gate_and_lets_go(self):
+    def a_close_asks_the_gate_and_holds(self):
+        """The gate is a window of the program: a child mashing keys in front of it reaches
+        neither another program nor the other monitor. Escape, and the main window is back in
+        front, held."""
         s = self.s
         self.close_through_the_window_manager()
+        gate = s.active_window()
         s.shot("gate")
-        self.wait_locked(False)
-        check(not self.inside(self.move_to_the_other_monitor()),
-              "the pointer cannot leave while the gate shows")
+        self.keys_and_pointer_kept(gate, "the gate")
         s.key("Escape")
+        self.wait_in_front(s.window_id, "the main window in front after the gate")
         self.wait_locked()
-        # Taking the pointer again brings it back to the window.
-        wait_for("the pointer back inside", lambda: self.inside(self.pointer()))
         check(self.inside(self.move_to_the_other_monitor()), "the pointer is free after the gate")
         self.program_alive()
         check(not (s.folder / "stat.dat").exists(), "a refused close wrote the statistics")
@@ -196,6 +250,7 @@ class LockWalk:
                      lambda w=window: "Normal" in s.run(["xprop", "-id", w, "WM_STATE"]))
         s.wait_dialog("Для взрослых")
         s.key("Escape")
+        self.wait_in_front(s.window_id, "the main window in front after the gate")
         self.wait_locked()
         self.program_alive()
 
@@ -203,10 +258,54 @@ class LockWalk:
         s = self.s
         s.file_menu("options")
         s.wait_dialog("Для взрослых")
-        self.wait_locked(False)
+        self.wait_locked()
         s.key("Escape")
+        self.wait_in_front(s.window_id, "the main window in front after the gate")
         self.wait_locked()
         check(self.inside(self.move_to_the_other_monitor()), "the pointer is free after the menu")
+        self.program_alive()
+
+    def the_albums_film_window_keeps_the_lock(self):
+        """The film button of a page in "Мой альбом" opens "Фильм раскраски" without the gate:
+        in front of it the lock holds as in front of the main window. "Сохранить фильм..."
+        asks the gate first (its file chooser shows the whole computer); "Закрыть" brings the
+        main window back to the front, held."""
+        s = self.s
+        walk = Walk(s)
+        coloured = s.page(s.shot()).copy()
+        for _ in range(5):  # "Мои раскраски" may be drawn, which keeps the page: press again
+            s.click("random")
+            s.sync()
+            if not np.array_equal(s.page(s.shot()), coloured):
+                break
+        walk.open_the_catalogue()
+        tree = walk.memo["tree"]
+        s.move_to(tree[0] + tree[2] // 2, tree[1] + tree[3] // 2)
+        for _ in range(15):
+            s.run(["xdotool", "click", "5"])
+        s.sync()
+        image = s.shot()
+        album = s.find_all("tree_own", image, tree)
+        check(len(album) >= 2, "no 'Мой альбом' after 'Мои раскраски' in the catalogue")
+        s.click_at(*walk._branch_arrow(image, album[-1]))
+        s.click("film")
+        s.wait_dialog("Фильм раскраски")
+        film = s.active_window()
+        s.save_shot(s.shot(), "film-window")
+        self.keys_and_pointer_kept(film, "the film window")
+
+        save, close = self.film_window_buttons(film)
+        s.click_at(*save)
+        gate = s.wait_dialog("Для взрослых") and s.active_window()
+        self.keys_and_pointer_kept(gate, "the gate over the film window")
+        s.key("Escape")
+        self.wait_in_front(film, "the film window in front after the gate")
+        self.wait_locked()
+
+        s.click_at(*close)
+        self.wait_in_front(s.window_id, "the main window in front after 'Закрыть'")
+        self.wait_locked()
+        walk.leave_the_catalogue()
         self.program_alive()
 
     def the_right_sum_closes_with_everything_written(self):
@@ -246,7 +345,8 @@ STEPS = [
     LockWalk.colouring_goes_on,
     LockWalk.the_pointer_stays_inside,
     LockWalk.another_window_in_front_frees_all_and_alt_tab_does_nothing,
-    LockWalk.a_close_asks_the_gate_and_lets_go,
+    LockWalk.the_albums_film_window_keeps_the_lock,
+    LockWalk.a_close_asks_the_gate_and_holds,
     LockWalk.a_minimised_gate_comes_back,
     LockWalk.the_menu_asks_the_gate,
     LockWalk.the_pointer_stays_inside,

@@ -73,6 +73,7 @@ PICTURES = {
     "tree_pack": "tree_pack.png",      # catalogue rows
     "tree_page": "tree_page.png",
     "tree_own": "tree_own.png",
+    "film": "glyph_film.png",          # the film button of a page in "Мой альбом"
 }
 
 LAYOUT = {
@@ -111,8 +112,8 @@ LAYOUT = {
 }
 
 # Items of the menu "Файл", counted from the top (separators are skipped by the keys).
-FILE_MENU = {"open": 1, "photo": 2, "save": 3, "open_folder": 4, "options": 5, "print": 6,
-             "exit": 7}
+FILE_MENU = {"open": 1, "photo": 2, "save": 3, "film": 4, "open_folder": 5, "options": 6,
+             "print": 7, "exit": 8}
 
 # The statistics chart (src/app/main_window_stats.cpp): the bars of earlier runs and of this run,
 # and the swatch of the favourite colour "Красный".
@@ -250,6 +251,12 @@ class Session:
         # never asks the real web site for a new version.
         (self.folder / "config.ini").write_bytes(
             "[Настройки]\r\nThumbnails=0\r\nCheckVersion=0\r\n".encode("cp1251"))
+        # A Russian desktop's own folders (XDG user directories), where saved pages and films go.
+        (self.home / ".config").mkdir(exist_ok=True)
+        (self.home / ".config" / "user-dirs.dirs").write_text(
+            'XDG_PICTURES_DIR="$HOME/Изображения"\nXDG_VIDEOS_DIR="$HOME/Видео"\n')
+        for folder in ("Изображения", "Видео"):
+            (self.home / folder).mkdir(exist_ok=True)
 
     def start_x(self):
         width, height = self.screen
@@ -1144,6 +1151,7 @@ class Walk:
 
     def open_own_picture(self):
         s = self.s
+        self.memo["own_picture"] = (s.folder / "Мои раскраски" / "e2e-test.png").read_bytes()
         s.file_menu("open")
         # The dialog's title is Qt's own ("Open"), so Russian here means the translation works.
         title = s.wait_dialog("Открыть", also="Open")
@@ -1176,8 +1184,12 @@ class Walk:
 
         s.wait_page("the own picture on the page", purple_block)
         image = s.shot("own-picture")
-        check((s.folder / "Мои раскраски" / "e2e-test.bmp").is_file(),
-              "the own picture was not copied into 'Мои раскраски' as a BMP")
+        # The picture is one of "Мои раскраски" already: it opens as it is, never written again.
+        own = s.folder / "Мои раскраски"
+        check(not (own / "e2e-test.bmp").exists(),
+              "the own picture was copied again into 'Мои раскраски' as a BMP")
+        check((own / "e2e-test.png").read_bytes() == self.memo["own_picture"],
+              "the own picture in 'Мои раскраски' was rewritten")
         # Colour the ring, so the saved page carries colouring too.
         s.click("red", image)
         page = s.page(image)
@@ -1191,11 +1203,17 @@ class Walk:
         s = self.s
         s.file_menu("save")
         title = s.wait_dialog("Сохранить раскраску")
+        dialog = s.active_window()
         s.save_shot(s.shot(), "save-dialog")
         s.key("Return")  # the proposed name as it stands
-        saved = s.folder / "Сохраненные раскраски" / "Ребенок1.bmp"
+        # In the desktop's pictures folder, in a folder of its own.
+        saved = s.home / "Изображения" / "Раскраски" / "Ребенок1.bmp"
         wait_for(f"{saved}", lambda: saved.is_file() and saved.stat().st_size > 0)
-        wait_for("the save dialog to close", lambda: s.active_window_name() != title)
+        # Then a box names the folder, with "Открыть папку" beside Ok.
+        told = s.wait_dialog("Сохранить раскраску", not_window=dialog)
+        s.save_shot(s.shot(), "saved-where")
+        s.key("Return")
+        wait_for("the box to close", lambda: s.active_window_name() != told)
         check(bmp_bits_per_pixel(saved) == 8, "the saved page is not 8 bits per pixel")
         bmp = cv2.imdecode(np.fromfile(str(saved), np.uint8), cv2.IMREAD_COLOR)
         check(bmp is not None, "the saved page does not decode")
@@ -1214,6 +1232,15 @@ class Walk:
                 message += (f"; it shows at {at} while LAYOUT puts the drawing area at "
                             f"{s.page_rect()[:2]}: update LAYOUT")
             raise StepFailed(message)
+
+    def print_through_the_dialog(self):
+        """"Печать раскраски" shows Qt's print dialog, in Russian; Escape prints nothing."""
+        s = self.s
+        s.file_menu("print")
+        title = s.wait_dialog("Печать", also="Print")
+        s.save_shot(s.shot(), "print-dialog")
+        s.key("Escape")
+        wait_for("the print dialog to close", lambda: s.active_window_name() != title)
 
     def fill_inside_a_circle_with_a_gap(self):
         """An own picture of a circle whose outline has a 3-pixel hole: the fill stays inside,
@@ -1586,6 +1613,7 @@ STEPS = [
     Walk.find_the_coloured_page_in_the_album,
     Walk.open_own_picture,
     Walk.save_the_page,
+    Walk.print_through_the_dialog,
     Walk.fill_inside_a_circle_with_a_gap,
     Walk.scribble_across_the_outline,
     Walk.clear_to_a_white_sheet,

@@ -109,6 +109,13 @@ QByteArray encoded(const QImage& image, const char* format, bool progressive = f
     return buffer.data();
 }
 
+// What opening a picture stores when its name is free: the page under the picture's name.
+QString import(const QString& source, const QString& myPagesFolder, QSize maxSize) {
+    const QString name = library::OwnPicture::bmpName(source);
+    library::OwnPicture::store(library::OwnPicture::prepare(source, maxSize), myPagesFolder, name);
+    return name;
+}
+
 } // namespace
 
 class TestOwnPictures : public QObject {
@@ -127,6 +134,8 @@ private slots:
     void import_fits_the_screen_data();
     void import_fits_the_screen();
     void import_writes_safely();
+    void own_pages_open_as_they_are();
+    void a_taken_name_is_never_replaced_unasked();
     void photo_decoded_reduced_data();
     void photo_decoded_reduced();
     void photo_turned_as_exif_says_data();
@@ -177,7 +186,7 @@ void TestOwnPictures::open_own_picture() {
     for (const auto& s : sources) {
         const QString source = dir.filePath(s.file);
         QVERIFY(photo.save(source, s.format));
-        const QString name = library::OwnPicture::import(source, my, Screen);
+        const QString name = import(source, my, Screen);
         QCOMPARE(name, QString(s.name));
         const QByteArray first = fixture::read(QDir(my).filePath(name));
         QVERIFY(bmpBitsPerPixel(first) > 0);
@@ -186,14 +195,13 @@ void TestOwnPictures::open_own_picture() {
         if (QString(s.format) != "JPEG")
             QCOMPARE(written.convertToFormat(QImage::Format_RGB32), photo);
         // The same picture again gives the same file, rewritten in place.
-        QCOMPARE(library::OwnPicture::import(source, my, Screen), name);
+        QCOMPARE(import(source, my, Screen), name);
         QCOMPARE(fixture::read(QDir(my).filePath(name)), first);
     }
     QCOMPARE(QDir(my).entryList(QDir::Files).size(), 4); // no temporary files left behind
 
     fixture::write(dir.filePath("сломано.png"), "not a picture");
-    QVERIFY_THROWS_EXCEPTION(core::Error,
-                             library::OwnPicture::import(dir.filePath("сломано.png"), my, Screen));
+    QVERIFY_THROWS_EXCEPTION(core::Error, import(dir.filePath("сломано.png"), my, Screen));
     QVERIFY(!QFile::exists(QDir(my).filePath("сломано.bmp")));
 }
 
@@ -354,7 +362,7 @@ void TestOwnPictures::import_fits_the_screen() {
     const QString source = dir.filePath("рисунок.png");
     QVERIFY(drawing.save(source, "PNG"));
 
-    const QString name = library::OwnPicture::import(source, dir.path(), screen);
+    const QString name = import(source, dir.path(), screen);
     const QByteArray file = fixture::read(dir.filePath(name));
     QCOMPARE(bmpBitsPerPixel(file), 24);
     const QImage page = QImage::fromData(file, "BMP").convertToFormat(QImage::Format_RGB32);
@@ -380,7 +388,7 @@ void TestOwnPictures::import_writes_safely() {
     const QString outside = dir.filePath("чужой.bmp");
     fixture::write(outside, "keep me");
     QVERIFY(QFile::link(outside, QDir(my).filePath("фото.bmp")));
-    QCOMPARE(library::OwnPicture::import(source, my, Screen), QString("фото.bmp"));
+    QCOMPARE(import(source, my, Screen), QString("фото.bmp"));
     QCOMPARE(fixture::read(outside), QByteArray("keep me"));
     QVERIFY(!QFileInfo(QDir(my).filePath("фото.bmp")).isSymLink());
     QCOMPARE(QImage(QDir(my).filePath("фото.bmp")).size(), QSize(40, 30));
@@ -389,7 +397,7 @@ void TestOwnPictures::import_writes_safely() {
     QVERIFY(QDir().mkpath(QDir(my).filePath("кот.bmp")));
     const QString cat = dir.filePath("кот.png");
     QVERIFY(bands(3, 40, 30).save(cat, "PNG"));
-    QVERIFY_THROWS_EXCEPTION(core::Error, library::OwnPicture::import(cat, my, Screen));
+    QVERIFY_THROWS_EXCEPTION(core::Error, import(cat, my, Screen));
     const QStringList left =
         QDir(my).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     QCOMPARE(left, (QStringList{"кот.bmp", "фото.bmp"}));
@@ -397,10 +405,69 @@ void TestOwnPictures::import_writes_safely() {
     // Not regular files: refused at once, nothing written.
     const QString pipe = dir.filePath("труба.png");
     QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-    QVERIFY_THROWS_EXCEPTION(core::Error, library::OwnPicture::import(pipe, my, Screen));
-    QVERIFY_THROWS_EXCEPTION(core::Error,
-                             library::OwnPicture::import(QDir(my).filePath("кот.bmp"), my, Screen));
+    QVERIFY_THROWS_EXCEPTION(core::Error, import(pipe, my, Screen));
+    QVERIFY_THROWS_EXCEPTION(core::Error, import(QDir(my).filePath("кот.bmp"), my, Screen));
     QVERIFY(!QFile::exists(QDir(my).filePath("труба.bmp")));
+}
+
+// A file of "Мои раскраски" that the catalogue lists is an own page already: it is named as it
+// is (and opened, never written). Any other file, there or elsewhere, is a picture to import; a
+// page there that is no regular file is refused.
+void TestOwnPictures::own_pages_open_as_they_are() {
+    QTemporaryDir dir;
+    const QString my = dir.filePath("Мои раскраски");
+    QVERIFY(QDir().mkpath(my));
+    for (const char* file : {"кот.png", "КОТ.PNG", "лес.bmp", "лес.gif"})
+        QVERIFY(bands(3, 40, 30).save(QDir(my).filePath(file), "PNG"));
+    QVERIFY(bands(3, 40, 30).save(dir.filePath("кот.png"), "PNG"));
+    const auto name = [&](const QString& path) {
+        return library::OwnPicture::ownPageName(path, my);
+    };
+    QCOMPARE(name(QDir(my).filePath("кот.png")), QString("кот.png"));
+    QCOMPARE(name(QDir(my).filePath("лес.bmp")), QString("лес.bmp"));
+    QCOMPARE(name(dir.filePath("Мои раскраски/../Мои раскраски/кот.png")), QString("кот.png"));
+    QCOMPARE(name(QDir(my).filePath("КОТ.PNG")), QString()); // the catalogue lists no such name
+    QCOMPARE(name(QDir(my).filePath("лес.gif")), QString());
+    QCOMPARE(name(dir.filePath("кот.png")), QString()); // elsewhere
+    QVERIFY(QFile::link(dir.filePath("кот.png"), dir.filePath("ссылка")));
+    QCOMPARE(name(dir.filePath("ссылка")), QString());
+
+    QVERIFY(QDir().mkpath(QDir(my).filePath("папка.bmp")));
+    QVERIFY(QFile::link(dir.filePath("кот.png"), QDir(my).filePath("ссылка.png")));
+    for (const char* notAFile : {"папка.bmp", "ссылка.png"})
+        QVERIFY_THROWS_EXCEPTION(core::Error, name(QDir(my).filePath(notAFile)));
+}
+
+// A name that holds this very page is the page's; anything else under it (another picture, a
+// folder, a link) is taken, and the first free "name (n).bmp" is offered beside it.
+void TestOwnPictures::a_taken_name_is_never_replaced_unasked() {
+    using Kind = library::OwnPicture::Place::Kind;
+    QTemporaryDir dir;
+    const QString my = dir.path();
+    const QImage page = bands(3, 40, 30).convertToFormat(QImage::Format_RGB888);
+    const auto place = [&](const QString& name) {
+        return library::OwnPicture::place(page, my, name);
+    };
+    QCOMPARE(place("кот.bmp").kind, Kind::Free);
+    library::OwnPicture::store(page, my, "кот.bmp");
+    QCOMPARE(place("кот.bmp").kind, Kind::Same);
+
+    library::OwnPicture::store(bands(4, 40, 30).convertToFormat(QImage::Format_RGB888), my,
+                               "лес.bmp");
+    QCOMPARE(place("лес.bmp").kind, Kind::Taken);
+    QCOMPARE(place("лес.bmp").freeName, QString("лес (2).bmp"));
+    fixture::write(QDir(my).filePath("лес (2).bmp"), "x");
+    QCOMPARE(place("лес.bmp").freeName, QString("лес (3).bmp"));
+    // The same picture at another size is another picture.
+    library::OwnPicture::store(bands(3, 41, 30).convertToFormat(QImage::Format_RGB888), my,
+                               "дом.bmp");
+    QCOMPARE(place("дом.bmp").kind, Kind::Taken);
+
+    QVERIFY(QDir().mkpath(QDir(my).filePath("папка.bmp")));
+    QVERIFY(QFile::link(QDir(my).filePath("кот.bmp"), QDir(my).filePath("ссылка.bmp")));
+    QVERIFY(QFile::link(QDir(my).filePath("нет такого"), QDir(my).filePath("пустая ссылка.bmp")));
+    for (const char* name : {"папка.bmp", "ссылка.bmp", "пустая ссылка.bmp"})
+        QCOMPARE(place(name).kind, Kind::Taken);
 }
 
 // A file that is no picture, a damaged one, and a JPEG cut short (a download broken off, whose
@@ -437,13 +504,13 @@ void TestOwnPictures::damaged_pictures_are_refused() {
     const QString source = dir.filePath("кот.jpg");
     fixture::write(source, bytes);
     if (says.isEmpty()) {
-        QCOMPARE(library::OwnPicture::import(source, my, Screen), QString("кот.bmp"));
+        QCOMPARE(import(source, my, Screen), QString("кот.bmp"));
         QVERIFY(!library::OwnPicture::readPhoto(source, 100).isNull());
         return;
     }
     // The photo page decodes JPEGs by its own way and must refuse the same files.
     const std::function<void()> opens[] = {
-        [&] { library::OwnPicture::import(source, my, Screen); },
+        [&] { import(source, my, Screen); },
         [&] { library::OwnPicture::readPhoto(source, 100); },
     };
     for (const auto& open : opens) {

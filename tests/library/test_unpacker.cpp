@@ -96,10 +96,66 @@ private slots:
     void pack_of_too_many_pages_is_refused();
     void pages_a_killed_start_left_half_written_go();
     void parents_pack_takes_the_place_of_the_installed_one();
+    void a_pack_cut_short_refuses_its_last_page_data();
+    void a_pack_cut_short_refuses_its_last_page();
 };
 
 // A newer version of an installed pack in the parent's folder (downloaded with "Обновить") is the
 // one read, in the installed one's place; its pages are the ones written.
+// A pack that ends inside its last page (a copy or a download broken off): the pages before it
+// are as ever, the cut page has neither a node nor a file (an earlier start's file of its name
+// goes), and the pack is named once, whichever way its last record is cut.
+void TestUnpacker::a_pack_cut_short_refuses_its_last_page_data() {
+    QTest::addColumn<Packs>("packs");
+    QTest::addColumn<Nodes>("nodes");
+    QTest::addColumn<Files>("files");
+    QTest::addColumn<QStringList>("gone"); // the cut pages' files
+    QTest::addColumn<QStringList>("told");
+    const QString cut = "Пакет раскрасок %1 повреждён: он обрывается на странице «%2», эта "
+                        "страница пропущена. Скопируйте или скачайте пакет заново.";
+    QTest::newRow("inside the last page's data")
+        << Packs{{"a.pak", record("a.bmp", "A") + record("b.bmp", "BBBBBB").chopped(2)}}
+        << Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 Мои раскраски 0 -1"} << Files{"a.bmp=A"}
+        << QStringList{"b.bmp"} << QStringList{cut.arg("a.pak", "b.bmp")};
+    QTest::newRow("a length far past the end")
+        << Packs{{"a.pak", le16(5) + "a.bmp" + le32(0xFFFFFFF0u) + "xyz"},
+                 {"b.pak", record("c.bmp", "C")}}
+        << Nodes{"0 a.pak (0) 1 -1", "1 b.pak (1) 1 -1", "2 c 2 1", "3 Мои раскраски 0 -1"}
+        << Files{"c.bmp=C"} << QStringList{"a.bmp"} << QStringList{cut.arg("a.pak", "a.bmp")};
+    QTest::newRow("inside a name, two packs")
+        << Packs{{"a.pak", record("a.bmp", "A") + le16(0xFFFF) + "b"},
+                 {"b.pak", record("c.bmp", "C") + record("d.bmp", "D").chopped(1)}}
+        << Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 b.pak (1) 1 -1", "3 c 2 2",
+                 "4 Мои раскраски 0 -1"}
+        << Files{"a.bmp=A", "c.bmp=C"} << QStringList{"b", "d.bmp"}
+        << QStringList{cut.arg("a.pak", "b"), cut.arg("b.pak", "d.bmp")};
+}
+
+void TestUnpacker::a_pack_cut_short_refuses_its_last_page() {
+    QFETCH(Packs, packs);
+    QFETCH(Nodes, nodes);
+    QFETCH(Files, files);
+    QFETCH(QStringList, gone);
+    Start s;
+    // An earlier start had whole pages of those names.
+    QByteArray whole;
+    for (const QString& name : gone)
+        whole += record(name, "whole");
+    s.addPacks({{"old.pak", whole}});
+    s.run();
+    QVERIFY(QFile::remove(QDir(s.folders.pack).filePath("old.pak")));
+    s.catalogue = {};
+    s.addPacks(packs);
+    s.run();
+    QCOMPARE(describe(s.catalogue), nodes);
+    const Files written = listFiles(s.folders.unpack);
+    for (const QString& file : files)
+        QVERIFY2(written.contains(file), qPrintable(file));
+    for (const QString& name : gone)
+        QVERIFY2(!QFileInfo::exists(QDir(s.folders.unpack).filePath(name)), qPrintable(name));
+    QTEST(s.report.errors, "told");
+}
+
 void TestUnpacker::parents_pack_takes_the_place_of_the_installed_one() {
     Start s;
     s.addPacks({{"a.pak", record("Кот.bmp", "old")}, {"b.pak", record("Пёс.bmp", "dog")}});
@@ -155,17 +211,6 @@ void TestUnpacker::start_data() {
     QTest::newRow("a folder named x.pak")
         << Packs{{"x.pak/", {}}, {"y.pak", record("a.bmp", "A")}} << QStringList{}
         << Nodes{"0 y.pak (1) 1 -1", "1 a 2 0", "2 Мои раскраски 0 -1"} << Files{"a.bmp=A"} << 2;
-    QTest::newRow("truncated pack")
-        << Packs{{"a.pak", record("a.bmp", "A") + record("b.bmp", "BBBBBB").chopped(2)}}
-        << QStringList{} << Nodes{"0 a.pak (2) 1 -1", "1 a 2 0", "2 b 2 0", "3 Мои раскраски 0 -1"}
-        << Files{"a.bmp=A", "b.bmp=BBBB"} << 1;
-    QTest::newRow("huge declared lengths")
-        << Packs{{"a.pak", le16(5) + "a.bmp" + le32(0xFFFFFFF0u) + "xyz"},
-                 {"b.pak", le16(0xFFFF) + "b"}}
-        << QStringList{}
-        << Nodes{"0 a.pak (1) 1 -1", "1 a 2 0", "2 b.pak (1) 1 -1", "3  2 2",
-                 "4 Мои раскраски 0 -1"}
-        << Files{"a.bmp=xyz", "b="} << 2;
     QTest::newRow("packs of 3 and 2 pages and two own pictures")
         << Packs{{"a.pak", record("1.bmp", "1") + record("2.bmp", "2") + record("3.bmp", "3")},
                  {"b.pak", record("4.bmp", "4") + record("5.bmp", "5")},

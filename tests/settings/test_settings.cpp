@@ -5,16 +5,21 @@
 #include "test_registry.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
 
 namespace {
 
-void writeCp1251(const QString& path, const QString& text) {
+void writeBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(core::toCp1251(text));
+    f.write(bytes);
+}
+
+void writeCp1251(const QString& path, const QString& text) {
+    writeBytes(path, core::toCp1251(text));
 }
 
 } // namespace
@@ -68,15 +73,22 @@ private slots:
         QTEST(r.settings.soundOff, "soundOff");
     }
 
-    // What cannot be read reads as the defaults, silently: a folder in the file's place, a file
-    // without read permission, a file too large to be ours.
+    // What cannot be read reads as the defaults: a folder in the file's place, a file without
+    // read permission, a file too large to be ours. Only a file of the parent's is theirs to be
+    // told about (and kept aside): a folder, a pipe or a link in its place is nobody's file.
     void unreadableFileReadsAsTheDefaults_data() {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("folder") << "folder";
-        QTest::newRow("no permission") << "unreadable";
-        QTest::newRow("huge") << "huge";
-        QTest::newRow("pipe with no writer") << "pipe";
-        QTest::newRow("link to an endless device") << "zero";
+        QTest::addColumn<QString>("told");
+        QTest::newRow("folder") << "folder"
+                                << "";
+        QTest::newRow("no permission") << "unreadable"
+                                       << "его нельзя прочитать";
+        QTest::newRow("huge") << "huge"
+                              << "он больше 16 КБ";
+        QTest::newRow("pipe with no writer") << "pipe"
+                                             << "";
+        QTest::newRow("link to an endless device") << "zero"
+                                                   << "";
     }
     void unreadableFileReadsAsTheDefaults() {
         QFETCH(QString, kind);
@@ -101,6 +113,97 @@ private slots:
         QVERIFY(!r.failed);
         QVERIFY(r.settings.babyTab && !r.settings.mouseGuard);
         QVERIFY(r.settings.fullScreen && r.settings.soundOff);
+        QTEST(r.unreadable, "told");
+    }
+
+    // A file a text editor saved in UTF-8 (with Windows' or Unix' line ends, with or without a
+    // byte order mark) or in UTF-16 reads as written; the file is written back in Windows-1251,
+    // its lines in their order as ever.
+    void readsUnicodeAsWritten_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        const QString text = "[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n"
+                             "SiteAddress=http://сайт.example:8080\r\nCheckVersion=0\r\n";
+        QString lf = text;
+        lf.remove('\r');
+        QTest::newRow("UTF-8, CRLF") << text.toUtf8();
+        QTest::newRow("UTF-8, LF") << lf.toUtf8();
+        QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + text.toUtf8();
+        QStringEncoder utf16(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom);
+        QTest::newRow("UTF-16 with its mark") << QByteArray(utf16(lf));
+        QTest::newRow("Windows-1251, LF") << core::toCp1251(lf);
+    }
+    void readsUnicodeAsWritten() {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        writeBytes(path, bytes);
+        const settings::SettingsReadResult r = settings::SettingsFile(path).read();
+        QVERIFY(!r.failed);
+        QCOMPARE(r.unreadable, QString());
+        const settings::Values& v = r.settings;
+        QVERIFY(!v.babyTab && v.mouseGuard && !v.fullScreen && !v.soundOff && !v.checkVersion);
+        QCOMPARE(v.siteAddress, QString("http://сайт.example:8080"));
+        QVERIFY(settings::SettingsFile(path).write(v));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray written = f.readAll();
+        QVERIFY(written.startsWith(core::toCp1251(
+            "[Настройки]\r\nИнтерфейс=Детский\r\nМышка=1\r\nЭкран=0\r\nЗвук=0\r\n")));
+        QVERIFY(written.contains(core::toCp1251("SiteAddress=http://сайт.example:8080\r\n")));
+        QVERIFY(written.contains("CheckVersion=0\r\n"));
+    }
+
+    // A file that is no settings file of ours (garbage, a text without the section, a section of
+    // another name) is told and can be kept aside, under the first free name: its bytes whole,
+    // the settings' own name free to be written again. Nothing to read is no such file.
+    void whatCannotBeReadIsToldAndKeptAside_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("told");
+        const QString noSection = "в нём нет раздела [Настройки]";
+        QByteArray garbage;
+        for (int i = 0; i < 3000; ++i)
+            garbage += char((i * 7919) % 251);
+        QTest::newRow("garbage") << garbage << noSection;
+        QTest::newRow("keys without the section") << QByteArray("Звук=0\n") << noSection;
+        QTest::newRow("another section") << core::toCp1251("[Настройка]\nЗвук=0\n") << noSection;
+        QTest::newRow("nothing") << QByteArray() << "";
+        QTest::newRow("blanks and comments") << QByteArray("\r\n ; Звук=0\n\n") << "";
+        QTest::newRow("the section, empty") << core::toCp1251("[настройки]\n") << "";
+    }
+    void whatCannotBeReadIsToldAndKeptAside() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, told);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("config.ini");
+        const auto put = [&](const QByteArray& b) { writeBytes(path, b); };
+        put(bytes);
+        const settings::SettingsFile file(path);
+        const settings::SettingsReadResult r = file.read();
+        QCOMPARE(r.unreadable, told);
+        QVERIFY(!r.failed && r.settings.fullScreen && r.settings.soundOff); // the defaults
+        if (told.isEmpty())
+            return;
+        QCOMPARE(file.keepAside(), dir.filePath("config.ini.bad"));
+        QVERIFY(!QFileInfo::exists(path));
+        const auto bytesOf = [](const QString& p) {
+            QFile f(p);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QCOMPARE(bytesOf(dir.filePath("config.ini.bad")), bytes);
+        put("second");
+        QCOMPARE(file.keepAside(), dir.filePath("config.ini.bad2"));
+        QCOMPARE(bytesOf(dir.filePath("config.ini.bad")), bytes); // the first one stays
+        QCOMPARE(bytesOf(dir.filePath("config.ini.bad2")), QByteArray("second"));
+
+        // A folder that takes no new names: it stays where it is, and says why.
+        put(bytes);
+        ReadOnlyFolder locked(dir.path());
+        if (!locked.ok())
+            QSKIP("this machine cannot make a folder read-only");
+        QString reason;
+        QCOMPARE(file.keepAside(&reason), QString());
+        QVERIFY(!reason.isEmpty());
+        QCOMPARE(bytesOf(path), bytes);
     }
 
     void writesExactlyFiveLinesInCp1251() {
@@ -138,7 +241,7 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = f.readAll().split('\n');
-        QCOMPARE(lines.size(), 15); // fourteen lines and the empty rest
+        QCOMPARE(lines.size(), 16); // fifteen lines and the empty rest
         QCOMPARE(lines[8], QByteArray("SiteAddress=http://127.0.0.1:8080\r"));
         QCOMPARE(lines[9], QByteArray("DownloadAddress=https://example.net/new.deb" +
                                       core::toCp1251("Звук=0") + "\r"));
@@ -146,6 +249,7 @@ private slots:
         QCOMPARE(lines[11], QByteArray("KeepOutlines=1\r"));
         QCOMPARE(lines[12], QByteArray("CheckVersion=1\r"));
         QCOMPARE(lines[13], QByteArray("VersionChecked=\r"));
+        QCOMPARE(lines[14], QByteArray("VersionSite=\r"));
         s.versionChecked = "2026-03-01T10:00:00Z";
         QVERIFY(settings::SettingsFile(path).write(s));
         QCOMPARE(settings::SettingsFile(path).read().settings.versionChecked, s.versionChecked);
